@@ -1,0 +1,42 @@
+# Two commands for a newcomer: `make run` and `make test`. Both install what is
+# missing first (scripts/setup.sh) and build into build/.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+
+.PHONY: all setup configure build run test bench fuzz install uninstall clean
+
+all: build
+
+setup:
+	@sh scripts/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@cd data && ../$(BUILD)/tome $(ARGS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+fuzz: setup
+	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTOME_FUZZ=ON >/dev/null
+	@cmake --build $(BUILD)-fuzz --target fuzz_lines -j $(JOBS)
+	@$(BUILD)-fuzz/fuzz/fuzz_lines -max_total_time=$${FUZZ_SECONDS:-60} fuzz/corpus
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX) $(if $(DESTDIR),,)
+
+uninstall:
+	@if [ -f $(BUILD)/install_manifest.txt ]; then xargs rm -fv < $(BUILD)/install_manifest.txt; fi
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-fuzz

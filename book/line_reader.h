@@ -1,0 +1,66 @@
+// Reading stored lines: block selection, line kinds, picture cells and the
+// plain text of a line.
+//
+// Every read stays inside the image whatever its bytes hold: a position at
+// or past the end of the selected block reads as a carriage return, so a
+// walk stops at the end of its block as it does at the end of a line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "book/book_image.h"
+
+namespace tome {
+
+constexpr uint8_t kCR = 13, kTab = 9, kFormFeed = 12, kLiteralMarker = 1;
+constexpr uint8_t kColouredPicture = 27, kPlainPicture = 0;
+constexpr uint8_t kContinuationMark = 175, kShiftMark = 174;
+
+// Style codes: first emphasis on 6 / off 5, second 16 / 17, third 3 / 4.
+constexpr uint8_t kEmph1On = 6, kEmph1Off = 5, kEmph2On = 16, kEmph2Off = 17, kEmph3On = 3,
+                  kEmph3Off = 4;
+bool IsPhraseCode(uint8_t c);  // 127..254
+bool IsStyleCode(uint8_t c);   // 3, 4, 5, 6, 16, 17
+
+// The reader's working state: the selected block, the kind of the line read
+// last and the values of the last picture cell. The viewer keeps one in its
+// state; it also supplies `lineCount` and `textAttr`.
+struct LineReader {
+  const BookImage* book = nullptr;
+  const uint8_t* lineBlock = nullptr;  // block A or block B
+  uint16_t lineCount = 0;              // text lines of the book
+  uint8_t textAttr = 0x07;             // attribute of plain picture cells
+
+  bool escPicture = false, nulPicture = false, isPicture = false, literalLine = false;
+  uint8_t cellAttr = 0, cellChar = 0, cellCount = 0, cellBytes = 0;
+
+  // The byte at a position of the selected block; a carriage return past its end.
+  uint8_t At(uint32_t pos) const { return pos < kBlockSize ? lineBlock[pos] : kCR; }
+};
+
+// Makes block A the selected block for lines up to splitLine, else block B.
+void SelectBlock(LineReader& r, uint16_t line);
+// Selects the line's block and gives the offset of its first byte.
+uint32_t LineStart(LineReader& r, uint16_t line);
+
+void SetLineKind(LineReader& r, uint8_t firstByte);
+void ClearLineKind(LineReader& r);
+uint8_t BlankControl(uint8_t c);
+
+// Reads one picture cell at pos into cellAttr, cellChar, cellCount and
+// cellBytes, and moves pos past it. Stops at a carriage return.
+void ReadPictureCell(LineReader& r, uint32_t& pos);
+
+// The plain text of a line, at most 255 characters: style codes dropped
+// (keepCodes false) or kept. A line above lineCount gives an empty text.
+std::string ExtractLine(LineReader& r, uint16_t line, bool keepCodes);
+
+// Removes trailing blanks (32 only).
+void TrimRight(std::string& text);
+// 0 unless the text begins with "[X"; else the position of the first "]" at
+// position 4 or later, or the text's length + 1 when there is none.
+int LinkPrefixLength(std::string_view text);
+
+}  // namespace tome

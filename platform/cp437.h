@@ -1,0 +1,22 @@
+// Code page 437 and Unicode: the glyph of every one of the 256 codes,
+// including the graphics of 01h-1Fh and 7Fh.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tome {
+
+// The Unicode code point shown for a CP437 code. 00h and FFh show as a blank.
+char32_t Cp437ToUnicode(uint8_t code);
+// The same as UTF-8 bytes.
+std::string Cp437ToUtf8(uint8_t code);
+// A whole CP437 string as UTF-8.
+std::string Cp437StringToUtf8(std::string_view text);
+// The CP437 code of a Unicode code point, or -1 when it has none. Control
+// characters 00h-1Fh and 7Fh map to themselves; the graphics glyphs of those
+// codes (U+263A ... and U+2302) map to their codes too.
+int UnicodeToCp437(char32_t codePoint);
+
+}  // namespace tome

@@ -1,0 +1,61 @@
+// Files and the environment, as the layers above need them from the
+// operating system (the DOS file, environment and directory services).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tome {
+
+// The value of an environment variable; the name is upper-cased first, as DOS
+// does ("path" finds PATH). Empty when it is not set.
+std::string GetEnvironment(const std::string& name);
+
+// Searches a directory list such as ".;" + PATH for a file. On this platform
+// the list's entries are separated by ";" or ":" (PATH uses ":"); an empty
+// entry means the current directory. In each directory a name that matches
+// exactly is taken first, else an entry that matches without regard to case.
+// Returns the path found (directory joined with the entry's own name), or an
+// empty string. Only regular files are found.
+std::string SearchFileOnList(const std::string& directoryList, const std::string& fileName);
+
+// The absolute form of a path (without resolving links).
+std::string FullPath(const std::string& path);
+
+// A file read byte by byte, as a DOS text file is read. Opening refuses
+// anything but a regular file.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool Open(const std::string& path);
+  // The next byte, or -1 at the end of the file or after a read error.
+  int ReadByte();
+  bool Failed() const { return failed_; }  // a read error happened
+  void Close();
+
+ private:
+  int fd_ = -1;
+  bool failed_ = false;
+  uint8_t buffer_[4096];
+  int length_ = 0;
+  int next_ = 0;
+};
+
+// Reads `length` bytes at `offset` of a file; nullopt when the file cannot
+// be read or is shorter.
+std::optional<std::vector<uint8_t>> ReadFileRange(const std::string& path, uint64_t offset,
+                                                  uint64_t length);
+
+// The size of a file in bytes, or nullopt.
+std::optional<uint64_t> FileSize(const std::string& path);
+
+// The path of the running program's own executable file.
+std::string OwnExecutablePath();
+
+}  // namespace tome

@@ -1,0 +1,43 @@
+// Screen memory: the PC text screen as a buffer of 2-byte cells.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tome {
+
+constexpr int kScreenColumns = 80;
+constexpr int kMaxScreenRows = 50;
+constexpr int kRowBytes = kScreenColumns * 2;
+
+// 80 columns by up to 50 rows; cell (column c, row r), both from 1, lies at
+// byte (r - 1) * 160 + (c - 1) * 2: the character (code page 437), then its
+// attribute. Only the first `rows` rows are on the screen.
+struct ScreenMemory {
+  std::array<uint8_t, kMaxScreenRows * kRowBytes> bytes{};
+  int rows = 25;  // rows of the current text mode: 25, 43 or 50
+
+  // The cursor as the video BIOS holds it (column and row from 1).
+  int cursorColumn = 1;
+  int cursorRow = 1;
+  uint8_t cursorStart = 6;  // cursor shape: start and end scan line;
+  uint8_t cursorEnd = 7;    // (0, 0) or a start with bit 5 set hides it
+  bool cursorHidden = false;
+
+  // Attribute bit 7: false, bright background (blinking off); true, blink.
+  bool blink = true;
+
+  uint8_t& Char(int column, int row) { return bytes[(row - 1) * kRowBytes + (column - 1) * 2]; }
+  uint8_t& Attr(int column, int row) {
+    return bytes[(row - 1) * kRowBytes + (column - 1) * 2 + 1];
+  }
+  uint8_t Char(int column, int row) const {
+    return bytes[(row - 1) * kRowBytes + (column - 1) * 2];
+  }
+  uint8_t Attr(int column, int row) const {
+    return bytes[(row - 1) * kRowBytes + (column - 1) * 2 + 1];
+  }
+  int CellCount() const { return rows * kScreenColumns; }
+};
+
+}  // namespace tome

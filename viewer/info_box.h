@@ -1,0 +1,10 @@
+// The information box.
+#pragma once
+
+#include "viewer/viewer_state.h"
+
+namespace tome {
+
+void ShowInfoBox(ViewerState& v);
+
+}  // namespace tome

@@ -1,0 +1,15 @@
+// The marked block.
+#pragma once
+
+#include <cstdint>
+
+#include "viewer/viewer_state.h"
+
+namespace tome {
+
+// min(topLine + screenRows - 3, lineCount): the line on the window's bottom row.
+uint16_t LastVisibleLine(ViewerState& v);
+// Brings the marked block up to date after the window moved.
+void UpdateMark(ViewerState& v);
+
+}  // namespace tome

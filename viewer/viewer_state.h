@@ -1,0 +1,87 @@
+// The viewer's one record of state. Every viewer operation takes it first; a
+// test makes a fresh one over a test double and a book image.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "book/book_image.h"
+#include "book/line_reader.h"
+#include "screen/screen_layer.h"
+
+namespace tome {
+
+struct ViewerState {
+  ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
+    reader.book = &book;
+    reader.lineBlock = book.blockA();
+  }
+
+  ScreenLayer& screen;  // the screen and keyboard layer
+  BookImage& book;      // the book in memory (descriptor changed in memory only)
+  LineReader reader;    // selected block, line-kind flags, picture-cell values
+
+  // Position in the book.
+  uint16_t topLine = 1;      // book line on the first row of the text window
+  uint16_t linesAbove = 0;   // always topLine - 1
+  uint8_t hShift = 0;        // columns hidden at the left, 0..193
+  uint8_t screenRows = 25;   // text rows of the screen
+  uint16_t lineCount = 0;    // text lines of the book
+  uint16_t sectionIndex = 0; // section holding topLine, as SectionStart last found
+
+  // Bookmark (bookmarkLine 0: none).
+  uint16_t bookmarkLine = 0, bookmarkLinesAbove = 0, bookmarkShift = 0;
+
+  // Marked block and output range.
+  uint16_t markFirst = 0, markLast = 0, markAnchor = 0;
+  uint8_t marking = 0;       // a block is marked and shown highlighted
+  uint8_t markFollows = 0;   // the block's end follows the last visible line
+  uint8_t markedOutput = 0;  // the output range is the marked block
+  uint8_t markAttr = 0x70;   // attribute of marked lines
+  uint16_t rangeFirst = 0, rangeLast = 0;
+
+  // Search.
+  uint16_t searchFirst = 0, searchLast = 0;
+  uint16_t lastHitLine = 0;  // line after the last hit, where a repeat starts
+  uint16_t searchLine = 1;   // line a running search examines
+  uint8_t searchGlobal = 1;  // 1 whole book, 0 current section
+  uint8_t repeatSearch = 0;  // 1 while a repeated search runs
+  uint8_t hitAttr = 0x30;    // attribute of a search hit
+  std::string searchText;    // as typed; empty: no search yet
+  std::string searchKey;     // normalised form lines are compared with
+
+  // Text and drawing.
+  std::string marginString;  // leftMargin blanks
+  std::string lineText;      // shared buffer for the plain text of one line
+  uint8_t drawAttr = 0;      // working attribute while a line or prompt is drawn
+  uint8_t pictureMenuDrawing = 0;  // 1 while the picture menu's lines are drawn
+  uint8_t cgaScrollFix = 0;  // CGA: blinking off again after each scroll
+
+  // Colours.
+  uint8_t textAttr = 0x07, emph1Attr = 0x0E, emph2Attr = 0x0A, emph3Attr = 0x0F,
+          barAttr = 0x70;
+  uint8_t promptAttr = 0x1F;     // bottom-row prompts and messages
+  uint8_t savedTextAttr = 0x07;  // console attribute found at start-up
+  uint8_t videoClass = 3;        // 1 monochrome, 2 CGA, 3 EGA or VGA
+
+  // Prompts and menu.
+  uint8_t promptResult = 0;  // 27 cancelled; else answered (key that ended a text prompt)
+  uint8_t answerKey = 0;     // upper-cased key that answered a choice or the menu
+  uint8_t key = 0;           // key code the main loop dispatches
+  uint8_t menuEntry = 1;     // highlighted contents-menu entry, kept between openings
+  uint8_t menuWidth = 0;     // common width of the menu entries
+  uint16_t argStatus = 0;    // conversion status of the colour argument; 0 valid
+
+  // Help file.
+  std::string helpPath;  // full path of HELP.DOC; empty when none was found
+  uint8_t helpFound = 0;
+
+  // Output.
+  std::string exportName;   // file name last used for export
+  uint16_t pageNumber = 0, pageLength = 0;
+  uint8_t printerIsHP = 0;
+  std::string printerCodes[7];
+  uint8_t ioError = 0;
+};
+
+}  // namespace tome

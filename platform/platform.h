@@ -99,6 +99,9 @@ class Platform {
   virtual Date Today() = 0;
   virtual void Pause(int milliseconds) = 0;
 
+  // Sounds the bell (console output of character 7).
+  virtual void Bell() {}
+
   // --- Process --------------------------------------------------------------
   // A line the program wrote to its standard output while the screen was in
   // use (the colour-scheme message): it is shown on the terminal's normal

@@ -7,18 +7,24 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/video_bios.h"
 
 namespace tome {
 
 enum class Adapter { Mda, Cga, EgaColour, EgaMono, McgaColour, McgaMono, VgaColour, VgaMono };
 
+// The BIOS answers of each adapter.
+AdapterProfile ProfileOf(Adapter adapter);
+
 class FakePlatform : public Platform {
  public:
+  // The screen starts as `rows` rows of grey blanks (07h), cursor at the top
+  // left with the underline shape, blinking on.
   explicit FakePlatform(Adapter adapter = Adapter::VgaColour, int rows = 25);
 
   // --- Platform ---
-  void VideoInterrupt(Registers& regs) override;
-  uint16_t EquipmentWord() override;
+  void VideoInterrupt(Registers& regs) override { bios.Interrupt(regs); }
+  uint16_t EquipmentWord() override { return bios.EquipmentWord(); }
   void WritePort(uint16_t port, uint8_t value) override;
   ScreenMemory& Screen() override { return screen_; }
   void Present() override { ++presents; }
@@ -30,32 +36,43 @@ class FakePlatform : public Platform {
   void Pause(int milliseconds) override { pausedMs += milliseconds; }
   void KeepOnNormalScreen(const std::string& line) override { normalScreen.push_back(line); }
   [[noreturn]] void EndProgram(int exitCode) override;
+  void Bell() override { ++bells; }
 
   // --- Script ---
   void PushChar(uint8_t ascii);          // an ordinary key
   void PushText(const std::string& s);   // one ordinary key a character
   void PushScan(uint8_t scan);           // a key without a character
-  void PushResize(int newRows);          // the terminal changes to 25, 43 or 50 rows
+  // The terminal changes to 25, 43 or 50 rows: when the key is read the
+  // screen takes that many rows (and so does the 8x8 font), and the key
+  // reads as ascii 0, scan kResizeScan.
+  void PushResize(int newRows);
+  size_t KeysLeft() const { return keys_.size(); }
 
+ private:
+  ScreenMemory screen_;  // before `bios`, which keeps a reference to it
+
+ public:
+  VideoBios bios;
   // Video mode of the adapter (3, or 7 on MDA; 2 to test the mode-2 rule, or
   // a graphics mode to test the switch to text).
-  uint8_t videoMode = 3;
-  int fontRows;              // rows the 8x8 font gives (43/50; 25 where none)
+  uint8_t& videoMode = bios.profile.videoMode;
+  int& fontRows = bios.profile.fontRows;  // rows the 8x8 font gives (43/50; 25 where none)
   uint8_t lastPort3D8 = 0;   // last value written to the CGA mode register
   int presents = 0;
   int pausedMs = 0;
+  int bells = 0;
   Date today{2026, 12, 22};
   std::vector<std::string> normalScreen;
 
   // The rows of the screen as text: each character mapped through a
-  // printable stand-in (below 32 and 127..255 become '?' unless glyphs is
-  // true, which gives UTF-8 of code page 437).
+  // printable stand-in (00h and FFh become blanks, the others below 32 and
+  // 127..254 become '?', unless glyphs is true, which gives UTF-8 of code
+  // page 437).
   std::string RowText(int row, bool glyphs = false) const;
 
   Adapter adapter;
 
  private:
-  ScreenMemory screen_;
   std::deque<BiosKey> keys_;
   std::deque<int> resizes_;
 };

@@ -10,6 +10,9 @@
 
 namespace tome {
 
+// The console as the program finds it: window the whole screen, attribute
+// 07h, no key half read.
+void ConsoleInit(ScreenLayer& s);
 // Text mode 3 (80 x 25 colour): window the whole screen, attribute 07h.
 void ConsoleSetTextMode3(ScreenLayer& s);
 // The current mode with the 8-by-8 font: 43 or 50 rows where the display has them.

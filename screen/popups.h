@@ -24,9 +24,12 @@ void GetCursor(ScreenLayer& s, uint8_t& column, uint8_t& row, uint8_t& start, ui
 void SetCursorPos(ScreenLayer& s, int column, int row);
 
 // Saves what the pop-up covers, draws the panel and, for styles 5..9 with
-// x1 > 1, a shadow. Returns false (and draws nothing) when the stack is full
-// or memory for the pop-up cannot be had.
+// x1 > 1, a shadow. Returns false (and draws nothing, the stack unchanged)
+// when all ten slots are taken or memory for the pop-up cannot be had. The
+// cursor is neither moved nor hidden.
 bool OpenPopup(ScreenLayer& s, int x1, int y1, int x2, int y2, int fg, int bg, int style);
+// Restores the screen and the cursor under the top pop-up and drops it; does
+// nothing when none is open.
 void ClosePopup(ScreenLayer& s);
 
 }  // namespace tome

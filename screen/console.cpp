@@ -1,0 +1,179 @@
+// The text console over screen memory: a window, the hardware cursor as its
+// cursor, and a current attribute.
+#include "screen/console.h"
+
+#include "screen/cells.h"
+
+namespace tome {
+
+namespace {
+
+constexpr uint8_t kNormalAttr = 0x07;
+
+ScreenMemory& Mem(ScreenLayer& s) { return s.memory(); }
+
+void BlankRow(ScreenLayer& s, int row) {
+  for (int column = s.windowX1; column <= s.windowX2; ++column) {
+    if (uint8_t* cell = CellAt(Mem(s), CellIndex(column, row))) {
+      cell[0] = ' ';
+      cell[1] = s.textAttr;
+    }
+  }
+}
+
+// Copies the window's part of one row onto another.
+void CopyRow(ScreenLayer& s, int from, int to) {
+  for (int column = s.windowX1; column <= s.windowX2; ++column) {
+    uint8_t* source = CellAt(Mem(s), CellIndex(column, from));
+    uint8_t* target = CellAt(Mem(s), CellIndex(column, to));
+    if (source == nullptr || target == nullptr) continue;
+    target[0] = source[0];
+    target[1] = source[1];
+  }
+}
+
+// Rows `row`..bottom of the window move up one; the bottom row is freed.
+void DeleteRow(ScreenLayer& s, int row) {
+  for (int r = row; r < s.windowY2; ++r) CopyRow(s, r + 1, r);
+  BlankRow(s, s.windowY2);
+}
+
+// Rows `row`..bottom of the window move down one; `row` is freed.
+void InsertRow(ScreenLayer& s, int row) {
+  for (int r = s.windowY2; r > row; --r) CopyRow(s, r - 1, r);
+  BlankRow(s, row);
+}
+
+void LineFeed(ScreenLayer& s) {
+  ScreenMemory& m = Mem(s);
+  if (m.cursorRow < s.windowY2) {
+    ++m.cursorRow;
+  } else {
+    DeleteRow(s, s.windowY1);
+  }
+}
+
+void PutChar(ScreenLayer& s, uint8_t c) {
+  ScreenMemory& m = Mem(s);
+  switch (c) {
+    case 7:
+      s.platform.Bell();
+      return;
+    case 8:
+      if (m.cursorColumn > s.windowX1) --m.cursorColumn;
+      return;
+    case 10:
+      LineFeed(s);
+      return;
+    case 13:
+      m.cursorColumn = s.windowX1;
+      return;
+    default:
+      break;
+  }
+  if (uint8_t* cell = CellAt(m, CellIndex(m.cursorColumn, m.cursorRow))) {
+    cell[0] = c;
+    cell[1] = s.textAttr;
+  }
+  if (++m.cursorColumn > s.windowX2) {
+    m.cursorColumn = s.windowX1;
+    LineFeed(s);
+  }
+}
+
+}  // namespace
+
+void ConsoleInit(ScreenLayer& s) {
+  s.windowX1 = 1;
+  s.windowY1 = 1;
+  s.windowX2 = kScreenColumns;
+  s.windowY2 = Mem(s).rows;
+  s.textAttr = kNormalAttr;
+  s.pendingScan = -1;
+}
+
+void ConsoleSetTextMode3(ScreenLayer& s) {
+  Registers regs;
+  regs.ax = 0x0003;
+  s.platform.VideoInterrupt(regs);
+  ConsoleInit(s);
+}
+
+// A mode set of the current mode, then the 8x8 font, which gives as many rows
+// as the display has for it.
+void ConsoleSetFont8x8(ScreenLayer& s) {
+  Registers mode;
+  mode.ax = 0x0F00;
+  s.platform.VideoInterrupt(mode);
+  Registers set;
+  set.ax = mode.al();
+  s.platform.VideoInterrupt(set);
+  Registers font;
+  font.ax = 0x1112;
+  s.platform.VideoInterrupt(font);
+  ConsoleInit(s);
+}
+
+int ConsoleScreenBottom(ScreenLayer& s) { return Mem(s).rows - 1; }
+
+void ConsoleSetForeground(ScreenLayer& s, uint8_t foreground) {
+  s.textAttr = static_cast<uint8_t>((s.textAttr & 0x70) | (foreground & 0x0F));
+}
+
+// A window that does not fit on the screen is refused, as the console
+// library does; a valid one homes the cursor.
+void ConsoleWindow(ScreenLayer& s, int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > kScreenColumns || y2 > Mem(s).rows) return;
+  s.windowX1 = x1;
+  s.windowY1 = y1;
+  s.windowX2 = x2;
+  s.windowY2 = y2;
+  ConsoleGotoXY(s, 1, 1);
+}
+
+// A position outside the window leaves the cursor where it is.
+void ConsoleGotoXY(ScreenLayer& s, int column, int row) {
+  int x = s.windowX1 + column - 1;
+  int y = s.windowY1 + row - 1;
+  if (column < 1 || row < 1 || x > s.windowX2 || y > s.windowY2) return;
+  Mem(s).cursorColumn = x;
+  Mem(s).cursorRow = y;
+}
+
+int ConsoleWhereX(ScreenLayer& s) { return Mem(s).cursorColumn - s.windowX1 + 1; }
+int ConsoleWhereY(ScreenLayer& s) { return Mem(s).cursorRow - s.windowY1 + 1; }
+
+void ConsoleWrite(ScreenLayer& s, std::string_view text) {
+  for (char c : text) PutChar(s, static_cast<uint8_t>(c));
+}
+
+void ConsoleWriteLine(ScreenLayer& s, std::string_view text) {
+  ConsoleWrite(s, text);
+  ConsoleWrite(s, "\r\n");
+  s.platform.KeepOnNormalScreen(std::string(text));
+}
+
+void ConsoleInsertLine(ScreenLayer& s) { InsertRow(s, Mem(s).cursorRow); }
+void ConsoleDeleteLine(ScreenLayer& s) { DeleteRow(s, Mem(s).cursorRow); }
+
+void ConsoleClearScreen(ScreenLayer& s) {
+  for (int row = s.windowY1; row <= s.windowY2; ++row) BlankRow(s, row);
+  ConsoleGotoXY(s, 1, 1);
+}
+
+bool ConsoleKeyPressed(ScreenLayer& s) { return s.pendingScan >= 0 || s.platform.KeyAvailable(); }
+
+uint8_t ConsoleReadKey(ScreenLayer& s) {
+  if (s.pendingScan >= 0) {
+    uint8_t scan = static_cast<uint8_t>(s.pendingScan);
+    s.pendingScan = -1;
+    return scan;
+  }
+  BiosKey key = s.platform.ReadKey();
+  if (key.ascii == 0) s.pendingScan = key.scan;
+  return key.ascii;
+}
+
+void ConsoleDelay(ScreenLayer& s, int milliseconds) { s.platform.Pause(milliseconds); }
+
+}  // namespace tome

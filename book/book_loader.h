@@ -20,6 +20,11 @@ enum class LoadResult { Appended, BuiltIn, Damaged };
 // appended image goes into `image`; with none the built-in image does; with
 // the magic but a wrong length or CRC nothing is loaded.
 LoadResult LoadBook(const std::string& executablePath, BookImage& image);
+// The same with the fallback image given (LoadBook above passes the one
+// linked into the program). A fallback of the wrong size fills only what it
+// holds.
+LoadResult LoadBook(const std::string& executablePath, BookImage& image, const uint8_t* builtIn,
+                    uint32_t builtInSize);
 
 // The trailer for an image, as the book compiler appends it.
 std::vector<uint8_t> MakeTrailer(const uint8_t* image, uint32_t length);

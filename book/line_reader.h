@@ -42,8 +42,15 @@ struct LineReader {
 
 // Makes block A the selected block for lines up to splitLine, else block B.
 void SelectBlock(LineReader& r, uint16_t line);
-// Selects the line's block and gives the offset of its first byte.
+// Selects the line's block and gives the offset of its first byte. Line 0
+// and lines past the table (above 16,800) give the block's end, which reads
+// as an empty line.
 uint32_t LineStart(LineReader& r, uint16_t line);
+// Goes to a line and reads its kind: steps over a literal marker (with
+// phrase coding; sets literalLine), records the picture kind from the next
+// byte and steps over it. Gives the position of the line's first element;
+// the screen-only marker and the link prefix are still in front of it.
+uint32_t OpenLine(LineReader& r, uint16_t line);
 
 void SetLineKind(LineReader& r, uint8_t firstByte);
 void ClearLineKind(LineReader& r);
@@ -54,13 +61,17 @@ uint8_t BlankControl(uint8_t c);
 void ReadPictureCell(LineReader& r, uint32_t& pos);
 
 // The plain text of a line, at most 255 characters: style codes dropped
-// (keepCodes false) or kept. A line above lineCount gives an empty text.
+// (keepCodes false) or kept. Sets the line-kind flags. A line above
+// lineCount gives an empty text and clears them.
 std::string ExtractLine(LineReader& r, uint16_t line, bool keepCodes);
+// The same into a caller's buffer, which keeps its capacity between calls.
+void ExtractLine(LineReader& r, uint16_t line, bool keepCodes, std::string& text);
 
 // Removes trailing blanks (32 only).
 void TrimRight(std::string& text);
-// 0 unless the text begins with "[X"; else the position of the first "]" at
-// position 4 or later, or the text's length + 1 when there is none.
+// 0 unless the text begins with "[X"; else the position (from 1) of the
+// first "]" at position 4 or later, or, when there is none, the text's
+// length + 1 but at least 4.
 int LinkPrefixLength(std::string_view text);
 
 }  // namespace tome

@@ -1,0 +1,123 @@
+#include "book/book_loader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tome {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+class BookLoaderTest : public testing::Test {
+ protected:
+  BookLoaderTest() {
+    path = fs::temp_directory_path() / ("tome_loader_" + std::to_string(getpid()) + "_" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    for (uint32_t i = 0; i < kImageSize; ++i) {
+      appended.push_back(static_cast<uint8_t>(i * 7 + 3));
+      builtIn.push_back(static_cast<uint8_t>(i * 11 + 5));
+    }
+    loaded = std::make_unique<BookImage>();
+    loaded->bytes.fill(0xEE);
+  }
+  ~BookLoaderTest() override { fs::remove(path); }
+
+  void WriteFile(const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+
+  // A program, an image and its trailer, as the book compiler writes them.
+  Bytes BookExecutable() const {
+    Bytes file(5000, 0x90);
+    file.insert(file.end(), appended.begin(), appended.end());
+    const Bytes trailer = MakeTrailer(appended.data(), kImageSize);
+    file.insert(file.end(), trailer.begin(), trailer.end());
+    return file;
+  }
+
+  LoadResult Load() { return LoadBook(path.string(), *loaded, builtIn.data(), kImageSize); }
+
+  bool Holds(const Bytes& expected) const {
+    return std::equal(expected.begin(), expected.end(), loaded->bytes.begin());
+  }
+  bool Untouched() const {
+    return std::all_of(loaded->bytes.begin(), loaded->bytes.end(), [](uint8_t b) { return b == 0xEE; });
+  }
+
+  fs::path path;
+  Bytes appended, builtIn;
+  std::unique_ptr<BookImage> loaded;
+};
+
+TEST_F(BookLoaderTest, TrailerLayout) {
+  const std::string digits = "123456789";
+  const Bytes trailer = MakeTrailer(reinterpret_cast<const uint8_t*>(digits.data()), 9);
+  const Bytes expected = {'T', 'O', 'M', 'E', 'B', 'O', 'O', 'K', 9, 0, 0, 0,
+                          0x26, 0x39, 0xF4, 0xCB};  // the CRC-32 check value
+  EXPECT_EQ(trailer, expected);
+  EXPECT_EQ(trailer.size(), kTrailerSize);
+}
+
+TEST_F(BookLoaderTest, AppendedBookIsTaken) {
+  WriteFile(BookExecutable());
+  EXPECT_EQ(Load(), LoadResult::Appended);
+  EXPECT_TRUE(Holds(appended));
+}
+
+TEST_F(BookLoaderTest, ImageAtTheStartOfTheFileIsTaken) {
+  Bytes file = BookExecutable();
+  file.erase(file.begin(), file.begin() + 5000);  // nothing in front of the image
+  WriteFile(file);
+  EXPECT_EQ(Load(), LoadResult::Appended);
+  EXPECT_TRUE(Holds(appended));
+}
+
+TEST_F(BookLoaderTest, WithoutTrailerTheBuiltInBookIsTaken) {
+  for (const Bytes& file : {Bytes(20000, 0x90), Bytes{}, Bytes(15, 'T'), Bytes(appended)}) {
+    WriteFile(file);
+    loaded->bytes.fill(0xEE);
+    EXPECT_EQ(Load(), LoadResult::BuiltIn) << file.size();
+    EXPECT_TRUE(Holds(builtIn));
+  }
+  fs::remove(path);
+  EXPECT_EQ(Load(), LoadResult::BuiltIn);  // unreadable executable
+}
+
+TEST_F(BookLoaderTest, DamagedTrailerLoadsNothing) {
+  const Bytes good = BookExecutable();
+  const size_t trailerAt = good.size() - kTrailerSize;
+  std::vector<std::pair<const char*, Bytes>> cases;
+
+  Bytes flipped = good;
+  flipped[5000 + 1234] ^= 1;  // one image bit
+  cases.push_back({"image bit changed", flipped});
+  Bytes wrongCrc = good;
+  wrongCrc[trailerAt + 12] ^= 0x80;
+  cases.push_back({"wrong CRC", wrongCrc});
+  Bytes wrongLength = good;
+  wrongLength[trailerAt + 8] = 0x00;  // 166,880 is E0 8B 02 00
+  cases.push_back({"wrong length", wrongLength});
+  Bytes huge = good;
+  huge[trailerAt + 11] = 0xFF;
+  cases.push_back({"length beyond the file", huge});
+  Bytes truncated(good.begin() + 5000 + 100, good.end());  // image cut at its front
+  cases.push_back({"truncated file", truncated});
+  cases.push_back({"trailer only", Bytes(good.begin() + trailerAt, good.end())});
+
+  for (const auto& [name, file] : cases) {
+    WriteFile(file);
+    EXPECT_EQ(Load(), LoadResult::Damaged) << name;
+    EXPECT_TRUE(Untouched()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tome

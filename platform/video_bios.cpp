@@ -113,8 +113,8 @@ void VideoBios::Interrupt(Registers& regs) {
 void VideoBios::EgaServices(Registers& regs) {
   if (regs.bl() == 0x10 && profile.egaInformation) {
     regs.set_bh(profile.egaMono ? 1 : 0);
-    regs.set_bl(0x03);  // 256 KB of display memory
-    regs.set_ch(0x00);  // feature bits
+    regs.set_bl(0x03);                           // 256 KB of display memory
+    regs.set_ch(0x00);                           // feature bits
     regs.set_cl(profile.egaMono ? 0x0B : 0x09);  // switch settings
   } else if (regs.bl() == 0x32 && profile.videoAddressing) {
     regs.set_al(0x12);

@@ -23,14 +23,14 @@ namespace tome {
 struct AdapterProfile {
   uint8_t videoMode = 3;                      // AH=0Fh answer; 7 is monochrome text
   std::optional<uint8_t> displayCombination;  // AX=1A00h active display code; none: unknown
-  bool egaInformation = false;  // AH=12h BL=10h answered (EGA, VGA)
-  bool egaMono = false;         // ... with a monochrome display (BH=1)
-  bool videoAddressing = false; // AH=12h BL=32h answered (MCGA, VGA)
-  bool vgaSaveState = false;    // AX=1C00h answered (VGA)
-  bool blinkToggle = false;     // AX=1003h answered (EGA, MCGA, VGA)
-  bool cgaModeRegister = false; // port 3D8h switches blinking (CGA)
-  int fontRows = 25;            // rows of text with the 8x8 font (AX=1112h); 25: none
-  bool monoEquipment = false;   // equipment word: initial mode 80x25 monochrome
+  bool egaInformation = false;                // AH=12h BL=10h answered (EGA, VGA)
+  bool egaMono = false;                       // ... with a monochrome display (BH=1)
+  bool videoAddressing = false;               // AH=12h BL=32h answered (MCGA, VGA)
+  bool vgaSaveState = false;                  // AX=1C00h answered (VGA)
+  bool blinkToggle = false;                   // AX=1003h answered (EGA, MCGA, VGA)
+  bool cgaModeRegister = false;               // port 3D8h switches blinking (CGA)
+  int fontRows = 25;                          // rows of text with the 8x8 font (AX=1112h); 25: none
+  bool monoEquipment = false;                 // equipment word: initial mode 80x25 monochrome
 };
 
 AdapterProfile MdaProfile();

@@ -9,7 +9,9 @@
 
 namespace tome {
 
-inline int CellIndex(int column, int row) { return (row - 1) * kScreenColumns + (column - 1); }
+inline int CellIndex(int column, int row) {
+  return (row - 1) * kScreenColumns + (column - 1);
+}
 
 // The two bytes (character, attribute) of the cell, or nullptr off the screen.
 inline uint8_t* CellAt(ScreenMemory& memory, int index) {

@@ -10,7 +10,9 @@ namespace {
 
 constexpr uint8_t kNormalAttr = 0x07;
 
-ScreenMemory& Mem(ScreenLayer& s) { return s.memory(); }
+ScreenMemory& Mem(ScreenLayer& s) {
+  return s.memory();
+}
 
 void BlankRow(ScreenLayer& s, int row) {
   for (int column = s.windowX1; column <= s.windowX2; ++column) {
@@ -114,7 +116,9 @@ void ConsoleSetFont8x8(ScreenLayer& s) {
   ConsoleInit(s);
 }
 
-int ConsoleScreenBottom(ScreenLayer& s) { return Mem(s).rows - 1; }
+int ConsoleScreenBottom(ScreenLayer& s) {
+  return Mem(s).rows - 1;
+}
 
 void ConsoleSetForeground(ScreenLayer& s, uint8_t foreground) {
   s.textAttr = static_cast<uint8_t>((s.textAttr & 0x70) | (foreground & 0x0F));
@@ -140,8 +144,12 @@ void ConsoleGotoXY(ScreenLayer& s, int column, int row) {
   Mem(s).cursorRow = y;
 }
 
-int ConsoleWhereX(ScreenLayer& s) { return Mem(s).cursorColumn - s.windowX1 + 1; }
-int ConsoleWhereY(ScreenLayer& s) { return Mem(s).cursorRow - s.windowY1 + 1; }
+int ConsoleWhereX(ScreenLayer& s) {
+  return Mem(s).cursorColumn - s.windowX1 + 1;
+}
+int ConsoleWhereY(ScreenLayer& s) {
+  return Mem(s).cursorRow - s.windowY1 + 1;
+}
 
 void ConsoleWrite(ScreenLayer& s, std::string_view text) {
   for (char c : text) PutChar(s, static_cast<uint8_t>(c));
@@ -153,15 +161,21 @@ void ConsoleWriteLine(ScreenLayer& s, std::string_view text) {
   s.platform.KeepOnNormalScreen(std::string(text));
 }
 
-void ConsoleInsertLine(ScreenLayer& s) { InsertRow(s, Mem(s).cursorRow); }
-void ConsoleDeleteLine(ScreenLayer& s) { DeleteRow(s, Mem(s).cursorRow); }
+void ConsoleInsertLine(ScreenLayer& s) {
+  InsertRow(s, Mem(s).cursorRow);
+}
+void ConsoleDeleteLine(ScreenLayer& s) {
+  DeleteRow(s, Mem(s).cursorRow);
+}
 
 void ConsoleClearScreen(ScreenLayer& s) {
   for (int row = s.windowY1; row <= s.windowY2; ++row) BlankRow(s, row);
   ConsoleGotoXY(s, 1, 1);
 }
 
-bool ConsoleKeyPressed(ScreenLayer& s) { return s.pendingScan >= 0 || s.platform.KeyAvailable(); }
+bool ConsoleKeyPressed(ScreenLayer& s) {
+  return s.pendingScan >= 0 || s.platform.KeyAvailable();
+}
 
 uint8_t ConsoleReadKey(ScreenLayer& s) {
   if (s.pendingScan >= 0) {
@@ -174,6 +188,8 @@ uint8_t ConsoleReadKey(ScreenLayer& s) {
   return key.ascii;
 }
 
-void ConsoleDelay(ScreenLayer& s, int milliseconds) { s.platform.Pause(milliseconds); }
+void ConsoleDelay(ScreenLayer& s, int milliseconds) {
+  s.platform.Pause(milliseconds);
+}
 
 }  // namespace tome

@@ -34,11 +34,19 @@ void CursorOn(ScreenLayer& s) {
   }
 }
 
-void CursorOff(ScreenLayer& s) { SetCursorShape(s, 0, 0); }
+void CursorOff(ScreenLayer& s) {
+  SetCursorShape(s, 0, 0);
+}
 
-void MoveCursor(ScreenLayer& s, int column, int row) { ConsoleGotoXY(s, column, row); }
-int CursorColumn(ScreenLayer& s) { return ConsoleWhereX(s); }
-int CursorRow(ScreenLayer& s) { return ConsoleWhereY(s); }
+void MoveCursor(ScreenLayer& s, int column, int row) {
+  ConsoleGotoXY(s, column, row);
+}
+int CursorColumn(ScreenLayer& s) {
+  return ConsoleWhereX(s);
+}
+int CursorRow(ScreenLayer& s) {
+  return ConsoleWhereY(s);
+}
 
 void WriteHere(ScreenLayer& s, std::string_view text) {
   int column = CursorColumn(s);

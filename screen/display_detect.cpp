@@ -43,7 +43,9 @@ constexpr uint16_t kEquipmentMono = 0x0030;  // initial mode 80x25 monochrome
 
 }  // namespace
 
-uint8_t VideoMode(ScreenLayer& s) { return Call(s, 0x0F00).al(); }
+uint8_t VideoMode(ScreenLayer& s) {
+  return Call(s, 0x0F00).al();
+}
 
 // The display combination service (VGA, MCGA) names the display; without it
 // the EGA information service tells an EGA from older adapters, and the
@@ -94,7 +96,11 @@ void SetBlink(ScreenLayer& s, uint8_t videoClass, bool blink) {
 
 }  // namespace
 
-void BlinkOff(ScreenLayer& s, uint8_t videoClass) { SetBlink(s, videoClass, false); }
-void BlinkOn(ScreenLayer& s, uint8_t videoClass) { SetBlink(s, videoClass, true); }
+void BlinkOff(ScreenLayer& s, uint8_t videoClass) {
+  SetBlink(s, videoClass, false);
+}
+void BlinkOn(ScreenLayer& s, uint8_t videoClass) {
+  SetBlink(s, videoClass, true);
+}
 
 }  // namespace tome

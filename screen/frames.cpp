@@ -30,7 +30,9 @@ BoxChars BoxStyle(int style) {
   }
 }
 
-std::string One(uint8_t c) { return std::string(1, static_cast<char>(c)); }
+std::string One(uint8_t c) {
+  return std::string(1, static_cast<char>(c));
+}
 
 }  // namespace
 

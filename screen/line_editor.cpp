@@ -12,9 +12,13 @@ namespace {
 constexpr uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
 constexpr size_t kMaxText = 255;
 
-bool Typeable(uint8_t key, bool extended) { return !extended && key >= 32 && key <= 125; }
+bool Typeable(uint8_t key, bool extended) {
+  return !extended && key >= 32 && key <= 125;
+}
 
-std::string Blanks(int count) { return std::string(std::max(count, 0), ' '); }
+std::string Blanks(int count) {
+  return std::string(std::max(count, 0), ' ');
+}
 
 // One field being edited. The cursor always stands at start + pos - 1.
 struct Field {

@@ -13,8 +13,12 @@ namespace tome {
 
 namespace {
 
-int RectWidth(int x1, int x2) { return (x2 - x1 + 1) & 0xFF; }
-int RectHeight(int y1, int y2) { return y2 >= y1 ? y2 - y1 + 1 : 0; }
+int RectWidth(int x1, int x2) {
+  return (x2 - x1 + 1) & 0xFF;
+}
+int RectHeight(int y1, int y2) {
+  return y2 >= y1 ? y2 - y1 + 1 : 0;
+}
 
 // Calls copy(cell, offset) for every on-screen cell of the rectangle, with
 // the offset of its two bytes in a buffer that holds the rectangle row by row.
@@ -75,8 +79,8 @@ bool OpenPopup(ScreenLayer& s, int x1, int y1, int x2, int y2, int fg, int bg, i
     record->y1 = static_cast<uint8_t>(y1);
     record->x2 = static_cast<uint8_t>(x2);
     record->y2 = static_cast<uint8_t>(shadow ? y2 + 1 : y2);
-    size_t cells = static_cast<size_t>(RectWidth(record->x1, record->x2)) *
-                   RectHeight(record->y1, record->y2);
+    size_t cells =
+        static_cast<size_t>(RectWidth(record->x1, record->x2)) * RectHeight(record->y1, record->y2);
     record->savedCells.resize(cells * 2);
   } catch (const std::bad_alloc&) {
     return false;

@@ -10,7 +10,9 @@ namespace {
 
 constexpr size_t kMaxRowText = 80;
 
-std::string_view CutTo80(std::string_view text) { return text.substr(0, kMaxRowText); }
+std::string_view CutTo80(std::string_view text) {
+  return text.substr(0, kMaxRowText);
+}
 
 // Where a centred text starts: at x1 when it fills the span or more, else with
 // the odd spare column on the right.

@@ -193,8 +193,8 @@ TEST_F(PrimitivesTest, Centring) {
   } cases[] = {
       {10, 70, 58, false, 11, 58}, {10, 70, 61, false, 10, 61}, {10, 70, 100, false, 10, 80},
       {10, 70, 59, false, 11, 59},  // an odd spare column goes to the right
-      {1, 80, 15, true, 33, 15},   {1, 80, 80, true, 1, 80},     {1, 80, 100, true, 1, 100},
-      {30, 20, 5, false, 30, 5},    // an empty span starts at x1
+      {1, 80, 15, true, 33, 15},   {1, 80, 80, true, 1, 80},    {1, 80, 100, true, 1, 100},
+      {30, 20, 5, false, 30, 5},  // an empty span starts at x1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x1 << ".." << c.x2 << " length " << c.length);

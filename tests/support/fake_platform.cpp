@@ -62,15 +62,21 @@ BiosKey FakePlatform::ReadKey() {
   return key;
 }
 
-void FakePlatform::EndProgram(int exitCode) { throw ProgramEnded{exitCode}; }
+void FakePlatform::EndProgram(int exitCode) {
+  throw ProgramEnded{exitCode};
+}
 
-void FakePlatform::PushChar(uint8_t ascii) { keys_.push_back(BiosKey{ascii, 0}); }
+void FakePlatform::PushChar(uint8_t ascii) {
+  keys_.push_back(BiosKey{ascii, 0});
+}
 
 void FakePlatform::PushText(const std::string& s) {
   for (char c : s) PushChar(static_cast<uint8_t>(c));
 }
 
-void FakePlatform::PushScan(uint8_t scan) { keys_.push_back(BiosKey{0, scan}); }
+void FakePlatform::PushScan(uint8_t scan) {
+  keys_.push_back(BiosKey{0, scan});
+}
 
 void FakePlatform::PushResize(int newRows) {
   keys_.push_back(BiosKey{0, kResizeScan});

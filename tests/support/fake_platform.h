@@ -39,9 +39,9 @@ class FakePlatform : public Platform {
   void Bell() override { ++bells; }
 
   // --- Script ---
-  void PushChar(uint8_t ascii);          // an ordinary key
-  void PushText(const std::string& s);   // one ordinary key a character
-  void PushScan(uint8_t scan);           // a key without a character
+  void PushChar(uint8_t ascii);         // an ordinary key
+  void PushText(const std::string& s);  // one ordinary key a character
+  void PushScan(uint8_t scan);          // a key without a character
   // The terminal changes to 25, 43 or 50 rows: when the key is read the
   // screen takes that many rows (and so does the 8x8 font), and the key
   // reads as ascii 0, scan kResizeScan.
@@ -57,7 +57,7 @@ class FakePlatform : public Platform {
   // a graphics mode to test the switch to text).
   uint8_t& videoMode = bios.profile.videoMode;
   int& fontRows = bios.profile.fontRows;  // rows the 8x8 font gives (43/50; 25 where none)
-  uint8_t lastPort3D8 = 0;   // last value written to the CGA mode register
+  uint8_t lastPort3D8 = 0;                // last value written to the CGA mode register
   int presents = 0;
   int pausedMs = 0;
   int bells = 0;

@@ -10,13 +10,9 @@ namespace {
 
 constexpr uint8_t kNormalAttr = 0x07;
 
-ScreenMemory& Mem(ScreenLayer& s) {
-  return s.memory();
-}
-
 void BlankRow(ScreenLayer& s, int row) {
   for (int column = s.windowX1; column <= s.windowX2; ++column) {
-    if (uint8_t* cell = CellAt(Mem(s), CellIndex(column, row))) {
+    if (uint8_t* cell = CellAt(s.memory(), CellIndex(column, row))) {
       cell[0] = ' ';
       cell[1] = s.textAttr;
     }
@@ -26,8 +22,8 @@ void BlankRow(ScreenLayer& s, int row) {
 // Copies the window's part of one row onto another.
 void CopyRow(ScreenLayer& s, int from, int to) {
   for (int column = s.windowX1; column <= s.windowX2; ++column) {
-    uint8_t* source = CellAt(Mem(s), CellIndex(column, from));
-    uint8_t* target = CellAt(Mem(s), CellIndex(column, to));
+    uint8_t* source = CellAt(s.memory(), CellIndex(column, from));
+    uint8_t* target = CellAt(s.memory(), CellIndex(column, to));
     if (source == nullptr || target == nullptr) continue;
     target[0] = source[0];
     target[1] = source[1];
@@ -47,7 +43,7 @@ void InsertRow(ScreenLayer& s, int row) {
 }
 
 void LineFeed(ScreenLayer& s) {
-  ScreenMemory& m = Mem(s);
+  ScreenMemory& m = s.memory();
   if (m.cursorRow < s.windowY2) {
     ++m.cursorRow;
   } else {
@@ -56,7 +52,7 @@ void LineFeed(ScreenLayer& s) {
 }
 
 void PutChar(ScreenLayer& s, uint8_t c) {
-  ScreenMemory& m = Mem(s);
+  ScreenMemory& m = s.memory();
   switch (c) {
     case 7:
       s.platform.Bell();
@@ -89,7 +85,7 @@ void ConsoleInit(ScreenLayer& s) {
   s.windowX1 = 1;
   s.windowY1 = 1;
   s.windowX2 = kScreenColumns;
-  s.windowY2 = Mem(s).rows;
+  s.windowY2 = s.memory().rows;
   s.textAttr = kNormalAttr;
   s.pendingScan = -1;
 }
@@ -117,7 +113,7 @@ void ConsoleSetFont8x8(ScreenLayer& s) {
 }
 
 int ConsoleScreenBottom(ScreenLayer& s) {
-  return Mem(s).rows - 1;
+  return s.memory().rows - 1;
 }
 
 void ConsoleSetForeground(ScreenLayer& s, uint8_t foreground) {
@@ -127,7 +123,7 @@ void ConsoleSetForeground(ScreenLayer& s, uint8_t foreground) {
 // A window that does not fit on the screen is refused, as the console
 // library does; a valid one homes the cursor.
 void ConsoleWindow(ScreenLayer& s, int x1, int y1, int x2, int y2) {
-  if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > kScreenColumns || y2 > Mem(s).rows) return;
+  if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > kScreenColumns || y2 > s.memory().rows) return;
   s.windowX1 = x1;
   s.windowY1 = y1;
   s.windowX2 = x2;
@@ -140,15 +136,15 @@ void ConsoleGotoXY(ScreenLayer& s, int column, int row) {
   int x = s.windowX1 + column - 1;
   int y = s.windowY1 + row - 1;
   if (column < 1 || row < 1 || x > s.windowX2 || y > s.windowY2) return;
-  Mem(s).cursorColumn = x;
-  Mem(s).cursorRow = y;
+  s.memory().cursorColumn = x;
+  s.memory().cursorRow = y;
 }
 
 int ConsoleWhereX(ScreenLayer& s) {
-  return Mem(s).cursorColumn - s.windowX1 + 1;
+  return s.memory().cursorColumn - s.windowX1 + 1;
 }
 int ConsoleWhereY(ScreenLayer& s) {
-  return Mem(s).cursorRow - s.windowY1 + 1;
+  return s.memory().cursorRow - s.windowY1 + 1;
 }
 
 void ConsoleWrite(ScreenLayer& s, std::string_view text) {
@@ -162,10 +158,10 @@ void ConsoleWriteLine(ScreenLayer& s, std::string_view text) {
 }
 
 void ConsoleInsertLine(ScreenLayer& s) {
-  InsertRow(s, Mem(s).cursorRow);
+  InsertRow(s, s.memory().cursorRow);
 }
 void ConsoleDeleteLine(ScreenLayer& s) {
-  DeleteRow(s, Mem(s).cursorRow);
+  DeleteRow(s, s.memory().cursorRow);
 }
 
 void ConsoleClearScreen(ScreenLayer& s) {

@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <string>
 
 #include "screen/cells.h"
@@ -83,8 +82,6 @@ bool OpenPopup(ScreenLayer& s, int x1, int y1, int x2, int y2, int fg, int bg, i
         static_cast<size_t>(RectWidth(record->x1, record->x2)) * RectHeight(record->y1, record->y2);
     record->savedCells.resize(cells * 2);
   } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
     return false;
   }
 

@@ -121,24 +121,25 @@ void VideoBios::EgaServices(Registers& regs) {
   }
 }
 
-// A mode set clears the whole of screen memory to grey blanks (unless bit 7
-// of the mode asks to keep it), homes the cursor with the mode's own shape,
-// gives 25 rows and turns blinking back on.
+// Bit 7 of the mode asks to keep screen memory as it is.
 void VideoBios::SetMode(uint8_t mode) {
-  bool keepMemory = (mode & 0x80) != 0;
-  mode &= 0x7F;
-  profile.videoMode = mode;
-  screen_.rows = 25;
-  if (!keepMemory) {
+  profile.videoMode = mode & 0x7F;
+  ResetScreen(25, (mode & 0x80) != 0);
+}
+
+void VideoBios::ResetScreen(int rows, bool keepCells) {
+  screen_.rows = rows;
+  if (!keepCells) {
     for (size_t i = 0; i < screen_.bytes.size(); i += 2) {
       screen_.bytes[i] = ' ';
       screen_.bytes[i + 1] = 0x07;
     }
   }
+  bool mono = profile.videoMode == 7;
   screen_.cursorColumn = 1;
   screen_.cursorRow = 1;
-  screen_.cursorStart = mode == 7 ? 11 : 6;
-  screen_.cursorEnd = mode == 7 ? 12 : 7;
+  screen_.cursorStart = mono ? 11 : 6;
+  screen_.cursorEnd = mono ? 12 : 7;
   screen_.cursorHidden = false;
   screen_.blink = true;
 }

@@ -50,6 +50,10 @@ class VideoBios {
   uint16_t EquipmentWord() const;
   // An output to an I/O port; only the CGA mode-control register acts.
   void WritePort(uint16_t port, uint8_t value);
+  // Screen memory as a mode set of the current mode leaves it: `rows` rows of
+  // grey blanks (unless keepCells), the cursor at the top left with the
+  // mode's underline shape, blinking on.
+  void ResetScreen(int rows, bool keepCells = false);
 
   AdapterProfile profile;
 

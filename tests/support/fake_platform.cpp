@@ -27,16 +27,8 @@ AdapterProfile ProfileOf(Adapter adapter) {
 }
 
 FakePlatform::FakePlatform(Adapter a, int rows) : bios(ProfileOf(a), screen_), adapter(a) {
-  for (size_t i = 0; i < screen_.bytes.size(); i += 2) {
-    screen_.bytes[i] = ' ';
-    screen_.bytes[i + 1] = 0x07;
-  }
-  screen_.rows = rows;
+  bios.ResetScreen(rows);
   if (rows > 25) fontRows = rows;
-  if (videoMode == 7) {
-    screen_.cursorStart = 11;
-    screen_.cursorEnd = 12;
-  }
 }
 
 void FakePlatform::WritePort(uint16_t port, uint8_t value) {

@@ -1,6 +1,8 @@
 // A look at the screen layer on the real terminal: frames, colours, the code
 // page 437 glyphs, a pop-up with its shadow and a line-input field whose text
 // is echoed after Enter. Esc in the field ends it.
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/terminal_platform.h"
@@ -49,7 +51,13 @@ void DrawSamples(ScreenLayer& s) {
 }  // namespace
 
 int main() {
-  TerminalPlatform platform;
+  std::string error;
+  std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::Open(error);
+  if (!terminal) {
+    std::fprintf(stderr, "screen_check: %s\n", error.c_str());
+    return 1;
+  }
+  Platform& platform = *terminal;
   ScreenLayer s(platform);
   InitScreenLayer(s);
   uint8_t videoClass = VideoClassOf(s);
@@ -57,6 +65,7 @@ int main() {
   CursorOff(s);
   DrawSamples(s);
 
+  FillRect(s, 40, 14, 80, 21, 7, 0, 0xB0);  // so that the shadow shows
   OpenPopup(s, 45, 15, 76, 19, 15, 4, 6);
   WriteCentred(s, 47, 74, 16, 15, 4, "A pop-up of style 6");
   WriteCentred(s, 47, 74, 17, 14, 4, "with its shadow");

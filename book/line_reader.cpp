@@ -1,5 +1,8 @@
 #include "book/line_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tome {
 
 namespace {
@@ -29,6 +32,7 @@ constexpr ByteSet kStyleCodes = MakeStyleCodes();
 
 constexpr int kTextMax = 255;
 constexpr int kTabWidth = 8;
+constexpr int kTextSlack = 8;  // the longest element: a tab (a phrase has at most 6)
 
 // One picture-cell value at pos: a plain byte, or an escape triple (two 0
 // bytes and a digit). A triple cut short by the carriage return stops on it.
@@ -71,9 +75,12 @@ int ExtractPicture(LineReader& r, uint32_t pos, char* text) {
   return length;
 }
 
+// The text buffer has room for one tab or phrase beyond the cap, so that
+// the walk appends whole elements and cuts the text once at the end.
 int ExtractText(LineReader& r, uint32_t pos, bool keepCodes, char* text) {
   const bool phrases = r.book->PhraseCoding() && !r.literalLine;
   const uint8_t* block = r.lineBlock;
+  const uint8_t* phraseTable = r.book->phrases();
   int length = 0;
   for (; pos < kBlockSize && length < kTextMax; ++pos) {
     const uint8_t c = block[pos];
@@ -82,17 +89,18 @@ int ExtractText(LineReader& r, uint32_t pos, bool keepCodes, char* text) {
     } else if (c == kCR) {
       break;
     } else if (c == kTab) {
-      AppendRun(text, length, ' ', kTabWidth);
+      std::memset(text + length, ' ', kTabWidth);
+      length += kTabWidth;
     } else if (phrases && IsPhraseCode(c)) {
-      for (char p : r.book->Phrase(c)) {
-        if (length == kTextMax) break;
-        text[length++] = p;
-      }
+      // A slot is a length byte and six characters: copy all six, keep the length.
+      const uint8_t* slot = phraseTable + kPhraseSlot * (c - 127);
+      std::memcpy(text + length, slot + 1, kPhraseSlot - 1);
+      length += std::min<int>(slot[0], kPhraseSlot - 1);
     } else if (!IsStyleCode(c) || keepCodes) {
       text[length++] = static_cast<char>(c);
     }
   }
-  return length;
+  return std::min(length, kTextMax);
 }
 
 }  // namespace
@@ -153,7 +161,7 @@ void ExtractLine(LineReader& r, uint16_t line, bool keepCodes, std::string& text
     return;
   }
   const uint32_t pos = OpenLine(r, line);
-  char buffer[kTextMax];
+  char buffer[kTextMax + kTextSlack];
   const int length =
       r.isPicture ? ExtractPicture(r, pos, buffer) : ExtractText(r, pos, keepCodes, buffer);
   text.assign(buffer, length);

@@ -44,8 +44,9 @@ void BuildImage(Input& in, BookImage& image, uint8_t& textAttr, int& listed) {
   image.SetWord(offset::kSplitLine, splitLine);
   image.SetByte(offset::kPhraseCoding, flags & 1);
   image.SetByte(offset::kHiddenChar, hiddenChar);
-  for (int n = 1; n <= kLinesMax; ++n)
-    image.SetWord(offset::LineOffset(n), n <= listed ? in.Word() : fill * 257);
+  // Lines past k start at the offset made of two fill bytes.
+  std::fill_n(image.bytes.begin() + offset::LineOffset(1), 2 * kLinesMax, fill);
+  for (int n = 1; n <= listed; ++n) image.SetWord(offset::LineOffset(n), in.Word());
 
   // Phrases of 0 to 8 (read as at most 6) letters, never style codes.
   for (uint32_t i = 0; i < kPhraseCount; ++i) {

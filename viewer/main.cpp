@@ -1,2 +1,36 @@
-// Placeholder entry until the viewer lands.
-int main() { return 0; }
+// The program's entry: the book first, then the terminal, then the viewer.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/book_loader.h"
+#include "platform/files.h"
+#include "platform/terminal_platform.h"
+#include "screen/screen_layer.h"
+#include "viewer/startup.h"
+#include "viewer/viewer_state.h"
+
+int main(int argc, char** argv) {
+  using namespace tome;
+
+  // A damaged book ends the program before the terminal is touched.
+  auto image = std::make_unique<BookImage>();
+  if (LoadBook(OwnExecutablePath(), *image) == LoadResult::Damaged) {
+    std::fprintf(stderr, "%s\n", kDamagedBookMessage);
+    return 1;
+  }
+
+  std::string error;
+  std::unique_ptr<TerminalPlatform> platform = TerminalPlatform::Open(error);
+  if (!platform) {
+    std::fprintf(stderr, "tome: %s\n", error.c_str());
+    return 1;
+  }
+
+  ScreenLayer screen(*platform);
+  InitScreenLayer(screen);
+  ViewerState viewer(screen, *image);
+  RunViewer(viewer, std::vector<std::string>(argv + 1, argv + argc));
+  platform->EndProgram(0);
+}

@@ -1,0 +1,107 @@
+// The key loop: one key at a time, upper-cased, looked up in the table of
+// extended keys or of ordinary keys, then the position field refreshed.
+#include "viewer/main_loop.h"
+
+#include "screen/keyboard.h"
+#include "viewer/help_viewer.h"
+#include "viewer/info_box.h"
+#include "viewer/menu.h"
+#include "viewer/navigation.h"
+#include "viewer/status_bars.h"
+
+namespace tome {
+
+namespace {
+
+using Action = void (*)(ViewerState&);
+
+struct KeyRow {
+  uint8_t code;
+  Action action;
+};
+
+constexpr uint8_t kEnter = 13, kEsc = 27, kCtrlL = 0x0C, kCtrlS = 0x13;
+
+bool MenuInUse(const ViewerState& v) {
+  return v.book.MenuCount() >= 2;
+}
+
+void Menu(ViewerState& v) {
+  if (MenuInUse(v)) OpenMenu(v);
+}
+
+void MenuOrQuit(ViewerState& v) {
+  if (MenuInUse(v)) {
+    OpenMenu(v);
+  } else {
+    QuitConfirmation(v);
+  }
+}
+
+// Keys without a character, by scan code after upper-casing: Ctrl+Left
+// (73h), Ctrl+Right (74h) and Ctrl+PgDn (76h) reach their rows that way, as
+// do Alt+F1 (as Up), Alt+F2 (PgUp), Alt+F8 (End), Alt+F9 (Down), Alt+F10
+// (PgDn), Ctrl+F10 (Home) and Ctrl+F7 (F10).
+constexpr KeyRow kExtendedKeys[] = {
+    {scan::kUp, LineUp},
+    {scan::kDown, LineDown},
+    {scan::kPgUp, PageUp},
+    {scan::kPgDn, PageDown},
+    {scan::kHome, StartOfBook},
+    {scan::kCtrlPgUp, StartOfBook},
+    {scan::kEnd, EndOfBook},
+    {scan::kShiftF3, EndOfBook},  // also Ctrl+PgDn
+    {scan::kLeft, ShiftLeft1},
+    {scan::kRight, ShiftRight1},
+    {scan::kDel, ShiftLeft8},  // also Ctrl+Left
+    {scan::kShiftTab, ShiftLeft8},
+    {scan::kShiftF1, ShiftRight8},  // also Ctrl+Right
+    {scan::kAltC, NextColourScheme},
+    {scan::kF1, ShowHelp},
+    {kResizeScan, Resize},
+};
+
+// Keys with a character (letters upper-cased). F10 arrives here as M and
+// Enter as R. The search, marking, output and link keys (F, R, Ctrl+L, B, P,
+// T, X) have no rows yet; Q ends the loop itself.
+constexpr KeyRow kOrdinaryKeys[] = {
+    {'M', Menu},        {kEsc, MenuOrQuit}, {' ', LineDown},    {'\t', ShiftRight8},
+    {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark}, {kCtrlS, ReturnToBookmark},
+    {'I', ShowInfoBox}, {'H', ShowHelp},
+};
+
+template <size_t N>
+void Dispatch(ViewerState& v, const KeyRow (&table)[N]) {
+  for (const KeyRow& row : table) {
+    if (row.code == v.key) {
+      row.action(v);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void MainLoop(ViewerState& v) {
+  ScreenLayer& s = v.screen;
+  for (;;) {
+    v.key = UpperKey(ReadKeyCode(s));
+    if (s.extendedKey && v.key == scan::kF10) {
+      s.extendedKey = false;
+      v.key = 'M';
+    }
+    if (!s.extendedKey && v.key == kEnter) v.key = 'R';
+
+    // Actions may read keys of their own; what counts is this key's flag.
+    const bool extended = s.extendedKey;
+    if (extended) {
+      Dispatch(v, kExtendedKeys);
+    } else {
+      Dispatch(v, kOrdinaryKeys);
+    }
+    DrawPosition(v);
+    if (!extended && v.key == 'Q') return;
+  }
+}
+
+}  // namespace tome

@@ -1,0 +1,217 @@
+// The text window: each stored line decoded and written straight onto its
+// row, columns 1..80, every time it is drawn.
+#include "viewer/renderer.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "screen/console.h"
+#include "screen/primitives.h"
+#include "viewer/marking.h"
+#include "viewer/startup.h"
+
+namespace tome {
+
+namespace {
+
+constexpr int kLastColumn = 80;
+constexpr int kTabWidth = 8;
+
+// One DrawLine call: where it writes and in which colours.
+struct LineDraw {
+  ViewerState& v;
+  int row;
+  bool marked;     // the line lies in the marked block
+  int column = 1;  // where the next element goes; may run past 80
+
+  // Writes text at a column of this row, cut at column 80.
+  void Write(int at, uint8_t attr, std::string_view text) {
+    if (at > kLastColumn || text.empty()) return;
+    WriteAt(v.screen, at, row, attr, text.substr(0, kLastColumn - at + 1));
+  }
+  // n copies of a character at a column, cut at column 80.
+  void Run(int at, uint8_t attr, uint8_t character, int n) {
+    if (at > kLastColumn || n <= 0) return;
+    WriteAt(v.screen, at, row, attr, CharString(character, std::min(n, kLastColumn - at + 1)));
+  }
+  uint8_t PictureAttr() const { return marked ? v.markAttr : v.reader.cellAttr; }
+};
+
+bool PhrasesOn(const ViewerState& v) {
+  return v.book.PhraseCoding() && !v.reader.literalLine;
+}
+
+// The display width of one text-line byte.
+int TextWidth(const ViewerState& v, uint8_t c) {
+  if (c == kTab) return kTabWidth;
+  if (PhrasesOn(v) && IsPhraseCode(c)) return static_cast<int>(v.book.Phrase(c).size());
+  if (IsStyleCode(c) || c == v.book.HiddenChar()) return 0;
+  return 1;
+}
+
+// Steps over the screen-only marker or a link prefix ("[X" through the
+// first "]"); a prefix without "]" hides the rest of the line.
+void SkipTextPrefix(const LineReader& r, uint32_t& pos) {
+  if (r.At(pos) == '-' && r.At(pos + 1) == 'C' && r.At(pos + 2) == '-') {
+    pos += 3;
+  } else if (r.At(pos) == '[' && r.At(pos + 1) == 'X') {
+    pos += 2;
+    while (r.At(pos) != kCR && r.At(pos) != ']') ++pos;
+    if (r.At(pos) == ']') ++pos;
+  }
+}
+
+// Walks the elements hidden by hShift, adding their widths, and stops before
+// the first element once the width has passed the shift, or at the line end.
+// A picture cell is read on the way, so the reader holds the last cell read.
+void SkipToShift(ViewerState& v, uint32_t& pos, int& width) {
+  LineReader& r = v.reader;
+  while (r.At(pos) != kCR && width <= v.hShift) {
+    if (r.isPicture) {
+      ReadPictureCell(r, pos);
+      width += r.cellCount;
+    } else {
+      width += TextWidth(v, r.At(pos));
+      ++pos;
+    }
+  }
+}
+
+void DrawPictureCells(LineDraw& d, uint32_t pos) {
+  LineReader& r = d.v.reader;
+  while (r.At(pos) != kCR) {
+    ReadPictureCell(r, pos);
+    if (d.column <= kLastColumn) {
+      const int n = std::min<int>(r.cellCount, kLastColumn + 1 - d.column);
+      d.Run(d.column, d.PictureAttr(), r.cellChar, n);
+      d.column += n;
+    }
+  }
+}
+
+// Draws the text bytes from pos on. Returns true when the walk ended on a
+// byte past column 80 that is followed by more of the line.
+bool DrawTextBytes(LineDraw& d, uint32_t pos) {
+  ViewerState& v = d.v;
+  const LineReader& r = v.reader;
+  for (uint8_t c = r.At(pos); c != kCR; c = r.At(++pos)) {
+    if (IsStyleCode(c)) {
+      if (d.marked) continue;
+      if (c == kEmph1On) {
+        v.drawAttr = v.emph1Attr;
+      } else if (c == kEmph2On) {
+        v.drawAttr = v.emph2Attr;
+      } else if (c == kEmph3On) {
+        v.drawAttr = v.emph3Attr;
+      } else {
+        v.drawAttr = v.textAttr;
+      }
+    } else if (c == kTab) {
+      d.Run(d.column, v.drawAttr, ' ', kTabWidth);
+      d.column += kTabWidth;
+    } else if (PhrasesOn(v) && IsPhraseCode(c)) {
+      const std::string_view phrase = v.book.Phrase(c);
+      d.Write(d.column, v.drawAttr, phrase);
+      d.column += static_cast<int>(phrase.size());
+    } else if (d.column > kLastColumn) {
+      return r.At(pos + 1) != kCR;  // the element that no longer fits
+    } else if (c != v.book.HiddenChar()) {
+      const char shown = c == kFormFeed ? ' ' : static_cast<char>(c);
+      d.Write(d.column, v.drawAttr, std::string_view(&shown, 1));
+      ++d.column;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void DrawLine(ViewerState& v, uint16_t line, int row) {
+  LineReader& r = v.reader;
+  LineDraw d{v, row, v.marking && v.markFirst <= line && line <= v.markLast};
+  v.drawAttr = d.marked ? v.markAttr : v.textAttr;
+  const uint8_t baseAttr = v.drawAttr;
+  r.cellAttr = v.drawAttr;
+  r.cellChar = ' ';
+
+  if (line > v.lineCount && !v.pictureMenuDrawing) {
+    d.Run(1, baseAttr, ' ', kLastColumn);
+    return;
+  }
+
+  uint32_t pos = OpenLine(r, line);
+  const bool picture = r.isPicture;
+  int width = 0;
+  if (!picture) {
+    SkipTextPrefix(r, pos);
+    width = v.book.LeftMargin();
+  }
+
+  bool continues = false;
+  bool empty = false;
+  if (v.hShift == 0) {
+    if (!picture) {
+      d.Write(1, v.drawAttr, v.marginString);
+      d.column = width + 1;
+    }
+  } else {
+    SkipToShift(v, pos, width);
+    if (r.At(pos) == kCR && width <= v.hShift) {
+      empty = true;  // the whole line lies left of the shift
+    } else {
+      // What crossed the shift shows only its visible part: blank space for
+      // a text line, the rest of the run for a picture line.
+      const int rest = width - v.hShift;
+      d.Run(1, picture ? d.PictureAttr() : baseAttr, picture ? r.cellChar : ' ', rest);
+      d.column = rest + 1;
+    }
+  }
+  if (!empty) {
+    if (picture) {
+      DrawPictureCells(d, pos);
+    } else {
+      continues = DrawTextBytes(d, pos);
+    }
+  }
+
+  if (continues) d.Write(kLastColumn, v.drawAttr, std::string_view("\xAF", 1));
+  d.Run(d.column, v.drawAttr, ' ', kLastColumn + 1 - d.column);
+  if (v.hShift > 0) d.Write(1, v.drawAttr, std::string_view("\xAE", 1));
+}
+
+void DrawTextWindow(ViewerState& v) {
+  const int first = v.linesAbove + 1;
+  const int last = v.linesAbove + v.screenRows - 2;
+  for (int line = first; line <= last; ++line) {
+    const uint16_t shown = static_cast<uint16_t>(std::min(line, 0xFFFF));
+    DrawLine(v, shown, line - v.linesAbove + 1);
+  }
+}
+
+// Moves rows 2 .. screenRows - 1 by one row through the console's window;
+// the freed row is blank in textAttr, the bars stay as they are.
+void ScrollTextWindow(ViewerState& v, ScrollDirection direction) {
+  ScreenLayer& s = v.screen;
+  UseTextAttr(v);
+  ConsoleWindow(s, 1, 2, kScreenColumns, v.screenRows - 1);
+  ConsoleGotoXY(s, 1, 1);
+  if (direction == ScrollDirection::Down) {
+    ConsoleInsertLine(s);
+  } else {
+    ConsoleDeleteLine(s);
+  }
+  if (v.cgaScrollFix) BlinkOff(s, kClassCga);
+  ConsoleWindow(s, 1, 1, kScreenColumns, v.screenRows);
+}
+
+void ScrollDownOneLine(ViewerState& v) {
+  if (v.linesAbove + v.screenRows - 2 >= v.lineCount) return;
+  ++v.topLine;
+  ++v.linesAbove;
+  UpdateMark(v);
+  ScrollTextWindow(v, ScrollDirection::Up);
+  DrawLine(v, static_cast<uint16_t>(v.linesAbove + v.screenRows - 2), v.screenRows - 1);
+}
+
+}  // namespace tome

@@ -1,0 +1,153 @@
+// Start-up, video set-up and shutdown of the viewer.
+#include "viewer/startup.h"
+
+#include <algorithm>
+
+#include "platform/files.h"
+#include "screen/console.h"
+#include "screen/primitives.h"
+#include "viewer/main_loop.h"
+#include "viewer/menu.h"
+#include "viewer/renderer.h"
+#include "viewer/status_bars.h"
+
+namespace tome {
+
+namespace {
+
+constexpr uint8_t kGraphicsModesAbove = 7;
+constexpr char kHelpFileName[] = "HELP.DOC";
+constexpr size_t kMarginMax = 80;
+
+// The help file, looked up in the current directory and then along PATH. The
+// full path is kept whole, however long, so the help viewer opens exactly
+// the file that was found.
+void FindHelpFile(ViewerState& v) {
+  v.helpPath = SearchFileOnList(".;" + GetEnvironment("path"), kHelpFileName);
+  v.helpFound = v.helpPath.empty() ? 0 : 1;
+  if (v.helpFound) v.helpPath = FullPath(v.helpPath);
+}
+
+}  // namespace
+
+void RunViewer(ViewerState& v, const std::vector<std::string>& args) {
+  StartUp(v, args);
+  MainLoop(v);
+  ShutDown(v);
+}
+
+void StartUp(ViewerState& v, const std::vector<std::string>& args) {
+  SetUpVideo(v);
+
+  v.searchGlobal = 1;
+  v.bookmarkLine = 0;
+  v.reader.book = &v.book;
+  v.reader.lineBlock = v.book.blockA();
+
+  SetUpColours(v, args);  // may end the program
+  v.savedTextAttr = v.screen.textAttr;
+
+  // A line table holds at most 16,800 lines; a larger count is read as that.
+  v.lineCount = std::min<uint16_t>(v.book.LineCount(), kLinesMax);
+  v.reader.lineCount = v.lineCount;
+  v.searchLine = 1;
+  v.searchText.clear();
+  v.exportName.clear();
+  v.hShift = 0;
+
+  UseTextAttr(v);
+  if (IsColourDisplay(v.screen)) {
+    v.hitAttr = MakeAttr(0, 3);
+    SetPromptAttr(v);
+  } else {
+    v.hitAttr = MakeAttr(0, 7);
+    v.promptAttr = MakeAttr(15, 0);
+  }
+  // Marked lines must stand out from the text of the scheme in force now.
+  if (BackgroundOf(v.markAttr) == BackgroundOf(v.textAttr)) v.markAttr = MakeAttr(7, 0);
+
+  FindHelpFile(v);
+
+  FillRect(v.screen, 1, 1, 80, v.screenRows, 7, 0, ' ');
+  CursorOff(v.screen);
+
+  v.topLine = 1;
+  v.linesAbove = 0;
+  v.menuEntry = 1;
+  v.marginString.assign(std::min<size_t>(v.book.LeftMargin(), kMarginMax), ' ');
+  PadMenuEntries(v);
+
+  if (v.book.MenuCount() >= 2) {
+    OpenMenu(v);
+  } else {
+    DrawStatusBars(v);
+    DrawTextWindow(v);
+  }
+}
+
+void SetUpVideo(ViewerState& v) {
+  ScreenLayer& s = v.screen;
+  if (VideoMode(s) > kGraphicsModesAbove) ConsoleSetTextMode3(s);
+  v.screenRows = static_cast<uint8_t>(ConsoleScreenBottom(s) + 1);
+  // The console window is the whole screen of the rows now in use (they
+  // change when the terminal is resized).
+  ConsoleWindow(s, 1, 1, kScreenColumns, v.screenRows);
+  ClassifyVideo(v);
+  CursorOff(s);
+}
+
+void ClassifyVideo(ViewerState& v) {
+  if (!IsColourDisplay(v.screen)) {
+    v.videoClass = kClassMono;
+  } else if (HasEgaVga(v.screen)) {
+    v.videoClass = kClassEgaVga;
+  } else {
+    v.videoClass = kClassCga;
+    v.cgaScrollFix = 1;
+  }
+  BlinkOff(v.screen, v.videoClass);
+}
+
+void UseTextAttr(ViewerState& v) {
+  v.screen.textAttr = v.textAttr;
+}
+
+void ClearBottomRow(ViewerState& v) {
+  WriteAt(v.screen, 1, v.screenRows, v.textAttr, std::string(kScreenColumns, ' '));
+}
+
+bool BoxColours(ViewerState& v, int& fg, int& bg) {
+  const bool colour = IsColourDisplay(v.screen);
+  fg = colour ? 15 : 7;
+  bg = colour ? 1 : 0;
+  return colour;
+}
+
+// Every menu entry gets the width of the longest one (trailing blanks
+// removed first). Only the descriptor's 56 entry slots are touched, whatever
+// the count says.
+void PadMenuEntries(ViewerState& v) {
+  const int count = std::min<int>(v.book.MenuCount(), kMenuEntriesMax);
+  size_t width = 0;
+  for (int i = 1; i <= count; ++i) {
+    std::string entry = v.book.MenuEntryText(i);
+    TrimRight(entry);
+    width = std::max(width, entry.size());
+    v.book.SetString(offset::MenuEntry(i), kMenuEntryMax, entry);
+  }
+  v.menuWidth = static_cast<uint8_t>(width);
+  for (int i = 1; i <= count; ++i) {
+    std::string entry = v.book.MenuEntryText(i);
+    entry.resize(width, ' ');
+    v.book.SetString(offset::MenuEntry(i), kMenuEntryMax, entry);
+  }
+}
+
+void ShutDown(ViewerState& v) {
+  BlinkOn(v.screen, v.videoClass);
+  CursorOn(v.screen);
+  v.screen.textAttr = v.savedTextAttr;
+  ConsoleClearScreen(v.screen);
+}
+
+}  // namespace tome

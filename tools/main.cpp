@@ -1,0 +1,164 @@
+// tomebind: compiles a book source into a book image or a book executable,
+// and shows what a compiled book holds.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/book_loader.h"
+#include "platform/files.h"
+#include "tools/book_compiler.h"
+#include "tools/book_dumper.h"
+#include "tools/output_file.h"
+#include "tools/source_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tome;
+
+constexpr char kUsage[] =
+    "Usage: tomebind SOURCE [-o OUTPUT] [--image] [--viewer PATH] [--stats]\n"
+    "       tomebind --dump FILE\n"
+    "\n"
+    "Compiles a book source (see docs/book-source.md) into a stand-alone book\n"
+    "program: the tome viewer with the book appended. OUTPUT defaults to the\n"
+    "source's name without its .tome ending.\n"
+    "\n"
+    "  -o, --output OUTPUT  the file to write\n"
+    "      --image          write only the book image (166,880 bytes)\n"
+    "      --viewer PATH    the viewer to put in front of the book (default:\n"
+    "                       the tome beside tomebind)\n"
+    "      --stats          report the lines and the stored size\n"
+    "      --dump FILE      show a book image or book program as text\n"
+    "  -h, --help           show this help\n"
+    "      --version        show the version\n";
+
+struct Options {
+  std::string source, output, viewer, dump;
+  bool image = false, stats = false;
+};
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "tomebind: %s\n(tomebind --help shows the usage)\n", message.c_str());
+  return 2;
+}
+
+// Parses the command line; returns -1 to go on, else the exit code.
+int ParseArguments(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("tomebind %s\n", TOME_VERSION);
+      return 0;
+    } else if (arg == "-o" || arg == "--output") {
+      if (!value(o.output)) return UsageError(arg + " needs a file name");
+    } else if (arg == "--viewer") {
+      if (!value(o.viewer)) return UsageError("--viewer needs a path");
+    } else if (arg == "--dump") {
+      if (!value(o.dump)) return UsageError("--dump needs a file name");
+    } else if (arg == "--image") {
+      o.image = true;
+    } else if (arg == "--stats") {
+      o.stats = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option " + arg);
+    } else if (o.source.empty()) {
+      o.source = arg;
+    } else {
+      return UsageError("one source file at a time");
+    }
+  }
+  if (!o.dump.empty()) return o.source.empty() ? -1 : UsageError("--dump takes no source");
+  if (o.source.empty()) return UsageError("no source file given");
+  if (o.output.empty()) {
+    const fs::path source(o.source);
+    if (source.extension() != ".tome") return UsageError("name the output with -o");
+    o.output = fs::path(source).replace_extension(o.image ? ".img" : "").string();
+  }
+  std::error_code ec;
+  if (fs::equivalent(o.source, o.output, ec))
+    return UsageError("the output would overwrite the source");
+  return -1;
+}
+
+int Dump(const std::string& path) {
+  BookImage image;
+  std::string what, error;
+  if (!ReadBookFile(path, image, what, error)) {
+    std::fprintf(stderr, "tomebind: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %s\n", path.c_str(), what.c_str());
+  std::fputs(DumpBook(image).c_str(), stdout);
+  return 0;
+}
+
+// The viewer program's bytes, without a book that may already be appended.
+bool ReadViewer(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::string data;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || !ReadWholeFile(path, data)) {
+    error = "cannot read the viewer " + path + " (name it with --viewer)";
+    return false;
+  }
+  bytes.assign(data.begin(), data.end());
+  if (bytes.size() >= kTrailerSize + kImageSize &&
+      std::memcmp(bytes.data() + bytes.size() - kTrailerSize, kTrailerMagic, 8) == 0)
+    bytes.resize(bytes.size() - kTrailerSize - kImageSize);
+  return true;
+}
+
+int Compile(const Options& o) {
+  auto image = std::make_unique<BookImage>();
+  Diagnostics diag;
+  CompileStats stats;
+  if (!CompileBook(o.source, *image, diag, &stats)) {
+    std::fprintf(stderr, "%s\n", diag.Message().c_str());
+    return 1;
+  }
+  std::vector<std::vector<uint8_t>> pieces;
+  std::string error;
+  if (!o.image) {
+    const std::string viewer =
+        o.viewer.empty() ? (fs::path(OwnExecutablePath()).parent_path() / "tome").string()
+                         : o.viewer;
+    if (!ReadViewer(viewer, pieces.emplace_back(), error)) {
+      std::fprintf(stderr, "tomebind: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  pieces.emplace_back(image->bytes.begin(), image->bytes.end());
+  if (!o.image) pieces.push_back(MakeTrailer(image->bytes.data(), kImageSize));
+  if (!WriteOutputFile(o.output, pieces, !o.image, error)) {
+    std::fprintf(stderr, "tomebind: %s\n", error.c_str());
+    return 1;
+  }
+  if (o.stats) {
+    const double ratio =
+        stats.plainTextBytes ? double(stats.storedTextBytes) / double(stats.plainTextBytes) : 1.0;
+    std::printf("%s: %d text lines, %d picture lines, %zu bytes stored; text %zu -> %zu bytes "
+                "(%.1f%%)\n",
+                o.output.c_str(), stats.textLines, stats.pictureLines, stats.storedBytes,
+                stats.plainTextBytes, stats.storedTextBytes, 100.0 * ratio);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const int code = ParseArguments(argc, argv, options); code >= 0) return code;
+  return options.dump.empty() ? Compile(options) : Dump(options.dump);
+}

@@ -1,0 +1,491 @@
+#include "tools/source_parser.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "book/book_image.h"
+#include "tools/ansi_import.h"
+#include "tools/colour_names.h"
+#include "tools/picture_block.h"
+#include "tools/source_reader.h"
+#include "tools/text_line.h"
+
+namespace tome {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kIncludeDepthMax = 16;
+
+bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
+
+std::u32string_view Trimmed(std::u32string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// ASCII text of a directive's argument ("on", "light-grey/black"); empty
+// when it holds anything else.
+std::string Ascii(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c >= 128) return "";
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+// A directive line split into its name and its argument.
+struct Directive {
+  const SourceLine* line;
+  std::string name;           // without the "@"
+  std::u32string_view args;   // trimmed
+  int argsColumn = 0;         // column of the argument's first character
+
+  SourcePlace Place() const { return line->place.AtColumn(1); }
+  SourcePlace ArgsPlace() const { return line->place.AtColumn(argsColumn); }
+};
+
+Directive SplitDirective(const SourceLine& line) {
+  Directive d{&line, "", {}, 0};
+  const std::u32string_view text = line.text;
+  size_t end = 1;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  d.name = Ascii(text.substr(1, end - 1));
+  size_t start = end;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  d.args = Trimmed(text.substr(start));
+  d.argsColumn = static_cast<int>(start) + 1;
+  return d;
+}
+
+class SourceParser {
+ public:
+  SourceParser(BookSource& book, Diagnostics& diag) : book_(book), diag_(diag) {}
+
+  // Reads one file; `path` also names it in messages.
+  bool ParseFile(const std::string& path, int depth) {
+    std::vector<SourceLine> lines;
+    if (!ReadSourceLines(path, path, lines, diag_)) return false;
+    std::error_code ec;
+    const std::string key = fs::weakly_canonical(path, ec).string();
+    including_.insert(key);
+    const std::string dir = fs::path(path).parent_path().string();
+    for (const SourceLine& line : lines)
+      if (!ParseLine(line, dir, depth)) return false;
+    including_.erase(key);
+    if (block_ == Block::Verbatim) return diag_.Fail(verbatimPlace_, "@verbatim without @end");
+    if (block_ == Block::Picture) return diag_.Fail(picture_.place, "picture without @end");
+    return true;
+  }
+
+  bool Finish() {
+    if (sectionPending_)
+      return diag_.Fail(book_.sections.back().place, "the section has no lines");
+    if (menuBlock_) {
+      if (!BuildPicture(*menuBlock_, book_.settings.menuColour, book_.menuPicture, diag_))
+        return false;
+      if (book_.menuPicture.size() > static_cast<size_t>(kMenuPictureRows))
+        return diag_.Fail(menuBlock_->place, "a picture menu has at most 50 rows");
+    }
+    if (book_.lines.empty()) return diag_.Fail("tomebind: the book has no text");
+    if (book_.settings.schemeNumber < 0) book_.settings.schemeNumber = book_.settings.hasColours;
+    return true;
+  }
+
+ private:
+  enum class Block { None, Verbatim, Picture };
+
+  bool ParseLine(const SourceLine& line, const std::string& dir, int depth) {
+    const std::u32string& text = line.text;
+    if (block_ == Block::Verbatim) {
+      if (Trimmed(text) == U"@end") {
+        block_ = Block::None;
+        return true;
+      }
+      return AddTextLine(line, LineForm::Verbatim);
+    }
+    if (block_ == Block::Picture) return PictureLine(line, dir);
+    if (text.starts_with(U"@#")) return true;
+    if (text.starts_with(U"@")) return Command(SplitDirective(line), dir, depth);
+    return AddTextLine(line, LineForm::Text);
+  }
+
+  // A line of the book: sets the first line of a section that waits for one.
+  void AddLine(BookLine line) {
+    book_.lines.push_back(std::move(line));
+    if (sectionPending_) {
+      book_.sections.back().firstLine = static_cast<int>(book_.lines.size());
+      sectionPending_ = false;
+    }
+  }
+
+  bool AddTextLine(const SourceLine& source, LineForm form) {
+    BookLine line;
+    line.place = source.place;
+    line.form = form;
+    line.source = source.text;
+    while (!line.source.empty() && IsBlank(line.source.back())) line.source.pop_back();
+    if (line.source.empty() && book_.lines.empty()) return true;  // blank lines among the settings
+    AddLine(std::move(line));
+    return true;
+  }
+
+  // A setting that may be given once.
+  bool Once(const Directive& d) {
+    const auto [first, isNew] = given_.emplace(d.name, d.Place());
+    if (!isNew)
+      return diag_.Fail(d.Place(), "@" + d.name + " given twice (first at " +
+                                       DescribePlace(first->second) + ")");
+    return true;
+  }
+
+  bool NoArgs(const Directive& d) {
+    if (!d.args.empty()) return diag_.Fail(d.ArgsPlace(), "@" + d.name + " takes nothing after it");
+    return true;
+  }
+
+  bool Text(const Directive& d, int max, const std::string& what, std::string& out) {
+    if (!ConvertPlainText(d.args, d.line->place, d.argsColumn, out, diag_)) return false;
+    if (static_cast<int>(out.size()) > max)
+      return diag_.Fail(d.ArgsPlace(), what + " is longer than " + std::to_string(max) +
+                                           " characters");
+    return true;
+  }
+
+  bool Number(const Directive& d, unsigned min, unsigned max, unsigned& out) {
+    const auto value = ParseNumber(Ascii(d.args), max);
+    if (!value || *value < min)
+      return diag_.Fail(d.ArgsPlace(), "@" + d.name + " needs a number from " +
+                                           std::to_string(min) + " to " + std::to_string(max));
+    out = *value;
+    return true;
+  }
+
+  bool Colour(const Directive& d, std::u32string_view text, int column, uint8_t& out) {
+    const auto attr = ParseAttribute(Ascii(text));
+    if (!attr)
+      return diag_.Fail(d.line->place.AtColumn(column),
+                        "not a colour: write foreground/background, as in yellow/blue");
+    out = *attr;
+    return true;
+  }
+
+  bool Choice(const Directive& d, std::initializer_list<std::string_view> names, int& out) {
+    const std::string word = Ascii(d.args);
+    int i = 0;
+    std::string list;
+    for (std::string_view name : names) {
+      if (word == name) {
+        out = i;
+        return true;
+      }
+      list += (i++ ? "|" : "") + std::string(name);
+    }
+    return diag_.Fail(d.ArgsPlace(), "@" + d.name + " needs one of " + list);
+  }
+
+  bool Command(const Directive& d, const std::string& dir, int depth) {
+    BookSettings& s = book_.settings;
+    const std::string& n = d.name;
+    unsigned number = 0;
+    int choice = 0;
+    if (n == "title") return Once(d) && Text(d, kTitleMax, "the title", s.title);
+    if (n == "margin") {
+      if (!Once(d) || !Number(d, 0, 80, number)) return false;
+      s.leftMargin = static_cast<uint8_t>(number);
+      return true;
+    }
+    if (n == "scheme") {
+      if (!Once(d) || !Number(d, 0, 18, number)) return false;
+      s.schemeNumber = static_cast<int>(number);
+      return true;
+    }
+    if (n == "colours" || n == "colors") return Once(d) && Colours(d);
+    if (n == "menu-colour" || n == "menu-color")
+      return Once(d) && Colour(d, d.args, d.argsColumn, s.menuColour);
+    if (n == "menu-highlight") return Once(d) && Colour(d, d.args, d.argsColumn, s.menuHighlight);
+    if (n == "decoration") {
+      if (!Once(d) || !Number(d, 0, 50, number)) return false;
+      s.decorationLevel = static_cast<uint8_t>(number);
+      return true;
+    }
+    if (n == "heading") {
+      if (s.headings.size() == kHeadingsMax)
+        return diag_.Fail(d.Place(), "a book has at most 3 headings");
+      return Text(d, kHeadingMax, "a heading", s.headings.emplace_back());
+    }
+    if (n == "info") {
+      if (s.infoLines.size() == kInfoLinesMax)
+        return diag_.Fail(d.Place(), "a book has at most 10 information lines");
+      return Text(d, kInfoLineMax, "an information line", s.infoLines.emplace_back());
+    }
+    if (n == "rights") {
+      if (!Once(d) || !Choice(d, {"none", "print", "export", "marked"}, choice)) return false;
+      s.outputRights = static_cast<uint8_t>(choice);
+      return true;
+    }
+    if (n == "marked-max") {
+      if (!Once(d) || !Number(d, 1, 65535, number)) return false;
+      s.markedMaxLines = static_cast<uint16_t>(number);
+      return true;
+    }
+    if (n == "hidden-char") return Once(d) && HiddenChar(d);
+    if (n == "phrases") {
+      if (!Once(d) || !Choice(d, {"off", "on"}, choice)) return false;
+      s.phraseCoding = choice == 1;
+      return true;
+    }
+    if (n == "section") return Section(d);
+    if (n == "page") {
+      if (!NoArgs(d)) return false;
+      BookLine line;
+      line.place = d.line->place;
+      line.form = LineForm::Verbatim;
+      line.source = U"\f";
+      AddLine(std::move(line));
+      return true;
+    }
+    if (n == "verbatim") {
+      if (!NoArgs(d)) return false;
+      block_ = Block::Verbatim;
+      verbatimPlace_ = d.Place();
+      return true;
+    }
+    if (n == "picture" || n == "picture-menu") return OpenPicture(d, n == "picture-menu");
+    if (n == "key") return Key(d);
+    if (n == "import-ans" || n == "import-bin") {
+      PictureBlock block;
+      block.place = d.Place();
+      if (!Import(d, dir, block)) return false;
+      std::vector<BookLine> lines;
+      if (!BuildPicture(block, 0x07, lines, diag_)) return false;
+      for (BookLine& line : lines) AddLine(std::move(line));
+      return true;
+    }
+    if (n == "include") return Include(d, dir, depth);
+    if (n == "end" || n == "paint")
+      return diag_.Fail(d.Place(), "@" + n + " outside a picture or @verbatim block");
+    return diag_.Fail(d.Place(), "unknown directive @" + n + " (write \\@ to begin a text line with @)");
+  }
+
+  bool Colours(const Directive& d) {
+    BookSettings& s = book_.settings;
+    s.hasColours = true;
+    size_t i = 0;
+    const std::u32string_view args = d.args;
+    if (args.empty()) return diag_.Fail(d.Place(), "@colours needs NAME=COLOUR pairs");
+    while (i < args.size()) {
+      size_t end = i;
+      while (end < args.size() && !IsBlank(args[end])) ++end;
+      const std::u32string_view item = args.substr(i, end - i);
+      const int column = d.argsColumn + static_cast<int>(i);
+      const size_t eq = item.find(U'=');
+      const std::string name = Ascii(item.substr(0, eq));
+      uint8_t* slot = name == "bar"     ? &s.barColour
+                      : name == "text"  ? &s.textColour
+                      : name == "emph1" ? &s.emph1Colour
+                      : name == "emph2" ? &s.emph2Colour
+                      : name == "emph3" ? &s.emph3Colour
+                                        : nullptr;
+      if (!slot || eq == std::u32string_view::npos)
+        return diag_.Fail(d.line->place.AtColumn(column),
+                          "@colours takes bar=, text=, emph1=, emph2= and emph3=");
+      if (!Colour(d, item.substr(eq + 1), column + static_cast<int>(eq) + 1, *slot)) return false;
+      i = end;
+      while (i < args.size() && IsBlank(args[i])) ++i;
+    }
+    return true;
+  }
+
+  bool HiddenChar(const Directive& d) {
+    BookSettings& s = book_.settings;
+    int code = -1;
+    const std::u32string_view a = d.args;
+    if (a.size() == 4 && a[0] == U'\\' && a[1] == U'x') {
+      const auto value = ParseNumber("0x" + Ascii(a.substr(2)), 255);
+      code = value ? static_cast<int>(*value) : -1;
+    } else if (a.size() == 1) {
+      code = MapCharacter(a[0], d.ArgsPlace(), diag_);
+      if (code < 0) return false;
+    }
+    static const std::set<int> reserved = {0, 1, 3, 4, 5, 6, 9, 12, 13, 16, 17, 27, 32};
+    if (code < 0 || reserved.count(code))
+      return diag_.Fail(d.ArgsPlace(), "@hidden-char needs one character (or \\xHH) that is not "
+                                       "a blank or a control code that lines use");
+    s.hiddenChar = static_cast<uint8_t>(code);
+    s.hiddenCharPlace = d.ArgsPlace();
+    return true;
+  }
+
+  bool Section(const Directive& d) {
+    if (sectionPending_)
+      return diag_.Fail(book_.sections.back().place, "the section has no lines");
+    if (book_.sections.size() == kSectionsMax)
+      return diag_.Fail(d.Place(), "a book has at most 140 sections");
+    SectionStart section;
+    section.place = d.Place();
+    section.named = !d.args.empty();
+    if (section.named) {
+      if (!book_.sections.empty() && !book_.sections.back().named)
+        return diag_.Fail(d.Place(), "a section with a menu entry can't follow one without");
+      if (++menuEntries_ > kMenuEntriesMax)
+        return diag_.Fail(d.Place(), "a book has at most 56 menu entries");
+      if (!Text(d, kMenuEntryMax, "a menu entry", section.name)) return false;
+    }
+    book_.sections.push_back(std::move(section));
+    sectionPending_ = true;
+    return true;
+  }
+
+  bool Key(const Directive& d) {
+    const std::u32string_view a = d.args;
+    size_t i = 1;
+    if (a.empty() || IsBlank(a[0]))
+      return diag_.Fail(d.Place(), "@key needs a key character and a colour");
+    while (i < a.size() && IsBlank(a[i])) ++i;
+    if (i == 1 && a.size() > 1)
+      return diag_.Fail(d.ArgsPlace(), "a colour key is one character");
+    uint8_t attr = 0;
+    if (!Colour(d, a.substr(i), d.argsColumn + static_cast<int>(i), attr)) return false;
+    keys_[a[0]] = attr;
+    return true;
+  }
+
+  bool OpenPicture(const Directive& d, bool menu) {
+    picture_ = PictureBlock{};
+    picture_.place = d.Place();
+    picture_.menu = menu;
+    if (menu && menuBlock_)
+      return diag_.Fail(d.Place(), "@picture-menu given twice");
+    const std::u32string_view a = d.args;
+    size_t i = 0;
+    while (i < a.size()) {
+      size_t end = i;
+      while (end < a.size() && !IsBlank(a[end])) ++end;
+      const std::u32string_view item = a.substr(i, end - i);
+      const int column = d.argsColumn + static_cast<int>(i);
+      unsigned width = 0;
+      if (item.starts_with(U"colour=") || item.starts_with(U"color=")) {
+        uint8_t attr = 0;
+        const size_t eq = item.find(U'=');
+        if (!Colour(d, item.substr(eq + 1), column + static_cast<int>(eq) + 1, attr)) return false;
+        picture_.colour = attr;
+      } else if (!menu && item.starts_with(U"width=")) {
+        const auto value = ParseNumber(Ascii(item.substr(6)), kPictureRowMax);
+        if (!value || *value == 0)
+          return diag_.Fail(d.line->place.AtColumn(column), "width= needs a number from 1 to 255");
+        width = *value;
+        picture_.width = static_cast<int>(width);
+      } else {
+        return diag_.Fail(d.line->place.AtColumn(column),
+                          menu ? "@picture-menu takes colour=" : "@picture takes colour= and width=");
+      }
+      i = end;
+      while (i < a.size() && IsBlank(a[i])) ++i;
+    }
+    block_ = Block::Picture;
+    return true;
+  }
+
+  bool PictureLine(const SourceLine& line, const std::string& dir) {
+    const std::u32string& text = line.text;
+    if (text.starts_with(U"@#")) return true;
+    if (text.starts_with(U"@")) {
+      const Directive d = SplitDirective(line);
+      if (d.name == "end") return NoArgs(d) && ClosePicture();
+      if (d.name == "key") return Key(d);
+      if (d.name == "paint") {
+        if (!NoArgs(d)) return false;
+        if (picture_.painting || picture_.imported)
+          return diag_.Fail(d.Place(), "one @paint per picture, after its rows");
+        picture_.painting = true;
+        return true;
+      }
+      if (d.name == "import-ans" || d.name == "import-bin") {
+        if (!picture_.rows.empty() || picture_.painting || picture_.imported)
+          return diag_.Fail(d.Place(), "an import stands alone in its picture block");
+        return Import(d, dir, picture_);
+      }
+      return diag_.Fail(d.Place(), "only @key, @paint, @import-ans, @import-bin and @end may "
+                                   "stand in a picture (write \\@ for a row beginning with @)");
+    }
+    if (picture_.imported) return diag_.Fail(line.place, "an import stands alone in its picture block");
+    SourceLine row = line;
+    if (row.text.starts_with(U"\\@")) row.text.erase(0, 1);
+    (picture_.painting ? picture_.paint : picture_.rows).push_back(std::move(row));
+    return true;
+  }
+
+  bool ClosePicture() {
+    block_ = Block::None;
+    picture_.keys = keys_;
+    if (picture_.menu) {
+      book_.pictureMenu = true;
+      menuBlock_ = std::move(picture_);  // built at the end, in the final menu colour
+      return true;
+    }
+    std::vector<BookLine> lines;
+    if (!BuildPicture(picture_, 0x07, lines, diag_)) return false;
+    for (BookLine& line : lines) AddLine(std::move(line));
+    return true;
+  }
+
+  // Reads the rows of an ANSI or binary screen file into `block`.
+  bool Import(const Directive& d, const std::string& dir, PictureBlock& block) {
+    if (d.args.empty()) return diag_.Fail(d.Place(), "@" + d.name + " needs a file name");
+    const std::string name = Ascii(d.args);
+    if (name.empty()) return diag_.Fail(d.ArgsPlace(), "file names must be plain ASCII");
+    const std::string path = (fs::path(dir) / name).lexically_normal().string();
+    std::string bytes, error;
+    if (!ReadWholeFile(path, bytes)) return diag_.Fail(d.ArgsPlace(), "cannot read " + path);
+    const int maxRows = block.menu ? kMenuPictureRows : kLinesMax;
+    const bool ok = d.name == "import-ans"
+                        ? ImportAnsi(bytes, maxRows, block.importedRows, error)
+                        : ImportBinaryScreen(bytes, maxRows, block.importedRows, error);
+    if (!ok) return diag_.Fail(d.ArgsPlace(), path + ": " + error);
+    if (block.importedRows.empty()) return diag_.Fail(d.ArgsPlace(), path + ": the picture is empty");
+    block.imported = true;
+    return true;
+  }
+
+  bool Include(const Directive& d, const std::string& dir, int depth) {
+    const std::string name = Ascii(d.args);
+    if (name.empty()) return diag_.Fail(d.Place(), "@include needs a plain ASCII file name");
+    if (depth >= kIncludeDepthMax) return diag_.Fail(d.Place(), "files include each other too deeply");
+    const std::string path = (fs::path(dir) / name).lexically_normal().string();
+    std::error_code ec;
+    if (including_.count(fs::weakly_canonical(path, ec).string()))
+      return diag_.Fail(d.Place(), path + " includes itself");
+    if (!fs::is_regular_file(path, ec)) return diag_.Fail(d.ArgsPlace(), "cannot read " + path);
+    return ParseFile(path, depth + 1);
+  }
+
+  BookSource& book_;
+  Diagnostics& diag_;
+  std::map<std::string, SourcePlace> given_;
+  std::set<std::string> including_;
+  ColourKeys keys_;
+  Block block_ = Block::None;
+  SourcePlace verbatimPlace_;
+  PictureBlock picture_;
+  std::optional<PictureBlock> menuBlock_;
+  bool sectionPending_ = false;
+  int menuEntries_ = 0;
+};
+
+}  // namespace
+
+bool ParseBookSource(const std::string& path, BookSource& book, Diagnostics& diag) {
+  SourceParser parser(book, diag);
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return diag.Fail("tomebind: cannot read " + path);
+  return parser.ParseFile(path, 0) && parser.Finish();
+}
+
+}  // namespace tome

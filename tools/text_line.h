@@ -1,0 +1,40 @@
+// Turning a source text line into the CP437 bytes of a stored text line:
+// characters mapped to CP437, emphasis marks to style codes, escapes
+// resolved, the screen-only marker and link prefix checked.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tools/book_source.h"
+#include "tools/diagnostics.h"
+
+namespace tome {
+
+constexpr int kStoredLineMax = 255;  // plain characters of a line, a tab counting 8
+
+struct TextLineBytes {
+  std::string bytes;     // the line's bytes before phrase coding
+  size_t rawPrefix = 0;  // bytes of "-C-" or of the link prefix "[X" ... "]"
+};
+
+// Converts a Text or Verbatim line.
+bool ConvertTextLine(const BookLine& line, const BookSettings& settings, TextLineBytes& out,
+                     Diagnostics& diag);
+
+// The number of characters ExtractLine gives for these bytes (a tab counts 8).
+int PlainLength(std::string_view bytes);
+
+// Maps plain text (a title, a menu entry ...) to CP437; no markup. Columns
+// in messages count from `firstColumn`.
+bool ConvertPlainText(std::u32string_view text, const SourcePlace& place, int firstColumn,
+                      std::string& out, Diagnostics& diag);
+
+// Maps one character to CP437, refusing control characters other than tab
+// and form feed; -1 with a message when it cannot be stored.
+int MapCharacter(char32_t c, const SourcePlace& place, Diagnostics& diag);
+
+// "U+201C", for messages.
+std::string CodePointName(char32_t c);
+
+}  // namespace tome

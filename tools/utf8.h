@@ -1,0 +1,14 @@
+// UTF-8 to code points, strictly: overlong forms, surrogates and
+// values above U+10FFFF are refused.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tome {
+
+// Decodes `bytes`; on a malformed sequence returns false and sets
+// `badIndex` to the number of characters decoded before it.
+bool DecodeUtf8(std::string_view bytes, std::u32string& out, size_t& badIndex);
+
+}  // namespace tome

@@ -1,0 +1,175 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace tome {
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameNameIgnoringCase(const char* a, const std::string& b) {
+  size_t i = 0;
+  for (; a[i] != '\0'; ++i) {
+    if (i >= b.size() || FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return i == b.size();
+}
+
+std::string Join(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  if (directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+// The regular file `name` in `directory` ("" is the current directory): the
+// exact name first, else the entry that matches without regard to case
+// (the first in byte order when several do, so the answer never depends on
+// the order of the directory).
+std::string FindInDirectory(const std::string& directory, const std::string& name) {
+  if (name.empty()) return "";
+  std::string exact = Join(directory, name);
+  if (IsRegularFile(exact)) return exact;
+
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return "";
+  std::string best;
+  while (const dirent* entry = readdir(dir)) {
+    if (!SameNameIgnoringCase(entry->d_name, name)) continue;
+    if (!best.empty() && best < entry->d_name) continue;
+    if (IsRegularFile(Join(directory, entry->d_name))) best = entry->d_name;
+  }
+  closedir(dir);
+  return best.empty() ? "" : Join(directory, best);
+}
+
+}  // namespace
+
+std::string GetEnvironment(const std::string& name) {
+  std::string upper;
+  for (char c : name) upper += FoldCase(c);
+  const char* value = std::getenv(upper.c_str());
+  return value ? value : "";
+}
+
+std::string SearchFileOnList(const std::string& directoryList, const std::string& fileName) {
+  // A name with a directory in it is looked up there alone.
+  size_t slash = fileName.rfind('/');
+  if (slash != std::string::npos) {
+    return FindInDirectory(fileName.substr(0, slash + 1), fileName.substr(slash + 1));
+  }
+  size_t start = 0;
+  while (start <= directoryList.size()) {
+    size_t end = directoryList.find_first_of(";:", start);
+    if (end == std::string::npos) end = directoryList.size();
+    std::string found = FindInDirectory(directoryList.substr(start, end - start), fileName);
+    if (!found.empty()) return found;
+    start = end + 1;
+  }
+  return "";
+}
+
+std::string FullPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return path;
+  return absolute.lexically_normal().string();
+}
+
+InputFile::~InputFile() {
+  Close();
+}
+
+bool InputFile::Open(const std::string& path) {
+  Close();
+  // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  failed_ = false;
+  length_ = 0;
+  next_ = 0;
+  return true;
+}
+
+int InputFile::ReadByte() {
+  if (fd_ < 0 || failed_) return -1;
+  if (next_ == length_) {
+    ssize_t n;
+    do {
+      n = read(fd_, buffer_, sizeof buffer_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) failed_ = true;
+    if (n <= 0) return -1;
+    length_ = static_cast<int>(n);
+    next_ = 0;
+  }
+  return buffer_[next_++];
+}
+
+void InputFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  length_ = 0;
+  next_ = 0;
+}
+
+std::optional<std::vector<uint8_t>> ReadFileRange(const std::string& path, uint64_t offset,
+                                                  uint64_t length) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  bool fits = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              offset <= static_cast<uint64_t>(st.st_size) &&
+              length <= static_cast<uint64_t>(st.st_size) - offset;
+  std::vector<uint8_t> bytes;
+  if (fits) {
+    bytes.resize(length);
+    uint64_t done = 0;
+    while (done < length) {
+      ssize_t n = pread(fd, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<uint64_t>(n);
+    }
+    fits = done == length;
+  }
+  close(fd);
+  if (!fits) return std::nullopt;
+  return bytes;
+}
+
+std::optional<uint64_t> FileSize(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+std::string OwnExecutablePath() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? "" : self.string();
+}
+
+}  // namespace tome

@@ -36,7 +36,9 @@ const char* RightsName(uint8_t rights) {
   }
 }
 
-// A line's text with its codes made visible.
+// A text line as its source would write it: emphasis codes as marks, the
+// marks themselves and the backslash escaped, the hidden character and form
+// feed as escapes.
 std::string ShownText(const std::string& text, uint8_t hiddenChar) {
   std::string out;
   for (char ch : text) {
@@ -51,6 +53,9 @@ std::string ShownText(const std::string& text, uint8_t hiddenChar) {
       out += "\\h";
     } else if (c == kFormFeed) {
       out += "\\f";
+    } else if (c == '*' || c == '_' || c == '~' || c == '\\') {
+      out += '\\';
+      out += ch;
     } else {
       out += Cp437ToUtf8(c);
     }

@@ -14,8 +14,9 @@ namespace tome {
 bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
                   std::string& error);
 
-// The readable form, as UTF-8. In line texts emphasis shows as the source's
-// marks (*, _, ~), the hidden character as \h and a form feed as \f.
+// The readable form, as UTF-8. Text lines are shown as a source would write
+// them: emphasis as *, _ and ~, those characters and the backslash escaped,
+// the hidden character as \h and a form feed as \f.
 std::string DumpBook(const BookImage& image);
 
 }  // namespace tome

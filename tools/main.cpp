@@ -1,18 +1,13 @@
 // tomebind: compiles a book source into a book image or a book executable,
 // and shows what a compiled book holds.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "book/book_loader.h"
 #include "platform/files.h"
-#include "tools/book_compiler.h"
 #include "tools/book_dumper.h"
-#include "tools/output_file.h"
-#include "tools/source_reader.h"
+#include "tools/book_output.h"
 
 namespace {
 
@@ -104,44 +99,14 @@ int Dump(const std::string& path) {
   return 0;
 }
 
-// The viewer program's bytes, without a book that may already be appended.
-bool ReadViewer(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::string data;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec) || !ReadWholeFile(path, data)) {
-    error = "cannot read the viewer " + path + " (name it with --viewer)";
-    return false;
-  }
-  bytes.assign(data.begin(), data.end());
-  if (bytes.size() >= kTrailerSize + kImageSize &&
-      std::memcmp(bytes.data() + bytes.size() - kTrailerSize, kTrailerMagic, 8) == 0)
-    bytes.resize(bytes.size() - kTrailerSize - kImageSize);
-  return true;
-}
-
 int Compile(const Options& o) {
-  auto image = std::make_unique<BookImage>();
-  Diagnostics diag;
+  BookOutput request{o.source, o.output, o.image, o.viewer};
+  if (request.viewer.empty())
+    request.viewer = (fs::path(OwnExecutablePath()).parent_path() / "tome").string();
   CompileStats stats;
-  if (!CompileBook(o.source, *image, diag, &stats)) {
-    std::fprintf(stderr, "%s\n", diag.Message().c_str());
-    return 1;
-  }
-  std::vector<std::vector<uint8_t>> pieces;
-  std::string error;
-  if (!o.image) {
-    const std::string viewer =
-        o.viewer.empty() ? (fs::path(OwnExecutablePath()).parent_path() / "tome").string()
-                         : o.viewer;
-    if (!ReadViewer(viewer, pieces.emplace_back(), error)) {
-      std::fprintf(stderr, "tomebind: %s\n", error.c_str());
-      return 1;
-    }
-  }
-  pieces.emplace_back(image->bytes.begin(), image->bytes.end());
-  if (!o.image) pieces.push_back(MakeTrailer(image->bytes.data(), kImageSize));
-  if (!WriteOutputFile(o.output, pieces, !o.image, error)) {
-    std::fprintf(stderr, "tomebind: %s\n", error.c_str());
+  std::string message;
+  if (!WriteBook(request, message, &stats)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
   }
   if (o.stats) {

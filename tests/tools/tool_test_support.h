@@ -1,0 +1,48 @@
+// Small helpers for the book compiler's tests: a scratch directory, compiling
+// a source given as text, and reading a compiled book's lines back.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/book_image.h"
+#include "tools/book_compiler.h"
+
+namespace tome {
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // Writes a file (bytes as given) and returns its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  // The names of the files in the directory.
+  std::vector<std::string> Files() const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+struct Compiled {
+  bool ok = false;
+  std::string message;
+  std::unique_ptr<BookImage> image = std::make_unique<BookImage>();
+  CompileStats stats;
+};
+
+// Compiles `source` written to book.tome in `dir`.
+Compiled CompileText(const std::string& source, const ScratchDir& dir);
+
+// ExtractLine for lines 1..N (N = the book's text lines).
+std::vector<std::string> ExtractAll(const BookImage& image, bool keepCodes);
+
+// The stored bytes of line n, without the carriage return.
+std::string StoredLine(const BookImage& image, int n);
+
+}  // namespace tome

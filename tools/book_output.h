@@ -1,0 +1,23 @@
+// Compiling a source into its output file: a bare book image, or a book
+// executable (the viewer program, the image and the trailer). Either the
+// whole file is written or nothing is.
+#pragma once
+
+#include <string>
+
+#include "tools/book_compiler.h"
+
+namespace tome {
+
+struct BookOutput {
+  std::string source;
+  std::string output;
+  bool imageOnly = false;
+  std::string viewer;  // the viewer program, for an executable
+};
+
+// Compiles and writes. On failure `message` holds the compiler's message
+// (file:line: ...) or the reason the file could not be written.
+bool WriteBook(const BookOutput& request, std::string& message, CompileStats* stats = nullptr);
+
+}  // namespace tome

@@ -2,6 +2,7 @@
 // extended keys or of ordinary keys, then the position field refreshed.
 #include "viewer/main_loop.h"
 
+#include "screen/console.h"
 #include "screen/keyboard.h"
 #include "viewer/help_viewer.h"
 #include "viewer/info_box.h"
@@ -99,6 +100,9 @@ void MainLoop(ViewerState& v) {
     } else {
       Dispatch(v, kOrdinaryKeys);
     }
+    // A resize that another key loop (a prompt, the menu) took in passing
+    // still changed the rows: pick the new count up here.
+    if (ConsoleScreenBottom(s) + 1 != v.screenRows) Resize(v);
     DrawPosition(v);
     if (!extended && v.key == 'Q') return;
   }

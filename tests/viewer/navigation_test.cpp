@@ -421,5 +421,17 @@ TEST_F(NavigationTest, ResizeTakesTheNewRowCount) {
   EXPECT_EQ(Row(24), Padded("Line 70"));
 }
 
+TEST_F(NavigationTest, ResizeTakenByAnotherKeyLoopIsStillNoticed) {
+  BookBuilder b = NumberedBook(100);
+  Start(b);
+  Key(27);  // the quit question reads the resize and ignores it
+  platform.PushResize(50);
+  Key('n');
+  Run();
+  EXPECT_EQ(v->screenRows, 50);
+  EXPECT_EQ(Row(50).substr(0, 4), " L: ");
+  EXPECT_EQ(Row(49), Padded("Line 48"));
+}
+
 }  // namespace
 }  // namespace tome

@@ -1,0 +1,247 @@
+#include "tools/phrase_coder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tome {
+namespace {
+
+std::vector<std::string> ProseLines() {
+  const auto path = std::filesystem::path(__FILE__).parent_path() / "../../bench/data/prose.txt";
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The phrases chosen for the prose sample, chosen once for all tests.
+const PhraseSet& ProseSet() {
+  static const PhraseSet set = ChoosePhrases(ProseLines());
+  return set;
+}
+
+// Every phrase in its class length, printable, not the hidden character,
+// all distinct, and the four fixed phrases in place.
+void ExpectWellFormed(const PhraseSet& set, uint8_t hiddenChar) {
+  std::set<std::string> seen;
+  for (int code = kFirstPhraseCode; code <= kLastPhraseCode; ++code) {
+    const std::string& p = set.phrases[code - kFirstPhraseCode];
+    EXPECT_EQ(p.size(), size_t(PhraseLength(code))) << "code " << code << " \"" << p << "\"";
+    for (char ch : p) {
+      auto c = static_cast<uint8_t>(ch);
+      EXPECT_TRUE(c >= 32 && c <= 126 && c != hiddenChar) << "code " << code << " byte " << int(c);
+    }
+    EXPECT_TRUE(seen.insert(p).second) << "code " << code << " repeats \"" << p << "\"";
+  }
+  EXPECT_EQ(set.phrases[127 - kFirstPhraseCode], " will ");
+  EXPECT_EQ(set.phrases[132 - kFirstPhraseCode], " the ");
+  EXPECT_EQ(set.phrases[151 - kFirstPhraseCode], " the");
+  EXPECT_EQ(set.phrases[213 - kFirstPhraseCode], "s ");
+}
+
+// A set of the right lengths whose phrases occur in none of the test texts
+// ("#Va", "##Wb", ...); single codes are then given test phrases.
+PhraseSet UnmatchableSet() {
+  PhraseSet set;
+  for (int i = 0; i < 128; ++i) {
+    int length = PhraseLength(kFirstPhraseCode + i);
+    set.phrases[i] = std::string(size_t(length - 2), '#') + char('V' + i / 26) + char('a' + i % 26);
+  }
+  return set;
+}
+
+void ExpectRoundTrip(const std::string& text, const PhraseSet& set, size_t rawPrefix = 0) {
+  const std::string coded = EncodeLine(text, set, rawPrefix);
+  EXPECT_LE(coded.size(), text.size()) << "\"" << text << "\"";
+  EXPECT_EQ(DecodeLine(coded, set), text);
+}
+
+TEST(PhraseLengthTest, ClassesByCode) {
+  const std::vector<std::pair<int, int>> cases = {{127, 6}, {131, 6}, {132, 5}, {150, 5},
+                                                  {151, 4}, {174, 4}, {175, 3}, {212, 3},
+                                                  {213, 2}, {254, 2}, {126, 0}, {255, 0}};
+  for (auto [code, length] : cases) EXPECT_EQ(PhraseLength(code), length) << code;
+}
+
+TEST(ChoosePhrasesTest, WellFormedForAnyText) {
+  const std::vector<std::string> tiny = {"ab", "the cat"};
+  // Tabs, style codes, form feeds, control bytes and byte 255 between words.
+  const std::vector<std::string> coded = {
+      "\tthe\x06 emphasis\x05 and\x10 more\x11 of\x03 it\x04", "\x0c page\x02 break\xff the end",
+      std::string("nul\0in the middle", 17), "the the the the the the the"};
+  ExpectWellFormed(ChoosePhrases({}), 0);
+  ExpectWellFormed(ChoosePhrases(tiny), 0);
+  ExpectWellFormed(ChoosePhrases(coded), 0);
+  ExpectWellFormed(ProseSet(), 0);
+}
+
+TEST(ChoosePhrasesTest, NeverUsesTheHiddenCharacter) {
+  // 'a' is in many of the best phrases of English ("an", "and", " a ");
+  // '~' stands all through these lines.
+  ExpectWellFormed(ChoosePhrases(ProseLines(), 'a'), 'a');
+  std::vector<std::string> marked;
+  for (const std::string& line : ProseLines()) {
+    std::string m = line;
+    for (size_t i = 0; i < m.size(); i += 3) m.insert(i, 1, '~');
+    marked.push_back(m);
+  }
+  PhraseSet set = ChoosePhrases(marked, '~');
+  ExpectWellFormed(set, '~');
+  for (const std::string& line : marked) ExpectRoundTrip(line, set);
+}
+
+TEST(ChoosePhrasesTest, SameLinesSameSet) {
+  EXPECT_EQ(ChoosePhrases(ProseLines()).phrases, ProseSet().phrases);
+}
+
+TEST(ChoosePhrasesTest, PacksEnglishProseWell) {
+  const std::vector<std::string> lines = ProseLines();
+  ASSERT_GT(lines.size(), 300u);
+  const PhraseSet& set = ProseSet();
+  size_t plain = 0, stored = 0;
+  for (const std::string& line : lines) {
+    plain += line.size();
+    stored += EncodeLine(line, set).size();
+  }
+  // The most frequent substrings of each length alone give about 0.59 here.
+  EXPECT_LT(double(stored) / double(plain), 0.53);
+}
+
+TEST(ChoosePhrasesTest, TakesTheTextsOwnRepeatedWords) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 50; ++i)
+    lines.push_back("quokka said xylophone to quokka " + std::to_string(i));
+  const PhraseSet set = ChoosePhrases(lines);
+  // 32 characters of text before the number; little more than a byte a word is left.
+  EXPECT_LE(EncodeLine(lines[7], set).size(), 10u);
+}
+
+TEST(EncodeLineTest, RoundTripsTrickyLines) {
+  const PhraseSet& prose = ProseSet();
+  const std::vector<std::string> lines = {
+      "",
+      "a",
+      " will ",
+      " will the",
+      "s s s s s s",
+      "      ",
+      "eeeeeeeeeee",
+      "\tthe\tthe\t",
+      "\x06The\x05 \x10 will \x11\x03the\x04",
+      "\x0c the end \x0c",
+      std::string("the\0the\0", 8),
+      "\x01the first byte is one",
+      "\xff the byte 255 is no code \xff",
+      "-C-This line is for the screen only",
+      "[Xprog.exe]Run the program",
+      std::string(255, 'e'),
+      std::string(300, ' '),
+  };
+  for (const std::string& line : lines) {
+    ExpectRoundTrip(line, prose);
+    ExpectRoundTrip(line, UnmatchableSet());
+  }
+}
+
+TEST(EncodeLineTest, RoundTripsRandomLines) {
+  std::mt19937 random(12345);
+  const std::vector<std::string> words = {"the", "and",  "will", "there", " ",    "  ", "s", "e",
+                                          "\t",  "\x06", "\x05", "ing",   "tion", ",",  "."};
+  std::vector<std::string> lines;
+  for (int n = 0; n < 400; ++n) {
+    std::string line;
+    size_t length = random() % 90;
+    while (line.size() < length) {
+      if (random() % 4 == 0) {
+        // Any byte a codable line may hold: 0..126 and 255.
+        uint32_t b = random() % 128;
+        line.push_back(static_cast<char>(b == 127 ? 255 : b));
+      } else {
+        line += words[random() % words.size()];
+      }
+    }
+    lines.push_back(line);
+  }
+  const PhraseSet own = ChoosePhrases(lines, 0x1f);
+  const PhraseSet& prose = ProseSet();
+  for (const std::string& line : lines) {
+    ExpectRoundTrip(line, own);
+    ExpectRoundTrip(line, prose);
+    ExpectRoundTrip(line, own, line.size() / 3);
+  }
+}
+
+TEST(EncodeLineTest, FindsTheShortestCodingWhereGreedyMatchingFails) {
+  struct Case {
+    std::vector<std::pair<int, std::string>> phrases;
+    std::string text;
+    size_t bytes;  // greedy longest-first matching needs more
+  };
+  const std::vector<Case> cases = {
+      // Longest first: "abcd" e f (3); best: "ab" "cdef" (2).
+      {{{152, "abcd"}, {153, "cdef"}, {214, "ab"}}, "abcdef", 2},
+      // Phrase at once: "xa" b c d e (5); best: x "abcde" (2).
+      {{{214, "xa"}, {133, "abcde"}}, "xabcde", 2},
+      // Same again inside a longer line.
+      {{{152, "abcd"}, {153, "cdef"}, {214, "ab"}}, "zz abcdef abcdef", 8},
+  };
+  for (const Case& c : cases) {
+    PhraseSet set = UnmatchableSet();
+    for (const auto& [code, text] : c.phrases) set.phrases[code - kFirstPhraseCode] = text;
+    const std::string coded = EncodeLine(c.text, set);
+    EXPECT_EQ(coded.size(), c.bytes) << c.text;
+    EXPECT_EQ(DecodeLine(coded, set), c.text);
+  }
+}
+
+TEST(EncodeLineTest, UsesPhraseCodes) {
+  PhraseSet set = UnmatchableSet();
+  set.phrases[127 - kFirstPhraseCode] = " will ";
+  set.phrases[213 - kFirstPhraseCode] = "s ";
+  EXPECT_EQ(EncodeLine("it will s", set), "it\x7fs");
+  EXPECT_EQ(EncodeLine("ss s", set), "s\xd5s");
+  EXPECT_EQ(EncodeLine("nothing to code", set), "nothing to code");
+}
+
+TEST(EncodeLineTest, KeepsTheRawPrefixAsItIs) {
+  PhraseSet set = UnmatchableSet();
+  set.phrases[214 - kFirstPhraseCode] = "-C";
+  set.phrases[215 - kFirstPhraseCode] = "[X";
+  set.phrases[216 - kFirstPhraseCode] = "e]";
+  set.phrases[151 - kFirstPhraseCode] = " the";
+  struct Case {
+    std::string text;
+    size_t rawPrefix;
+  };
+  const std::vector<Case> cases = {
+      {"-C- the end", 3},
+      {"[Xprog.exe] the program", 11},
+      {"[X", 2},
+      {"-C", 5},  // a prefix longer than the text keeps all of it
+  };
+  for (const Case& c : cases) {
+    // Without the prefix the phrases would take its bytes.
+    EXPECT_NE(EncodeLine(c.text, set).substr(0, 2), c.text.substr(0, 2)) << c.text;
+    const std::string coded = EncodeLine(c.text, set, c.rawPrefix);
+    const size_t raw = std::min(c.rawPrefix, c.text.size());
+    EXPECT_EQ(coded.substr(0, raw), c.text.substr(0, raw));
+    EXPECT_EQ(DecodeLine(coded, set), c.text);
+  }
+  EXPECT_EQ(EncodeLine("-C- the end", set, 3), "-C-\x97 end");
+}
+
+TEST(DecodeLineTest, ExpandsCodesOnly) {
+  PhraseSet set = UnmatchableSet();
+  set.phrases[0] = " will ";
+  set.phrases[127] = "ab";
+  EXPECT_EQ(DecodeLine("\x7f\xfe\xff\x01\x09", set), " will ab\xff\x01\x09");
+}
+
+}  // namespace
+}  // namespace tome

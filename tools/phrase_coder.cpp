@@ -1,0 +1,643 @@
+#include "tools/phrase_coder.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace tome {
+namespace {
+
+constexpr int kMinLength = 2, kMaxLength = 6;
+constexpr int kLengths = kMaxLength - kMinLength + 1;
+
+// A length class: its phrase length, its codes and the phrase fixed at its
+// first code, if any.
+struct LengthClass {
+  int length;
+  int firstCode;
+  int size;
+  const char* fixed;
+};
+constexpr std::array<LengthClass, kLengths> kClasses = {{
+    {6, 127, 5, " will "},
+    {5, 132, 19, " the "},
+    {4, 151, 24, " the"},
+    {3, 175, 38, nullptr},
+    {2, 213, 42, "s "},
+}};
+
+int ClassOfLength(int length) {
+  return kMaxLength - length;
+}
+
+// The bytes of a substring of 2..6 characters with its length, packed into
+// one word: the key of a phrase or candidate.
+uint64_t PackKey(const uint8_t* s, int length) {
+  uint64_t key = uint64_t(length) << 56;
+  for (int k = 0; k < length; ++k) key |= uint64_t(s[k]) << (8 * k);
+  return key;
+}
+uint64_t PackKey(std::string_view s) {
+  return PackKey(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+}
+
+// Open-addressing hash table from keys (never 0) to a value; grows as it fills.
+template <typename Value>
+class KeyTable {
+ public:
+  explicit KeyTable(size_t expected = 64) { Resize(std::max<size_t>(16, 2 * expected)); }
+
+  // The value of a key, added with `initial` if missing.
+  Value& At(uint64_t key, Value initial) {
+    if (2 * (used_ + 1) > keys_.size()) Resize(2 * keys_.size());
+    size_t s = Slot(key);
+    while (keys_[s] != 0 && keys_[s] != key) s = (s + 1) & mask_;
+    if (keys_[s] == 0) {
+      keys_[s] = key;
+      values_[s] = initial;
+      ++used_;
+    }
+    return values_[s];
+  }
+  const Value* Find(uint64_t key) const {
+    size_t s = Slot(key);
+    while (keys_[s] != 0) {
+      if (keys_[s] == key) return &values_[s];
+      s = (s + 1) & mask_;
+    }
+    return nullptr;
+  }
+  template <typename F>
+  void ForEach(F f) const {
+    for (size_t s = 0; s < keys_.size(); ++s)
+      if (keys_[s] != 0) f(keys_[s], values_[s]);
+  }
+
+ private:
+  size_t Slot(uint64_t key) const { return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_; }
+  void Resize(size_t size) {
+    std::vector<uint64_t> oldKeys = std::move(keys_);
+    std::vector<Value> oldValues = std::move(values_);
+    size_t n = 16;
+    while (n < size) n *= 2;
+    keys_.assign(n, 0);
+    values_.assign(n, Value{});
+    mask_ = n - 1;
+    used_ = 0;
+    for (size_t s = 0; s < oldKeys.size(); ++s)
+      if (oldKeys[s] != 0) At(oldKeys[s], oldValues[s]);
+  }
+
+  std::vector<uint64_t> keys_;
+  std::vector<Value> values_;
+  size_t mask_ = 0, used_ = 0;
+};
+
+// The codes of a phrase set by key; phrases of other lengths are left out
+// (they could never save a byte), and of equal phrases the first counts.
+KeyTable<uint8_t> CodeTable(const PhraseSet& set) {
+  KeyTable<uint8_t> table(set.phrases.size());
+  for (size_t i = 0; i < set.phrases.size(); ++i) {
+    const std::string& p = set.phrases[i];
+    if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength))
+      table.At(PackKey(p), static_cast<uint8_t>(kFirstPhraseCode + i));
+  }
+  return table;
+}
+
+// ---------------------------------------------------------------------------
+// Choosing the phrases.
+//
+// The lines are joined into one text; every substring of 2..6 usable
+// characters is counted and the most frequent of each length become the
+// candidates, the most frequent of all the starting set. Then phrases are
+// swapped for candidates of the same class as long as that makes the
+// optimal parse of the whole text smaller:
+//
+// - Every line keeps its forward and backward costs under the current set
+//   (fwd[i]: fewest bytes for the line up to i, bwd[i]: from i to its end).
+//   A candidate used at i would make the line fwd[i] + 1 + bwd[i + length];
+//   summed over its occurrences this estimates what adding it saves. What
+//   removing a phrase costs is estimated from recoding each of its uses
+//   without it.
+// - A coarse search first makes many of the best estimated swaps at once
+//   and keeps them if the whole text, parsed again, got smaller.
+// - A fine search then tries single swaps, best estimate first, exactly:
+//   only lines holding the two strings can change, so only those are parsed
+//   again, and a swap is kept only if their total shrinks. The estimates of
+//   the changed lines are then brought up to date. It ends when none of the
+//   eight weakest phrases of any class is worth swapping for any of its
+//   eight best candidates.
+
+struct Candidate {
+  std::string text;
+  int cls = 0;
+  bool fixed = false;
+};
+
+class PhraseChooser {
+ public:
+  PhraseChooser(const std::vector<std::string>& lines, uint8_t hiddenChar);
+  PhraseSet Choose();
+
+ private:
+  // Room before the first line, so that the parse may look back six
+  // positions from any line start.
+  static constexpr size_t kFront = kMaxLength;
+
+  void JoinLines(const std::vector<std::string>& lines);
+  void FindCandidates();
+  void AddCandidate(std::string text);
+  void AddFillers(int cls, size_t& poolSize);
+  void MatchCandidates();
+  void SetMember(int id, bool in) { member_[id] = in, outside_[id] = !in; }
+
+  int32_t ParseLine(size_t line);
+  int32_t LineCostChanged(size_t line, size_t first, size_t last);
+  void AddEstimates(size_t line, int sign);
+  int32_t LocalCostWithout(size_t start, int length, int id) const;
+  int64_t ParseAll();
+
+  void Ranked(int cls, size_t count, std::vector<int>& in, std::vector<int>& out) const;
+  void SwapInBatches();
+  std::vector<uint32_t> LinesOfSwap(int removed, int added) const;
+  bool SwapSaves(int removed, int added);
+  void CommitSwap(int removed, int added);
+  bool TrySwaps();
+
+  uint16_t MatchAt(size_t pos, int length) const {
+    return match_[pos * kLengths + length - kMinLength];
+  }
+  size_t LineBegin(size_t line) const { return lineStart_[line]; }
+  size_t LineEnd(size_t line) const { return lineStart_[line + 1] - 1; }  // its separator
+  size_t LineCount() const { return lineStart_.size() - 1; }
+
+  std::array<bool, 256> usable_{};
+  std::vector<uint8_t> text_;        // the lines, each followed by a byte 0
+  std::vector<uint32_t> lineStart_;  // first position of each line, and one past the end
+  std::vector<uint8_t> run_;         // usable characters from each position, at most 6
+  std::vector<Candidate> cands_;
+  KeyTable<int16_t> candIds_;
+  // The candidate of each position and length; none_ (one past the last
+  // candidate, never in the set) where there is none.
+  std::vector<uint16_t> match_;
+  uint16_t none_ = 0;
+  // The lines in which each candidate occurs, with the positions of its
+  // first and last occurrence there.
+  struct Occurrence {
+    uint32_t line, first, last;
+  };
+  std::vector<std::vector<Occurrence>> linesOf_;
+  std::vector<Occurrence> scratchOccurrences_;
+
+  // The current set (member_ and its complement outside_, both 0 for none_)
+  // and its parse.
+  std::vector<uint8_t> member_, outside_;
+  std::vector<int32_t> fwd_, bwd_, scratch_;
+  std::vector<int64_t> gain_;                  // outside the set: estimated bytes saved if added
+  std::vector<int64_t> loss_;                  // in the set: estimated bytes lost if removed
+  std::vector<int64_t> uses_;                  // in the set: uses in the optimal parse
+  std::vector<uint32_t> lastEnd_, lastStamp_;  // non-overlapping occurrences in a line
+  uint32_t stamp_ = 0;
+};
+
+PhraseChooser::PhraseChooser(const std::vector<std::string>& lines, uint8_t hiddenChar) {
+  for (int c = 32; c <= 126; ++c) usable_[c] = c != hiddenChar;
+  JoinLines(lines);
+  FindCandidates();
+  MatchCandidates();
+}
+
+void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
+  size_t size = kFront;
+  for (const std::string& line : lines) size += line.size() + 1;
+  text_.reserve(size);
+  text_.assign(kFront, 0);
+  for (const std::string& line : lines) {
+    lineStart_.push_back(static_cast<uint32_t>(text_.size()));
+    text_.insert(text_.end(), line.begin(), line.end());
+    text_.push_back(0);
+  }
+  lineStart_.push_back(static_cast<uint32_t>(text_.size()));
+  run_.assign(text_.size() + 1, 0);
+  for (size_t p = text_.size(); p-- > 0;)
+    run_[p] = usable_[text_[p]] ? static_cast<uint8_t>(std::min(kMaxLength, run_[p + 1] + 1)) : 0;
+}
+
+void PhraseChooser::AddCandidate(std::string text) {
+  Candidate c;
+  c.cls = ClassOfLength(static_cast<int>(text.size()));
+  c.text = std::move(text);
+  const char* fixed = kClasses[c.cls].fixed;
+  c.fixed = fixed != nullptr && c.text == fixed;
+  candIds_.At(PackKey(c.text), static_cast<int16_t>(cands_.size()));
+  cands_.push_back(std::move(c));
+}
+
+void PhraseChooser::FindCandidates() {
+  std::vector<int> start;  // the set to start from
+  for (int cls = 0; cls < kLengths; ++cls) {
+    const LengthClass& lc = kClasses[cls];
+    KeyTable<uint32_t> counts(1024);
+    for (size_t p = 0; p < text_.size(); ++p)
+      if (run_[p] >= lc.length) ++counts.At(PackKey(&text_[p], lc.length), 0);
+    std::vector<std::pair<uint32_t, uint64_t>> entries;  // count, key
+    counts.ForEach([&](uint64_t key, uint32_t n) { entries.push_back({n, key}); });
+    // The pool: several times as many candidates as the class has codes.
+    size_t poolSize = std::min(entries.size(), size_t(8 * lc.size + 40));
+    std::partial_sort(entries.begin(), entries.begin() + poolSize, entries.end(),
+                      [](const auto& a, const auto& b) {
+                        return a.first != b.first ? a.first > b.first : a.second < b.second;
+                      });
+    const size_t first = cands_.size();
+    for (size_t k = 0; k < poolSize; ++k) {
+      std::string s(size_t(lc.length), ' ');
+      for (int i = 0; i < lc.length; ++i) s[i] = static_cast<char>(entries[k].second >> (8 * i));
+      AddCandidate(std::move(s));
+    }
+    if (lc.fixed != nullptr && candIds_.Find(PackKey(lc.fixed)) == nullptr) {
+      AddCandidate(lc.fixed);
+      ++poolSize;
+    }
+    AddFillers(cls, poolSize);
+    // The starting set: the fixed phrase and the most frequent others.
+    int chosen = 0;
+    for (size_t id = first; id < cands_.size(); ++id)
+      if (cands_[id].fixed) start.push_back(int(id)), ++chosen;
+    for (size_t id = first; id < cands_.size() && chosen < lc.size; ++id)
+      if (!cands_[id].fixed) start.push_back(int(id)), ++chosen;
+  }
+  none_ = static_cast<uint16_t>(cands_.size());
+  member_.assign(cands_.size() + 1, 0);
+  outside_.assign(cands_.size() + 1, 1);
+  outside_[none_] = 0;
+  for (int id : start) SetMember(id, true);
+}
+
+// A small text has too few substrings to fill a class: the rest is filled
+// with unused strings of lower-case letters.
+void PhraseChooser::AddFillers(int cls, size_t& poolSize) {
+  const LengthClass& lc = kClasses[cls];
+  std::string s(size_t(lc.length), 'a');
+  while (poolSize < size_t(lc.size)) {
+    bool fits = std::all_of(s.begin(), s.end(), [&](char ch) { return usable_[uint8_t(ch)]; });
+    if (fits && candIds_.Find(PackKey(s)) == nullptr) {
+      AddCandidate(s);
+      ++poolSize;
+    }
+    for (int i = lc.length - 1; i >= 0 && ++s[i] > 'z'; --i) s[i] = 'a';
+  }
+}
+
+void PhraseChooser::MatchCandidates() {
+  match_.assign(text_.size() * kLengths, none_);
+  linesOf_.assign(cands_.size(), {});
+  for (size_t line = 0; line < LineCount(); ++line) {
+    for (size_t p = LineBegin(line); p < LineEnd(line); ++p) {
+      for (int length = kMinLength; length <= run_[p]; ++length) {
+        const int16_t* id = candIds_.Find(PackKey(&text_[p], length));
+        if (id == nullptr) continue;
+        match_[p * kLengths + length - kMinLength] = static_cast<uint16_t>(*id);
+        std::vector<Occurrence>& lines = linesOf_[*id];
+        const auto pos = static_cast<uint32_t>(p);
+        if (!lines.empty() && lines.back().line == line)
+          lines.back().last = pos;
+        else
+          lines.push_back({static_cast<uint32_t>(line), pos, pos});
+      }
+    }
+  }
+}
+
+// The parse loops test every length at every position without branching:
+// a length without a candidate in the set costs a large amount instead.
+constexpr int32_t kFar = 1 << 29;
+
+// Fills fwd_ and bwd_ of a line under the current set; gives its cost.
+int32_t PhraseChooser::ParseLine(size_t line) {
+  const size_t begin = LineBegin(line), end = LineEnd(line);
+  int32_t* fwd = fwd_.data();
+  int32_t* bwd = bwd_.data();
+  fwd[begin] = 0;
+  for (size_t j = begin + 1; j <= end; ++j) {
+    int32_t best = fwd[j - 1] + 1;
+    for (int l = kMinLength; l <= kMaxLength; ++l)
+      best = std::min(best, fwd[j - l] + 1 + kFar * !member_[MatchAt(j - l, l)]);
+    fwd[j] = best;
+  }
+  bwd[end] = 0;
+  for (size_t i = end; i-- > begin;) {
+    int32_t best = bwd[i + 1] + 1;
+    for (int l = kMinLength; l <= kMaxLength; ++l)
+      best = std::min(best, bwd[i + l] + 1 + kFar * !member_[MatchAt(i, l)]);
+    bwd[i] = best;
+  }
+  return bwd[begin];
+}
+
+// The cost of a line under the current set when only phrases that start in
+// [first, last] have changed since it was parsed; its parse stays untouched.
+// From the end back to `last` the costs are those of the parse. Any coding
+// has a boundary among the six positions up to `first`, and the costs up to
+// there are those of the parse too.
+int32_t PhraseChooser::LineCostChanged(size_t line, size_t first, size_t last) {
+  const size_t begin = LineBegin(line);
+  const size_t low = first > begin + kMaxLength - 1 ? first - (kMaxLength - 1) : begin;
+  scratch_.resize(last - low + 1 + kMaxLength);
+  int32_t* cost = scratch_.data() - low;
+  for (size_t i = last + 1; i <= last + kMaxLength; ++i) cost[i] = bwd_[i];
+  for (size_t i = last + 1; i-- > low;) {
+    int32_t best = cost[i + 1] + 1;
+    for (int l = kMinLength; l <= kMaxLength; ++l)
+      best = std::min(best, cost[i + l] + 1 + kFar * !member_[MatchAt(i, l)]);
+    cost[i] = best;
+  }
+  int32_t total = kFar;
+  for (size_t k = low; k <= first; ++k) total = std::min(total, fwd_[k] + cost[k]);
+  return total;
+}
+
+// The cheapest coding of text[start, start + length) alone without phrase id.
+int32_t PhraseChooser::LocalCostWithout(size_t start, int length, int id) const {
+  if (length == kMinLength) return kMinLength;
+  std::array<int32_t, kMaxLength + 1> cost{};
+  for (int k = length - 1; k >= 0; --k) {
+    cost[k] = cost[k + 1] + 1;
+    for (int l = kMinLength; k + l <= length; ++l) {
+      uint16_t other = MatchAt(start + k, l);
+      if (other != id && member_[other]) cost[k] = std::min(cost[k], 1 + cost[k + l]);
+    }
+  }
+  return cost[0];
+}
+
+// Adds (sign 1) or takes back (sign -1) what a parsed line contributes to
+// the estimates.
+void PhraseChooser::AddEstimates(size_t line, int sign) {
+  const size_t begin = LineBegin(line), end = LineEnd(line);
+  const int32_t total = bwd_[begin];
+  const uint32_t stamp = ++stamp_;
+  // A candidate used once at i would make the line fwd[i] + 1 + bwd[i + l];
+  // its non-overlapping occurrences are taken as adding up.
+  for (size_t i = begin; i < end; ++i) {
+    for (int l = kMinLength; l <= kMaxLength; ++l) {
+      uint16_t id = MatchAt(i, l);
+      int32_t saved = total - (fwd_[i] + 1 + bwd_[i + l]);
+      bool counts = outside_[id] && saved > 0 && (lastStamp_[id] != stamp || i >= lastEnd_[id]);
+      if (counts) {
+        gain_[id] += sign * saved;
+        lastStamp_[id] = stamp;
+        lastEnd_[id] = static_cast<uint32_t>(i + l);
+      }
+    }
+  }
+  // Along the optimal parse, removing a phrase costs at most what coding
+  // its stretch without it costs more.
+  for (size_t i = begin; i < end;) {
+    int taken = 1;
+    for (int l = run_[i]; l >= kMinLength; --l) {
+      uint16_t id = MatchAt(i, l);
+      if (member_[id] && bwd_[i] == bwd_[i + l] + 1) {
+        uses_[id] += sign;
+        loss_[id] += sign * (LocalCostWithout(i, l, id) - 1);
+        taken = l;
+        break;
+      }
+    }
+    i += size_t(taken);
+  }
+}
+
+int64_t PhraseChooser::ParseAll() {
+  std::fill(gain_.begin(), gain_.end(), 0);
+  std::fill(loss_.begin(), loss_.end(), 0);
+  std::fill(uses_.begin(), uses_.end(), 0);
+  int64_t total = 0;
+  for (size_t line = 0; line < LineCount(); ++line) {
+    total += ParseLine(line);
+    AddEstimates(line, 1);
+  }
+  return total;
+}
+
+// The phrases of a class that could be removed, least valued first, and
+// the candidates that could be added, most valued first; at most `count` each.
+void PhraseChooser::Ranked(int cls, size_t count, std::vector<int>& in,
+                           std::vector<int>& out) const {
+  in.clear();
+  out.clear();
+  for (int id = 0; id < int(cands_.size()); ++id) {
+    if (cands_[id].cls != cls) continue;
+    if (member_[id] && !cands_[id].fixed) in.push_back(id);
+    if (outside_[id] && gain_[id] > 0) out.push_back(id);
+  }
+  auto byLoss = [&](int a, int b) { return loss_[a] != loss_[b] ? loss_[a] < loss_[b] : a < b; };
+  auto byGain = [&](int a, int b) { return gain_[a] != gain_[b] ? gain_[a] > gain_[b] : a < b; };
+  size_t nIn = std::min(in.size(), count), nOut = std::min(out.size(), count);
+  std::partial_sort(in.begin(), in.begin() + nIn, in.end(), byLoss);
+  std::partial_sort(out.begin(), out.begin() + nOut, out.end(), byGain);
+  in.resize(nIn);
+  out.resize(nOut);
+}
+
+// The coarse search: many swaps at once (the k-th best candidate of a class
+// for its k-th weakest phrase), kept if the whole parse shrinks; fewer at a
+// time when it does not.
+void PhraseChooser::SwapInBatches() {
+  int64_t total = ParseAll();
+  std::vector<int> in, out;
+  std::vector<std::pair<int, int>> swaps;
+  for (size_t limit = 8; limit > 0;) {
+    swaps.clear();
+    for (int cls = 0; cls < kLengths; ++cls) {
+      Ranked(cls, limit, in, out);
+      for (size_t k = 0; k < in.size() && k < out.size(); ++k)
+        if (gain_[out[k]] > loss_[in[k]]) swaps.push_back({in[k], out[k]});
+    }
+    if (swaps.empty()) break;
+    for (auto [removed, added] : swaps) SetMember(removed, false), SetMember(added, true);
+    int64_t next = ParseAll();
+    if (next < total) {
+      total = next;
+      continue;
+    }
+    for (auto [removed, added] : swaps) SetMember(removed, true), SetMember(added, false);
+    total = ParseAll();
+    limit /= 2;
+  }
+}
+
+std::vector<uint32_t> PhraseChooser::LinesOfSwap(int removed, int added) const {
+  std::vector<uint32_t> lines;
+  auto a = linesOf_[added].begin(), aEnd = linesOf_[added].end();
+  auto r = linesOf_[removed].begin(), rEnd = linesOf_[removed].end();
+  while (a != aEnd || r != rEnd) {
+    if (r == rEnd || (a != aEnd && a->line < r->line)) {
+      lines.push_back((a++)->line);
+    } else {
+      if (a != aEnd && a->line == r->line) ++a;
+      lines.push_back((r++)->line);
+    }
+  }
+  return lines;
+}
+
+// Whether the swap makes the total cost smaller. Only lines holding one of
+// the two can change: those with the removed phrase are parsed first (they
+// can only grow), then those with the added candidate alone (they can only
+// shrink), until the balance is below zero. A line where the candidate
+// occurs once needs no new parse: it costs the smaller of its cost now and
+// the cost of the best coding through that occurrence.
+bool PhraseChooser::SwapSaves(int removed, int added) {
+  const int length = kClasses[cands_[added].cls].length;
+  SetMember(removed, false), SetMember(added, true);
+  int64_t delta = 0;
+  std::vector<Occurrence>& onlyAdded = scratchOccurrences_;
+  onlyAdded.clear();
+  auto a = linesOf_[added].begin(), aEnd = linesOf_[added].end();
+  for (const Occurrence& r : linesOf_[removed]) {
+    for (; a != aEnd && a->line < r.line; ++a) onlyAdded.push_back(*a);
+    size_t first = r.first, last = r.last;
+    if (a != aEnd && a->line == r.line) {
+      first = std::min<size_t>(first, a->first);
+      last = std::max<size_t>(last, a->last);
+      ++a;
+    }
+    delta += LineCostChanged(r.line, first, last) - bwd_[LineBegin(r.line)];
+  }
+  onlyAdded.insert(onlyAdded.end(), a, aEnd);
+  for (const Occurrence& o : onlyAdded) {
+    if (delta < 0) break;
+    const int32_t cost = bwd_[LineBegin(o.line)];
+    if (o.first == o.last)
+      delta += std::min(0, fwd_[o.first] + 1 + bwd_[o.first + length] - cost);
+    else
+      delta += LineCostChanged(o.line, o.first, o.last) - cost;
+  }
+  SetMember(removed, true), SetMember(added, false);
+  return delta < 0;
+}
+
+void PhraseChooser::CommitSwap(int removed, int added) {
+  const std::vector<uint32_t> lines = LinesOfSwap(removed, added);
+  for (uint32_t line : lines) AddEstimates(line, -1);
+  SetMember(removed, false), SetMember(added, true);
+  for (uint32_t line : lines) {
+    ParseLine(line);
+    AddEstimates(line, 1);
+  }
+}
+
+// The fine search: tries the most promising single swaps of every class,
+// best estimate first, and commits the first that really saves bytes.
+// False when none does.
+bool PhraseChooser::TrySwaps() {
+  constexpr size_t kTried = 8;  // candidates and phrases looked at in each class
+  struct Swap {
+    int64_t estimate;
+    int removed, added;
+  };
+  std::vector<Swap> swaps;
+  std::vector<int> in, out;
+  for (int cls = 0; cls < kLengths; ++cls) {
+    Ranked(cls, kTried, in, out);
+    for (int added : out)
+      for (int removed : in) swaps.push_back({gain_[added] - loss_[removed], removed, added});
+  }
+  std::sort(swaps.begin(), swaps.end(), [](const Swap& a, const Swap& b) {
+    if (a.estimate != b.estimate) return a.estimate > b.estimate;
+    return a.added != b.added ? a.added < b.added : a.removed < b.removed;
+  });
+  for (const Swap& s : swaps) {
+    if (SwapSaves(s.removed, s.added)) {
+      CommitSwap(s.removed, s.added);
+      return true;
+    }
+  }
+  return false;
+}
+
+PhraseSet PhraseChooser::Choose() {
+  fwd_.assign(text_.size() + kMaxLength, 0);
+  bwd_.assign(text_.size() + kMaxLength, 0);
+  gain_.assign(cands_.size() + 1, 0);
+  loss_.assign(cands_.size() + 1, 0);
+  uses_.assign(cands_.size() + 1, 0);
+  lastEnd_.assign(cands_.size() + 1, 0);
+  lastStamp_.assign(cands_.size() + 1, 0);
+  SwapInBatches();
+  while (TrySwaps()) continue;  // each swap shrinks the parse, so this ends
+  // Each class in code order: the fixed phrase, then the most used first.
+  PhraseSet set;
+  for (int cls = 0; cls < kLengths; ++cls) {
+    std::vector<int> ids;
+    for (int id = 0; id < int(cands_.size()); ++id)
+      if (cands_[id].cls == cls && member_[id]) ids.push_back(id);
+    std::sort(ids.begin(), ids.end(), [&](int a, int b) {
+      if (cands_[a].fixed != cands_[b].fixed) return cands_[a].fixed;
+      if (uses_[a] != uses_[b]) return uses_[a] > uses_[b];
+      return cands_[a].text < cands_[b].text;
+    });
+    for (size_t k = 0; k < ids.size(); ++k)
+      set.phrases[kClasses[cls].firstCode - kFirstPhraseCode + k] = cands_[ids[k]].text;
+  }
+  return set;
+}
+
+}  // namespace
+
+int PhraseLength(int code) {
+  for (const LengthClass& lc : kClasses)
+    if (code >= lc.firstCode && code < lc.firstCode + lc.size) return lc.length;
+  return 0;
+}
+
+PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenChar) {
+  return PhraseChooser(lines, hiddenChar).Choose();
+}
+
+std::string EncodeLine(std::string_view text, const PhraseSet& set, size_t rawPrefix) {
+  const KeyTable<uint8_t> codes = CodeTable(set);
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t n = text.size();
+  const size_t start = std::min(rawPrefix, n);
+  // cost[i]: fewest bytes for text[i, n); code[i]: the phrase code that
+  // starts the best coding there, or 0 for the character itself.
+  std::vector<uint32_t> cost(n + 1, 0);
+  std::vector<uint8_t> code(n + 1, 0);
+  for (size_t i = n; i-- > start;) {
+    cost[i] = cost[i + 1] + 1;
+    for (int l = kMaxLength; l >= kMinLength; --l) {
+      if (i + size_t(l) > n) continue;
+      const uint8_t* c = codes.Find(PackKey(s + i, l));
+      if (c != nullptr && cost[i + l] + 1 < cost[i]) {
+        cost[i] = cost[i + l] + 1;
+        code[i] = *c;
+      }
+    }
+  }
+  std::string out(text.substr(0, start));
+  for (size_t i = start; i < n;) {
+    if (code[i] != 0) {
+      out.push_back(static_cast<char>(code[i]));
+      i += set.phrases[code[i] - kFirstPhraseCode].size();
+    } else {
+      out.push_back(text[i++]);
+    }
+  }
+  return out;
+}
+
+std::string DecodeLine(std::string_view stored, const PhraseSet& set) {
+  std::string out;
+  out.reserve(stored.size() * 2);
+  for (char ch : stored) {
+    auto c = static_cast<uint8_t>(ch);
+    if (c >= kFirstPhraseCode && c <= kLastPhraseCode)
+      out += set.phrases[c - kFirstPhraseCode];
+    else
+      out.push_back(ch);
+  }
+  return out;
+}
+
+}  // namespace tome

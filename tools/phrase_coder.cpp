@@ -152,6 +152,7 @@ class PhraseChooser {
   void SetMember(int id, bool in) { member_[id] = in, outside_[id] = !in; }
 
   int32_t ParseLine(size_t line);
+  void CostsBack(int32_t* cost, size_t from, size_t to) const;
   int32_t LineCostChanged(size_t line, size_t first, size_t last);
   void AddEstimates(size_t line, int sign);
   int32_t LocalCostWithout(size_t start, int length, int id) const;
@@ -325,13 +326,19 @@ int32_t PhraseChooser::ParseLine(size_t line) {
     fwd[j] = best;
   }
   bwd[end] = 0;
-  for (size_t i = end; i-- > begin;) {
-    int32_t best = bwd[i + 1] + 1;
-    for (int l = kMinLength; l <= kMaxLength; ++l)
-      best = std::min(best, bwd[i + l] + 1 + kFar * !member_[MatchAt(i, l)]);
-    bwd[i] = best;
-  }
+  CostsBack(bwd, end - 1, begin);
   return bwd[begin];
+}
+
+// Fills cost[i] for i from `from` down to `to`, given the costs after
+// `from`: the fewest bytes from i to the end of the line.
+void PhraseChooser::CostsBack(int32_t* cost, size_t from, size_t to) const {
+  for (size_t i = from + 1; i-- > to;) {
+    int32_t best = cost[i + 1] + 1;
+    for (int l = kMinLength; l <= kMaxLength; ++l)
+      best = std::min(best, cost[i + l] + 1 + kFar * !member_[MatchAt(i, l)]);
+    cost[i] = best;
+  }
 }
 
 // The cost of a line under the current set when only phrases that start in
@@ -345,12 +352,7 @@ int32_t PhraseChooser::LineCostChanged(size_t line, size_t first, size_t last) {
   scratch_.resize(last - low + 1 + kMaxLength);
   int32_t* cost = scratch_.data() - low;
   for (size_t i = last + 1; i <= last + kMaxLength; ++i) cost[i] = bwd_[i];
-  for (size_t i = last + 1; i-- > low;) {
-    int32_t best = cost[i + 1] + 1;
-    for (int l = kMinLength; l <= kMaxLength; ++l)
-      best = std::min(best, cost[i + l] + 1 + kFar * !member_[MatchAt(i, l)]);
-    cost[i] = best;
-  }
+  CostsBack(cost, last, low);
   int32_t total = kFar;
   for (size_t k = low; k <= first; ++k) total = std::min(total, fwd_[k] + cost[k]);
   return total;

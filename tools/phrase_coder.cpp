@@ -108,10 +108,11 @@ KeyTable<uint8_t> CodeTable(const PhraseSet& set) {
 // Choosing the phrases.
 //
 // The lines are joined into one text; every substring of 2..6 usable
-// characters is counted and the most frequent of each length become the
-// candidates, the most frequent of all the starting set. Then phrases are
-// swapped for candidates of the same class as long as that makes the
-// optimal parse of the whole text smaller:
+// characters (printable ASCII other than the hidden character) is counted,
+// and the most frequent of each length become the candidates of its class.
+// The fixed phrases and the most frequent candidates are the starting set.
+// Then phrases are swapped for candidates of the same class as long as that
+// makes the optimal parse of the whole text smaller:
 //
 // - Every line keeps its forward and backward costs under the current set
 //   (fwd[i]: fewest bytes for the line up to i, bwd[i]: from i to its end).

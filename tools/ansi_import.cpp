@@ -55,8 +55,7 @@ class AnsiCanvas {
   bool Put(uint8_t c) {
     if (col_ >= kScreenColumns) ++row_, col_ = 0;  // the wrap after column 80
     if (row_ >= maxRows_) return false;
-    while (static_cast<int>(rows_.size()) <= row_)
-      rows_.emplace_back(kScreenColumns, kBlank);
+    while (static_cast<int>(rows_.size()) <= row_) rows_.emplace_back(kScreenColumns, kBlank);
     rows_[row_][col_] = PictureCell{Attribute(), c};
     ++col_;
     return true;
@@ -96,18 +95,31 @@ class AnsiCanvas {
       case 'm':
         for (int v : p) Select(v);
         break;
-      case 'A': row_ = std::max(0, row_ - n); break;
-      case 'B': row_ = std::min(row_ + n, maxRows_); break;
-      case 'C': col_ = std::min(kScreenColumns - 1, col_ + n); break;
-      case 'D': col_ = std::max(0, std::min(col_, kScreenColumns - 1) - n); break;
+      case 'A':
+        row_ = std::max(0, row_ - n);
+        break;
+      case 'B':
+        row_ = std::min(row_ + n, maxRows_);
+        break;
+      case 'C':
+        col_ = std::min(kScreenColumns - 1, col_ + n);
+        break;
+      case 'D':
+        col_ = std::max(0, std::min(col_, kScreenColumns - 1) - n);
+        break;
       case 'H':
       case 'f':
         row_ = std::min(std::max(1, p[0]) - 1, maxRows_);
         col_ = std::min(kScreenColumns, std::max(1, p.size() > 1 ? p[1] : 1)) - 1;
         break;
-      case 's': savedRow_ = row_, savedCol_ = col_; break;
-      case 'u': row_ = savedRow_, col_ = savedCol_; break;
-      default: break;  // clearing and the rest change nothing on the canvas
+      case 's':
+        savedRow_ = row_, savedCol_ = col_;
+        break;
+      case 'u':
+        row_ = savedRow_, col_ = savedCol_;
+        break;
+      default:
+        break;  // clearing and the rest change nothing on the canvas
     }
   }
 

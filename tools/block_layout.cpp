@@ -16,8 +16,9 @@ bool LayOutBlocks(const std::vector<StoredLine>& lines, BookImage& image, Diagno
     const uint32_t size = static_cast<uint32_t>(lines[i].bytes.size()) + 1;
     if (used + size > kBlockSize) {
       if (block == kBlockBOffset)
-        return diag.Fail(lines[i].place, "the book is too large: its stored lines fill both text "
-                                         "blocks (2 x 64,512 bytes)");
+        return diag.Fail(lines[i].place,
+                         "the book is too large: its stored lines fill both text "
+                         "blocks (2 x 64,512 bytes)");
       block = kBlockBOffset, used = 0;
       splitLine = static_cast<int>(i);
     }

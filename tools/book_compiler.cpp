@@ -64,7 +64,8 @@ bool CompileSource(const BookSource& book, BookImage& image, Diagnostics& diag,
     stored.push_back(std::move(out));
   }
   for (const BookLine& line : book.menuPicture) {
-    stored.push_back({line.place, EncodePictureLine(line.cells, line.form == LineForm::ColouredPicture)});
+    stored.push_back(
+        {line.place, EncodePictureLine(line.cells, line.form == LineForm::ColouredPicture)});
     ++counts.pictureLines;
   }
   for (const StoredLine& line : stored) counts.storedBytes += line.bytes.size() + 1;

@@ -11,11 +11,11 @@
 namespace tome {
 
 struct CompileStats {
-  int textLines = 0;         // text lines of the book (pictures excluded)
-  int pictureLines = 0;      // picture lines, menu picture included
-  size_t plainTextBytes = 0; // text lines before phrase coding, a byte per line end included
+  int textLines = 0;          // text lines of the book (pictures excluded)
+  int pictureLines = 0;       // picture lines, menu picture included
+  size_t plainTextBytes = 0;  // text lines before phrase coding, a byte per line end included
   size_t storedTextBytes = 0;
-  size_t storedBytes = 0;    // every stored line with its line end
+  size_t storedBytes = 0;  // every stored line with its line end
 };
 
 // Compiles the source file at `path` into `image`. On failure `diag` names

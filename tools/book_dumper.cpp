@@ -18,7 +18,9 @@ std::string Hex(unsigned value) {
   return text;
 }
 
-std::string Quoted(const std::string& cp437) { return "\"" + Cp437StringToUtf8(cp437) + "\""; }
+std::string Quoted(const std::string& cp437) {
+  return "\"" + Cp437StringToUtf8(cp437) + "\"";
+}
 
 void Field(std::string& out, const std::string& name, const std::string& value) {
   out += "  " + name;
@@ -28,11 +30,16 @@ void Field(std::string& out, const std::string& name, const std::string& value) 
 
 const char* RightsName(uint8_t rights) {
   switch (rights) {
-    case 0: return "none";
-    case 1: return "print";
-    case 2: return "export";
-    case 3: return "marked";
-    default: return "?";
+    case 0:
+      return "none";
+    case 1:
+      return "print";
+    case 2:
+      return "export";
+    case 3:
+      return "marked";
+    default:
+      return "?";
   }
 }
 
@@ -110,7 +117,8 @@ void DumpDescriptor(const BookImage& b, std::string& out) {
     Field(out, "info " + std::to_string(i), Quoted(b.String(InfoLine(i), kInfoLineMax)));
   Field(out, "outputRights",
         std::to_string(b.Byte(kOutputRights)) + " (" + RightsName(b.Byte(kOutputRights)) + ")");
-  Field(out, "hiddenChar", std::to_string(b.HiddenChar()) + " (" + Cp437ToUtf8(b.HiddenChar()) + ")");
+  Field(out, "hiddenChar",
+        std::to_string(b.HiddenChar()) + " (" + Cp437ToUtf8(b.HiddenChar()) + ")");
   Field(out, "pictureMenu", std::to_string(b.Byte(kPictureMenu)));
   Field(out, "pictureLines", std::to_string(b.Byte(kPictureLines)));
   Field(out, "markedMaxLines", std::to_string(b.Word(kMarkedMaxLines)));
@@ -135,8 +143,8 @@ void DumpLines(const BookImage& b, std::string& out) {
     while (r.At(end) != kCR) ++end;
     const std::string text = ExtractLine(r, static_cast<uint16_t>(n), true);
     char head[48];
-    std::snprintf(head, sizeof head, "  %5d %c %5u %4u  ", n, n <= b.SplitLine() ? 'A' : 'B',
-                  start, end - start);
+    std::snprintf(head, sizeof head, "  %5d %c %5u %4u  ", n, n <= b.SplitLine() ? 'A' : 'B', start,
+                  end - start);
     std::string kind = LineKind(r, text, n > count);
     kind.append(kind.size() < 20 ? 20 - kind.size() : 1, ' ');
     const std::string shown =

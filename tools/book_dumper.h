@@ -11,8 +11,7 @@ namespace tome {
 
 // Reads a bare image (a file of exactly the image's size) or the image
 // appended to a book executable. False with `error` set otherwise.
-bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
-                  std::string& error);
+bool ReadBookFile(const std::string& path, BookImage& image, std::string& what, std::string& error);
 
 // The readable form, as UTF-8. Text lines are shown as a source would write
 // them: emphasis as *, _ and ~, those characters and the backslash escaped,

@@ -7,10 +7,10 @@ namespace tome {
 
 namespace {
 
-constexpr std::string_view kNames[16] = {
-    "black",     "blue",       "green",       "cyan",       "red",       "magenta",
-    "brown",     "light-grey", "dark-grey",   "light-blue", "light-green", "light-cyan",
-    "light-red", "light-magenta", "yellow",   "white"};
+constexpr std::string_view kNames[16] = {"black",     "blue",          "green",       "cyan",
+                                         "red",       "magenta",       "brown",       "light-grey",
+                                         "dark-grey", "light-blue",    "light-green", "light-cyan",
+                                         "light-red", "light-magenta", "yellow",      "white"};
 
 // Lower case, without "-", "_" and blanks, "gray" read as "grey".
 std::string Normalised(std::string_view name) {

@@ -112,10 +112,11 @@ int Compile(const Options& o) {
   if (o.stats) {
     const double ratio =
         stats.plainTextBytes ? double(stats.storedTextBytes) / double(stats.plainTextBytes) : 1.0;
-    std::printf("%s: %d text lines, %d picture lines, %zu bytes stored; text %zu -> %zu bytes "
-                "(%.1f%%)\n",
-                o.output.c_str(), stats.textLines, stats.pictureLines, stats.storedBytes,
-                stats.plainTextBytes, stats.storedTextBytes, 100.0 * ratio);
+    std::printf(
+        "%s: %d text lines, %d picture lines, %zu bytes stored; text %zu -> %zu bytes "
+        "(%.1f%%)\n",
+        o.output.c_str(), stats.textLines, stats.pictureLines, stats.storedBytes,
+        stats.plainTextBytes, stats.storedTextBytes, 100.0 * ratio);
   }
   return 0;
 }

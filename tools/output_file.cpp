@@ -48,9 +48,8 @@ bool WriteOutputFile(const std::string& path, const std::vector<std::vector<uint
   if (!ok) error = "cannot write " + temporary.string() + ": " + std::strerror(errno);
   if (ok && executable) {
     const fs::perms current = fs::status(temporary, ec).permissions();
-    const auto readBits = static_cast<unsigned>(current & (fs::perms::owner_read |
-                                                           fs::perms::group_read |
-                                                           fs::perms::others_read));
+    const auto readBits = static_cast<unsigned>(
+        current & (fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read));
     fs::permissions(temporary, static_cast<fs::perms>(readBits >> 2), fs::perm_options::add, ec);
     if (ec) ok = false, error = "cannot make " + path + " executable: " + ec.message();
   }

@@ -26,9 +26,9 @@ struct PictureBlock {
   std::vector<SourceLine> rows;   // the characters as written
   std::vector<SourceLine> paint;  // colour keys, after @paint
   bool painting = false;
-  bool imported = false;          // rows come from a file instead
+  bool imported = false;  // rows come from a file instead
   std::vector<CellRow> importedRows;
-  ColourKeys keys;                // the keys in force at @end
+  ColourKeys keys;  // the keys in force at @end
 };
 
 // Makes the picture's lines: coloured picture lines, padded to the picture's

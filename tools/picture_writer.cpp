@@ -12,12 +12,18 @@ namespace {
 // as a plain byte (0 itself is decided by what follows it).
 char TripleDigit(uint8_t value) {
   switch (value) {
-    case 9: return '1';
-    case 10: return '2';
-    case 13: return '3';
-    case 26: return '4';
-    case 27: return '5';
-    default: return 0;
+    case 9:
+      return '1';
+    case 10:
+      return '2';
+    case 13:
+      return '3';
+    case 26:
+      return '4';
+    case 27:
+      return '5';
+    default:
+      return 0;
   }
 }
 

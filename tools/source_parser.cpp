@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 constexpr int kIncludeDepthMax = 16;
 
-bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
+bool IsBlank(char32_t c) {
+  return c == U' ' || c == U'\t';
+}
 
 std::u32string_view Trimmed(std::u32string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -43,9 +45,9 @@ std::string Ascii(std::u32string_view text) {
 // A directive line split into its name and its argument.
 struct Directive {
   const SourceLine* line;
-  std::string name;           // without the "@"
-  std::u32string_view args;   // trimmed
-  int argsColumn = 0;         // column of the argument's first character
+  std::string name;          // without the "@"
+  std::u32string_view args;  // trimmed
+  int argsColumn = 0;        // column of the argument's first character
 
   SourcePlace Place() const { return line->place.AtColumn(1); }
   SourcePlace ArgsPlace() const { return line->place.AtColumn(argsColumn); }
@@ -85,8 +87,7 @@ class SourceParser {
   }
 
   bool Finish() {
-    if (sectionPending_)
-      return diag_.Fail(book_.sections.back().place, "the section has no lines");
+    if (sectionPending_) return diag_.Fail(book_.sections.back().place, "the section has no lines");
     if (menuBlock_) {
       if (!BuildPicture(*menuBlock_, book_.settings.menuColour, book_.menuPicture, diag_))
         return false;
@@ -140,8 +141,8 @@ class SourceParser {
   bool Once(const Directive& d) {
     const auto [first, isNew] = given_.emplace(d.name, d.Place());
     if (!isNew)
-      return diag_.Fail(d.Place(), "@" + d.name + " given twice (first at " +
-                                       DescribePlace(first->second) + ")");
+      return diag_.Fail(
+          d.Place(), "@" + d.name + " given twice (first at " + DescribePlace(first->second) + ")");
     return true;
   }
 
@@ -153,8 +154,8 @@ class SourceParser {
   bool Text(const Directive& d, int max, const std::string& what, std::string& out) {
     if (!ConvertPlainText(d.args, d.line->place, d.argsColumn, out, diag_)) return false;
     if (static_cast<int>(out.size()) > max)
-      return diag_.Fail(d.ArgsPlace(), what + " is longer than " + std::to_string(max) +
-                                           " characters");
+      return diag_.Fail(d.ArgsPlace(),
+                        what + " is longer than " + std::to_string(max) + " characters");
     return true;
   }
 
@@ -271,7 +272,8 @@ class SourceParser {
     if (n == "include") return Include(d, dir, depth);
     if (n == "end" || n == "paint")
       return diag_.Fail(d.Place(), "@" + n + " outside a picture or @verbatim block");
-    return diag_.Fail(d.Place(), "unknown directive @" + n + " (write \\@ to begin a text line with @)");
+    return diag_.Fail(d.Place(),
+                      "unknown directive @" + n + " (write \\@ to begin a text line with @)");
   }
 
   bool Colours(const Directive& d) {
@@ -316,16 +318,16 @@ class SourceParser {
     }
     static const std::set<int> reserved = {0, 1, 3, 4, 5, 6, 9, 12, 13, 16, 17, 27, 32};
     if (code < 0 || reserved.count(code))
-      return diag_.Fail(d.ArgsPlace(), "@hidden-char needs one character (or \\xHH) that is not "
-                                       "a blank or a control code that lines use");
+      return diag_.Fail(d.ArgsPlace(),
+                        "@hidden-char needs one character (or \\xHH) that is not "
+                        "a blank or a control code that lines use");
     s.hiddenChar = static_cast<uint8_t>(code);
     s.hiddenCharPlace = d.ArgsPlace();
     return true;
   }
 
   bool Section(const Directive& d) {
-    if (sectionPending_)
-      return diag_.Fail(book_.sections.back().place, "the section has no lines");
+    if (sectionPending_) return diag_.Fail(book_.sections.back().place, "the section has no lines");
     if (book_.sections.size() == kSectionsMax)
       return diag_.Fail(d.Place(), "a book has at most 140 sections");
     SectionStart section;
@@ -349,8 +351,7 @@ class SourceParser {
     if (a.empty() || IsBlank(a[0]))
       return diag_.Fail(d.Place(), "@key needs a key character and a colour");
     while (i < a.size() && IsBlank(a[i])) ++i;
-    if (i == 1 && a.size() > 1)
-      return diag_.Fail(d.ArgsPlace(), "a colour key is one character");
+    if (i == 1 && a.size() > 1) return diag_.Fail(d.ArgsPlace(), "a colour key is one character");
     uint8_t attr = 0;
     if (!Colour(d, a.substr(i), d.argsColumn + static_cast<int>(i), attr)) return false;
     keys_[a[0]] = attr;
@@ -361,8 +362,7 @@ class SourceParser {
     picture_ = PictureBlock{};
     picture_.place = d.Place();
     picture_.menu = menu;
-    if (menu && menuBlock_)
-      return diag_.Fail(d.Place(), "@picture-menu given twice");
+    if (menu && menuBlock_) return diag_.Fail(d.Place(), "@picture-menu given twice");
     const std::u32string_view a = d.args;
     size_t i = 0;
     while (i < a.size()) {
@@ -383,8 +383,9 @@ class SourceParser {
         width = *value;
         picture_.width = static_cast<int>(width);
       } else {
-        return diag_.Fail(d.line->place.AtColumn(column),
-                          menu ? "@picture-menu takes colour=" : "@picture takes colour= and width=");
+        return diag_.Fail(
+            d.line->place.AtColumn(column),
+            menu ? "@picture-menu takes colour=" : "@picture takes colour= and width=");
       }
       i = end;
       while (i < a.size() && IsBlank(a[i])) ++i;
@@ -412,10 +413,12 @@ class SourceParser {
           return diag_.Fail(d.Place(), "an import stands alone in its picture block");
         return Import(d, dir, picture_);
       }
-      return diag_.Fail(d.Place(), "only @key, @paint, @import-ans, @import-bin and @end may "
-                                   "stand in a picture (write \\@ for a row beginning with @)");
+      return diag_.Fail(d.Place(),
+                        "only @key, @paint, @import-ans, @import-bin and @end may "
+                        "stand in a picture (write \\@ for a row beginning with @)");
     }
-    if (picture_.imported) return diag_.Fail(line.place, "an import stands alone in its picture block");
+    if (picture_.imported)
+      return diag_.Fail(line.place, "an import stands alone in its picture block");
     SourceLine row = line;
     if (row.text.starts_with(U"\\@")) row.text.erase(0, 1);
     (picture_.painting ? picture_.paint : picture_.rows).push_back(std::move(row));
@@ -449,7 +452,8 @@ class SourceParser {
                         ? ImportAnsi(bytes, maxRows, block.importedRows, error)
                         : ImportBinaryScreen(bytes, maxRows, block.importedRows, error);
     if (!ok) return diag_.Fail(d.ArgsPlace(), path + ": " + error);
-    if (block.importedRows.empty()) return diag_.Fail(d.ArgsPlace(), path + ": the picture is empty");
+    if (block.importedRows.empty())
+      return diag_.Fail(d.ArgsPlace(), path + ": the picture is empty");
     block.imported = true;
     return true;
   }
@@ -457,7 +461,8 @@ class SourceParser {
   bool Include(const Directive& d, const std::string& dir, int depth) {
     const std::string name = Ascii(d.args);
     if (name.empty()) return diag_.Fail(d.Place(), "@include needs a plain ASCII file name");
-    if (depth >= kIncludeDepthMax) return diag_.Fail(d.Place(), "files include each other too deeply");
+    if (depth >= kIncludeDepthMax)
+      return diag_.Fail(d.Place(), "files include each other too deeply");
     const std::string path = (fs::path(dir) / name).lexically_normal().string();
     std::error_code ec;
     if (including_.count(fs::weakly_canonical(path, ec).string()))

@@ -10,8 +10,8 @@
 namespace tome {
 
 struct SourceLine {
-  SourcePlace place;     // file and line; column 0
-  std::u32string text;   // without the line end
+  SourcePlace place;    // file and line; column 0
+  std::u32string text;  // without the line end
 };
 
 // Reads a whole file's bytes; false when it cannot be read.

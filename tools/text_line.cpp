@@ -15,7 +15,12 @@ constexpr int kLinkParamsMax = 80;
 // Why a CP437 code cannot stand as a character of a text line, or null.
 const char* ReservedInText(int code) {
   switch (code) {
-    case 3: case 4: case 5: case 6: case 16: case 17:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 16:
+    case 17:
       return "an emphasis code";
     case 9:
       return "the tab";
@@ -28,7 +33,9 @@ const char* ReservedInText(int code) {
   }
 }
 
-std::string Glyph(int code) { return Cp437ToUtf8(static_cast<uint8_t>(code)); }
+std::string Glyph(int code) {
+  return Cp437ToUtf8(static_cast<uint8_t>(code));
+}
 
 // Builds the bytes of one text line, one source character at a time.
 class TextLineBuilder {
@@ -86,7 +93,8 @@ class TextLineBuilder {
       i += 2;
     }
     if (i >= text_.size() || text_[i] != U':')
-      return diag_.Fail(At(i), "a link needs ':' and the program after its options, as in [X:prog]");
+      return diag_.Fail(At(i),
+                        "a link needs ':' and the program after its options, as in [X:prog]");
     const size_t colon = i;
     if (colon + 1 >= text_.size() || text_[colon + 1] == U' ' || text_[colon + 1] == U']')
       return diag_.Fail(At(colon + 1), "the program name must follow the ':' directly");
@@ -111,8 +119,8 @@ class TextLineBuilder {
       return diag_.Fail(At(index), Glyph(code) + " can't stand in a text line (its code is " +
                                        role + "); it may be used in pictures");
     if (code == settings_.hiddenChar)
-      return diag_.Fail(At(index), Glyph(code) +
-                                       " is the book's hidden character (see @hidden-char)");
+      return diag_.Fail(At(index),
+                        Glyph(code) + " is the book's hidden character (see @hidden-char)");
     out_.bytes += static_cast<char>(code);
     return true;
   }
@@ -155,7 +163,11 @@ class TextLineBuilder {
   bool AddEscape(size_t& at) {
     const char32_t c = at + 1 < text_.size() ? text_[at + 1] : 0;
     switch (c) {
-      case U'\\': case U'*': case U'_': case U'~': case U'@':
+      case U'\\':
+      case U'*':
+      case U'_':
+      case U'~':
+      case U'@':
         out_.bytes += static_cast<char>(c);
         break;
       case U't':
@@ -245,7 +257,8 @@ bool ConvertPlainText(std::u32string_view text, const SourcePlace& place, int fi
     const SourcePlace at = place.AtColumn(firstColumn + static_cast<int>(i));
     const int code = MapCharacter(text[i], at, diag);
     if (code < 0) return false;
-    if (code == kTab || code == kFormFeed) return diag.Fail(at, "a tab or form feed can't stand here");
+    if (code == kTab || code == kFormFeed)
+      return diag.Fail(at, "a tab or form feed can't stand here");
     out += static_cast<char>(code);
   }
   return true;

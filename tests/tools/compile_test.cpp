@@ -58,9 +58,10 @@ TEST(CompileTest, EveryKindOfTextLineReadsBackAsWritten) {
 // Prose of `lines` lines from a small vocabulary, some with accented words
 // and emphasis, deterministic.
 std::string Prose(int lines, bool withSettings, bool phrases) {
-  static const char* words[] = {"the", "viewer", "shows", "a", "book", "of", "lines", "and",
-                                "pictures", "will", "be", "there", "when", "reader", "turns",
-                                "pages", "caf\u00e9", "*bold*", "_it_", "section", "menu"};
+  static const char* words[] = {"the",   "viewer",  "shows",    "a",     "book",      "of",
+                                "lines", "and",     "pictures", "will",  "be",        "there",
+                                "when",  "reader",  "turns",    "pages", "caf\u00e9", "*bold*",
+                                "_it_",  "section", "menu"};
   std::mt19937 rng(7);
   std::string source = withSettings ? "@title Prose\n" : "";
   source += phrases ? "" : "@phrases off\n";
@@ -236,8 +237,8 @@ TEST(CompileTest, MenuPictureLinesFollowTheText) {
     ReadPictureCell(r, pos);
     runs.push_back({r.cellAttr, r.cellCount});
   }
-  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0x1F, 2}, {0x4F, 1}, {0x4F, 1},
-                                                     {0x4F, 1}, {0x4F, 1}, {0x1F, 74}}));
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{
+                      {0x1F, 2}, {0x4F, 1}, {0x4F, 1}, {0x4F, 1}, {0x4F, 1}, {0x1F, 74}}));
 }
 
 TEST(CompileTest, TheSampleBookCompiles) {

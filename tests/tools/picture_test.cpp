@@ -81,7 +81,8 @@ TEST(PictureWriterTest, RandomCellsReadBack) {
 }
 
 TEST(PictureWriterTest, RunsBecomeOneCell) {
-  EXPECT_EQ(EncodePictureLine(Cells(5, {0x1E, 'A'}), true), std::string("\x1B\x1E" "A\x05"));
+  EXPECT_EQ(EncodePictureLine(Cells(5, {0x1E, 'A'}), true), std::string("\x1B\x1E"
+                                                                        "A\x05"));
   EXPECT_EQ(EncodePictureLine(Cells(3, {0x1E, 'A'}), false), std::string("\0A\x03", 3));
 }
 
@@ -139,7 +140,8 @@ TEST(AnsiImportTest, FullRowsWrapWithoutBlankRows) {
   std::vector<Cells> rows;
   std::string error;
   ASSERT_TRUE(ImportAnsi(std::string(80, 'x') + "\r\ny" + std::string(81, 'z') +
-                             "\x1A" "SAUCE junk",
+                             "\x1A"
+                             "SAUCE junk",
                          50, rows, error));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1][0].ch, 'y');

@@ -1,0 +1,128 @@
+// The tomebind program: the book executable it writes, --image, --dump and
+// its exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "book/book_loader.h"
+#include "tests/tools/tool_test_support.h"
+#include "tools/source_reader.h"
+
+namespace tome {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // standard output and standard error
+};
+
+RunResult Tomebind(const std::string& arguments) {
+  RunResult run;
+  const std::string command = std::string(TOMEBIND_PATH) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  while (const size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Contents(const std::string& path) {
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  return bytes;
+}
+
+const char kSource[] =
+    "@title Dump Me\n"
+    "@section First\n"
+    "Hello *there*\n"
+    "@section Second\n"
+    "[X -P:prog]Run it\n";
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source_ = dir_.Write("book.tome", kSource);
+    viewer_ = dir_.Write("viewer", "#!/bin/sh\necho a viewer\n");
+  }
+  ScratchDir dir_;
+  std::string source_, viewer_;
+};
+
+TEST_F(CliTest, ExecutableIsViewerImageAndTrailer) {
+  const std::string out = dir_.Path("mybook"), img = dir_.Path("mybook.img");
+  ASSERT_EQ(Tomebind(source_ + " -o " + out + " --viewer " + viewer_).status, 0);
+  ASSERT_EQ(Tomebind(source_ + " -o " + img + " --image").status, 0);
+
+  const std::string exe = Contents(out), image = Contents(img), viewer = Contents(viewer_);
+  ASSERT_EQ(image.size(), kImageSize);
+  ASSERT_EQ(exe.size(), viewer.size() + kImageSize + kTrailerSize);
+  EXPECT_EQ(exe.substr(0, viewer.size()), viewer);
+  EXPECT_EQ(exe.substr(viewer.size(), kImageSize), image);
+  const std::vector<uint8_t> trailer =
+      MakeTrailer(reinterpret_cast<const uint8_t*>(image.data()), kImageSize);
+  EXPECT_EQ(exe.substr(exe.size() - kTrailerSize), std::string(trailer.begin(), trailer.end()));
+  EXPECT_EQ(exe.substr(exe.size() - kTrailerSize, 8), "TOMEBOOK");
+
+  BookImage loaded;
+  EXPECT_EQ(LoadBook(out, loaded, nullptr, 0), LoadResult::Appended);
+  EXPECT_EQ(loaded.Title(), "Dump Me");
+  EXPECT_NE(fs::status(out).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(fs::status(img).permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(CliTest, ABookProgramAsViewerLosesItsOwnBook) {
+  const std::string first = dir_.Path("first"), second = dir_.Path("second");
+  ASSERT_EQ(Tomebind(source_ + " -o " + first + " --viewer " + viewer_).status, 0);
+  ASSERT_EQ(Tomebind(source_ + " -o " + second + " --viewer " + first).status, 0);
+  EXPECT_EQ(Contents(first), Contents(second));
+}
+
+TEST_F(CliTest, OutputDefaultsToTheSourceNameBesideIt) {
+  ASSERT_EQ(Tomebind(source_ + " --image").status, 0);
+  EXPECT_EQ(Contents(dir_.Path("book.img")).size(), kImageSize);
+  ASSERT_EQ(Tomebind(source_ + " --viewer " + viewer_).status, 0);
+  EXPECT_TRUE(fs::exists(dir_.Path("book")));
+}
+
+TEST_F(CliTest, DumpShowsFieldsAndLines) {
+  const std::string out = dir_.Path("mybook");
+  ASSERT_EQ(Tomebind(source_ + " -o " + out + " --viewer " + viewer_).status, 0);
+  const RunResult dump = Tomebind("--dump " + out);
+  ASSERT_EQ(dump.status, 0) << dump.output;
+  for (const char* expected :
+       {"book executable", "  format              2\n", "  title               \"Dump Me\"\n",
+        "  menuCount           2\n", "  menu entry 2        \"Second\"\n",
+        "  section 2           line 2\n", "  lineCount           2\n", "  phraseCoding        1\n",
+        "text                |Hello *there*|\n", "link                |[X -P:prog]Run it|\n"})
+    EXPECT_NE(dump.output.find(expected), std::string::npos) << expected << "\n" << dump.output;
+
+  const std::string img = dir_.Path("mybook.img");
+  ASSERT_EQ(Tomebind(source_ + " -o " + img + " --image").status, 0);
+  EXPECT_NE(Tomebind("--dump " + img).output.find("book image"), std::string::npos);
+}
+
+TEST_F(CliTest, FailuresExitWithAMessage) {
+  const RunResult bad = Tomebind(dir_.Write("bad.tome", "x *y\n") + " -o " + dir_.Path("bad"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.output.find("bad.tome:1:3: emphasis * is not closed"), std::string::npos)
+      << bad.output;
+  EXPECT_FALSE(fs::exists(dir_.Path("bad")));
+
+  const RunResult damaged = Tomebind("--dump " + dir_.Write("junk", std::string(1000, 'j')));
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_NE(damaged.output.find("neither a book image nor a book executable"), std::string::npos);
+
+  EXPECT_EQ(Tomebind("--frobnicate").status, 2);
+  EXPECT_EQ(Tomebind("").status, 2);
+  EXPECT_EQ(Tomebind("--help").status, 0);
+  EXPECT_NE(Tomebind("--version").output.find("tomebind "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tome

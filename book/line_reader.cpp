@@ -52,12 +52,18 @@ uint8_t ReadCellValue(const LineReader& r, uint32_t& pos, uint8_t& bytes) {
   pos += 3;
   bytes += 3;
   switch (third) {
-    case '1': return 9;
-    case '2': return 10;
-    case '3': return 13;
-    case '4': return 26;
-    case '5': return 27;
-    default: return 0;
+    case '1':
+      return 9;
+    case '2':
+      return 10;
+    case '3':
+      return 13;
+    case '4':
+      return 26;
+    case '5':
+      return 27;
+    default:
+      return 0;
   }
 }
 
@@ -105,8 +111,12 @@ int ExtractText(LineReader& r, uint32_t pos, bool keepCodes, char* text) {
 
 }  // namespace
 
-bool IsPhraseCode(uint8_t c) { return kPhraseCodes.Has(c); }
-bool IsStyleCode(uint8_t c) { return kStyleCodes.Has(c); }
+bool IsPhraseCode(uint8_t c) {
+  return kPhraseCodes.Has(c);
+}
+bool IsStyleCode(uint8_t c) {
+  return kStyleCodes.Has(c);
+}
 
 void SelectBlock(LineReader& r, uint16_t line) {
   r.lineBlock = line <= r.book->SplitLine() ? r.book->blockA() : r.book->blockB();
@@ -135,9 +145,13 @@ void SetLineKind(LineReader& r, uint8_t firstByte) {
   r.isPicture = r.escPicture || r.nulPicture;
 }
 
-void ClearLineKind(LineReader& r) { r.escPicture = r.nulPicture = r.isPicture = false; }
+void ClearLineKind(LineReader& r) {
+  r.escPicture = r.nulPicture = r.isPicture = false;
+}
 
-uint8_t BlankControl(uint8_t c) { return c < 32 ? ' ' : c; }
+uint8_t BlankControl(uint8_t c) {
+  return c < 32 ? ' ' : c;
+}
 
 void ReadPictureCell(LineReader& r, uint32_t& pos) {
   r.cellBytes = 0;

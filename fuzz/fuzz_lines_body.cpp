@@ -103,7 +103,8 @@ std::string CheckText(LineReader& r, uint16_t line) {
 
   std::string trimmed = coded;
   TrimRight(trimmed);
-  if (coded.compare(0, trimmed.size(), trimmed) != 0 || (!trimmed.empty() && trimmed.back() == ' ') ||
+  if (coded.compare(0, trimmed.size(), trimmed) != 0 ||
+      (!trimmed.empty() && trimmed.back() == ' ') ||
       coded.find_first_not_of(' ', trimmed.size()) != std::string::npos)
     return "TrimRight removed more than trailing blanks";
   return "";

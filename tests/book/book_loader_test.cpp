@@ -15,11 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
+constexpr size_t kProgramSize = 5000;  // what stands in front of the image
+
 class BookLoaderTest : public testing::Test {
  protected:
   BookLoaderTest() {
-    path = fs::temp_directory_path() / ("tome_loader_" + std::to_string(getpid()) + "_" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    path =
+        fs::temp_directory_path() / ("tome_loader_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     for (uint32_t i = 0; i < kImageSize; ++i) {
       appended.push_back(static_cast<uint8_t>(i * 7 + 3));
       builtIn.push_back(static_cast<uint8_t>(i * 11 + 5));
@@ -36,9 +39,11 @@ class BookLoaderTest : public testing::Test {
 
   // A program, an image and its trailer, as the book compiler writes them.
   Bytes BookExecutable() const {
-    Bytes file(5000, 0x90);
-    file.insert(file.end(), appended.begin(), appended.end());
     const Bytes trailer = MakeTrailer(appended.data(), kImageSize);
+    Bytes file;
+    file.reserve(kProgramSize + kImageSize + kTrailerSize);
+    file.assign(kProgramSize, 0x90);
+    file.insert(file.end(), appended.begin(), appended.end());
     file.insert(file.end(), trailer.begin(), trailer.end());
     return file;
   }
@@ -49,7 +54,8 @@ class BookLoaderTest : public testing::Test {
     return std::equal(expected.begin(), expected.end(), loaded->bytes.begin());
   }
   bool Untouched() const {
-    return std::all_of(loaded->bytes.begin(), loaded->bytes.end(), [](uint8_t b) { return b == 0xEE; });
+    return std::all_of(loaded->bytes.begin(), loaded->bytes.end(),
+                       [](uint8_t b) { return b == 0xEE; });
   }
 
   fs::path path;
@@ -60,8 +66,8 @@ class BookLoaderTest : public testing::Test {
 TEST_F(BookLoaderTest, TrailerLayout) {
   const std::string digits = "123456789";
   const Bytes trailer = MakeTrailer(reinterpret_cast<const uint8_t*>(digits.data()), 9);
-  const Bytes expected = {'T', 'O', 'M', 'E', 'B', 'O', 'O', 'K', 9, 0, 0, 0,
-                          0x26, 0x39, 0xF4, 0xCB};  // the CRC-32 check value
+  const Bytes expected = {'T', 'O', 'M', 'E', 'B',  'O',  'O',  'K',
+                          9,   0,   0,   0,   0x26, 0x39, 0xF4, 0xCB};  // the CRC-32 check value
   EXPECT_EQ(trailer, expected);
   EXPECT_EQ(trailer.size(), kTrailerSize);
 }
@@ -74,7 +80,7 @@ TEST_F(BookLoaderTest, AppendedBookIsTaken) {
 
 TEST_F(BookLoaderTest, ImageAtTheStartOfTheFileIsTaken) {
   Bytes file = BookExecutable();
-  file.erase(file.begin(), file.begin() + 5000);  // nothing in front of the image
+  file.erase(file.begin(), file.begin() + kProgramSize);  // nothing in front of the image
   WriteFile(file);
   EXPECT_EQ(Load(), LoadResult::Appended);
   EXPECT_TRUE(Holds(appended));
@@ -97,7 +103,7 @@ TEST_F(BookLoaderTest, DamagedTrailerLoadsNothing) {
   std::vector<std::pair<const char*, Bytes>> cases;
 
   Bytes flipped = good;
-  flipped[5000 + 1234] ^= 1;  // one image bit
+  flipped[kProgramSize + 1234] ^= 1;  // one image bit
   cases.push_back({"image bit changed", flipped});
   Bytes wrongCrc = good;
   wrongCrc[trailerAt + 12] ^= 0x80;
@@ -108,7 +114,7 @@ TEST_F(BookLoaderTest, DamagedTrailerLoadsNothing) {
   Bytes huge = good;
   huge[trailerAt + 11] = 0xFF;
   cases.push_back({"length beyond the file", huge});
-  Bytes truncated(good.begin() + 5000 + 100, good.end());  // image cut at its front
+  Bytes truncated(good.begin() + kProgramSize + 100, good.end());  // image cut at its front
   cases.push_back({"truncated file", truncated});
   cases.push_back({"trailer only", Bytes(good.begin() + trailerAt, good.end())});
 

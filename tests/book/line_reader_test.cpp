@@ -44,8 +44,8 @@ std::vector<LineCase> LineCases() {
       {"PlainText", "Hello, world", true, "Hello, world", "Hello, world"},
       {"TabThenLetters", "\tabc", true, "        abc", "        abc"},
       {"TabInside", "a\tb", true, "a        b", "a        b"},
-      {"PhraseCodes", Bytes({'I', 127, 'g', 'o', 132, 'e', 'n', 'd'}), true,
-       "I will go the end", "I will go the end"},
+      {"PhraseCodes", Bytes({'I', 127, 'g', 'o', 132, 'e', 'n', 'd'}), true, "I will go the end",
+       "I will go the end"},
       {"PhraseAtLineStart", Bytes({151, 213}), true, " thes ", " thes "},
       {"HighBytesWithoutPhraseCoding", Bytes({'a', 127, 200, 254}), false,
        Bytes({'a', 127, 200, 254}), Bytes({'a', 127, 200, 254})},
@@ -53,7 +53,8 @@ std::vector<LineCase> LineCases() {
        Bytes({'a', 255, 'b'})},
       {"LiteralLine", Bytes({1, 127, 196, 205}), true, Bytes({127, 196, 205}),
        Bytes({127, 196, 205}), false, false, true},
-      {"LiteralLineWithTab", Bytes({1, 9, 'x'}), true, "        x", "        x", false, false, true},
+      {"LiteralLineWithTab", Bytes({1, 9, 'x'}), true, "        x", "        x", false, false,
+       true},
       {"Byte1WithoutPhraseCoding", Bytes({1, 'a'}), false, Bytes({1, 'a'}), Bytes({1, 'a'})},
       {"Byte1InsideLine", Bytes({'a', 1, 'b'}), true, Bytes({'a', 1, 'b'}), Bytes({'a', 1, 'b'})},
       {"StyleCodes", Bytes({'a', 6, 'b', 5, ' ', 16, 'c', 17, 3, 'd', 4}), true, "ab cd",
@@ -63,8 +64,7 @@ std::vector<LineCase> LineCases() {
       {"ControlBytesInsideLine", Bytes({'a', 0, 27, 2, 'b'}), true, Bytes({'a', 0, 27, 2, 'b'}),
        Bytes({'a', 0, 27, 2, 'b'})},
       {"ScreenOnlyMarkerKept", "-C-secret", true, "-C-secret", "-C-secret"},
-      {"LinkPrefixKept", "[XW:prog.exe]Run it", true, "[XW:prog.exe]Run it",
-       "[XW:prog.exe]Run it"},
+      {"LinkPrefixKept", "[XW:prog.exe]Run it", true, "[XW:prog.exe]Run it", "[XW:prog.exe]Run it"},
       {"CappedAt255", longText, true, string(255, 'x'), string(255, 'x')},
       {"TabCutByCap", string(250, 'x') + "\t", true, string(250, 'x') + "     ",
        string(250, 'x') + "     "},
@@ -84,10 +84,9 @@ std::vector<LineCase> LineCases() {
       {"EscapeOtherDigitIsZero", Bytes({0, 'A', 0, 0, '7', 'B', 2}), true, "BB", "BB", false, true},
       {"ZeroThenByteIsPlainZero", Bytes({0, 0, 65, 'C', 1}), true, string(65, ' ') + "C",
        string(65, ' ') + "C", false, true},
-      {"PictureTextCappedAt255", Bytes({0, 'p', 200, 'q', 100}), true, string(200, 'p') +
-       string(55, 'q'), string(200, 'p') + string(55, 'q'), false, true},
-      {"PictureStyleBytesAreCharacters", Bytes({0, 6, 2, 'a', 1}), true, "  a", "  a", false,
-       true},
+      {"PictureTextCappedAt255", Bytes({0, 'p', 200, 'q', 100}), true,
+       string(200, 'p') + string(55, 'q'), string(200, 'p') + string(55, 'q'), false, true},
+      {"PictureStyleBytesAreCharacters", Bytes({0, 6, 2, 'a', 1}), true, "  a", "  a", false, true},
       // The picture kind is read after a literal marker, where the renderer reads it.
       {"LiteralMarkerThenPictureKind", Bytes({1, 27, 7, 'A', 2}), true, "AA", "AA", true, false,
        true},
@@ -200,8 +199,8 @@ bool operator==(const Cell& a, const Cell& b) {
 }
 
 void PrintTo(const Cell& c, std::ostream* os) {
-  *os << "{attr " << c.attr << ", char " << c.chr << ", count " << c.count << ", bytes "
-      << c.bytes << "}";
+  *os << "{attr " << c.attr << ", char " << c.chr << ", count " << c.count << ", bytes " << c.bytes
+      << "}";
 }
 
 TEST(ReadPictureCellTest, PlainAndEscapedValues) {
@@ -217,7 +216,8 @@ TEST(ReadPictureCellTest, PlainAndEscapedValues) {
   EXPECT_EQ(ReadCells(Bytes({0, 'A', 0, 0, '7', 'B', 2})), (Cells{{7, 'A', 0, 4}, {7, 'B', 2, 2}}));
   EXPECT_EQ(ReadCells(Bytes({0, 0, 65, 'C', 1})), (Cells{{7, 0, 65, 2}, {7, 'C', 1, 2}}));
   // Plain 9, 10, 26 and 27 read as themselves.
-  EXPECT_EQ(ReadCells(Bytes({27, 27, 9, 10, 26, 'a', 1})), (Cells{{27, 9, 10, 3}, {26, 'a', 1, 3}}));
+  EXPECT_EQ(ReadCells(Bytes({27, 27, 9, 10, 26, 'a', 1})),
+            (Cells{{27, 9, 10, 3}, {26, 'a', 1, 3}}));
 }
 
 TEST(ReadPictureCellTest, StopsAtTheCarriageReturn) {
@@ -237,7 +237,8 @@ TEST(ReadPictureCellTest, StopsAtTheCarriageReturn) {
 TEST(ReadPictureCellTest, CellCutShortKeepsOldValuesAndEndsTheLine) {
   using Cells = std::vector<Cell>;
   // Character and count missing: the cell before supplies them.
-  EXPECT_EQ(ReadCells(Bytes({27, 0x1E, 'A', 2, 0x4F})), (Cells{{0x1E, 'A', 2, 3}, {0x4F, 'A', 2, 1}}));
+  EXPECT_EQ(ReadCells(Bytes({27, 0x1E, 'A', 2, 0x4F})),
+            (Cells{{0x1E, 'A', 2, 3}, {0x4F, 'A', 2, 1}}));
   // A triple cut by the carriage return reads 0 and stops on it.
   EXPECT_EQ(ReadCells(Bytes({0, 'A', 2, 'B', 0, 0})), (Cells{{7, 'A', 2, 2}, {7, 'B', 0, 3}}));
   EXPECT_EQ(ReadCells(Bytes({0, 'A', 0, 0})), (Cells{{7, 'A', 0, 3}}));
@@ -272,7 +273,7 @@ TEST(CharacterClassTest, PhraseAndStyleCodes) {
 
 TEST(TrimRightTest, RemovesTrailingBlanksOnly) {
   const std::vector<std::pair<string, string>> cases = {
-      {"", ""},         {"   ", ""},       {"abc  ", "abc"},
+      {"", ""},           {"   ", ""},          {"abc  ", "abc"},
       {"  abc", "  abc"}, {"a b \t", "a b \t"}, {string("a\0 ", 3), string("a\0", 2)},
   };
   for (const auto& [in, out] : cases) {
@@ -288,14 +289,8 @@ TEST(LinkPrefixLengthTest, Table) {
       {"[Xabc", 6},       // five characters, no "]"
       {"[X", 4},          // bare
       {"[X]", 4},         // "]" before position 4 does not count
-      {"[X]]", 4},
-      {"[X:]x]", 4},
-      {"[X:p]", 5},
-      {"plain text", 0},
-      {"[x:p]", 0},
-      {"X[:p]", 0},
-      {"[", 0},
-      {"", 0},
+      {"[X]]", 4},       {"[X:]x]", 4}, {"[X:p]", 5}, {"plain text", 0},
+      {"[x:p]", 0},      {"X[:p]", 0},  {"[", 0},     {"", 0},
   };
   for (const auto& [text, length] : cases) EXPECT_EQ(LinkPrefixLength(text), length) << text;
 }

@@ -3,8 +3,8 @@
 //
 // Two books: one of the largest size (16,800 lines filling both blocks, so
 // short lines of about seven stored bytes), and one of long lines (each
-// about 120 stored bytes that expand to the 255-character cap). Lines mix
-// letters, phrase codes, emphasis codes and the odd tab.
+// about 120 stored bytes, some 180 characters of text). Lines mix letters,
+// phrase codes, emphasis codes and the odd tab.
 #include <chrono>
 #include <cstdio>
 #include <random>

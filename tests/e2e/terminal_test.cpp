@@ -1,0 +1,156 @@
+// The terminal platform in a real terminal, through key_echo: keys as the
+// terminal sends them, size changes, the terminal given back at the end,
+// and a terminal that goes away.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace tome::e2e {
+namespace {
+
+constexpr const char* kKeyEcho = KEY_ECHO_BIN;
+
+// The number of keys key_echo has shown so far (row 2 is "key N: ...").
+int KeysShown(TmuxSession& session) {
+  std::string row = session.Row(2);
+  return row.rfind("key ", 0) == 0 ? std::atoi(row.c_str() + 4) : 0;
+}
+
+TEST(TerminalTest, KeysArriveAsPcKeyReports) {
+  TmuxSession session({kKeyEcho});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitForText("key_echo rows=25"));
+  struct Case {
+    std::vector<std::string> keys;  // tmux key names
+    const char* report;
+  };
+  const Case cases[] = {
+      {{"a"}, "ascii=61 scan=1E"},       {{"C-s"}, "ascii=13 scan=1F"},  // flow control is off
+      {{"C-q"}, "ascii=11 scan=10"},     {{"C-l"}, "ascii=0C scan=26"},
+      {{"C-c"}, "ascii=03 scan=2E"},  // no signal either
+      {{"C-z"}, "ascii=1A scan=2C"},     {{"Enter"}, "ascii=0D scan=1C"},
+      {{"BSpace"}, "ascii=08 scan=0E"},  {{"Tab"}, "ascii=09 scan=0F"},
+      {{"BTab"}, "ascii=00 scan=0F"},    {{"Escape"}, "ascii=1B scan=01"},
+      {{"Up"}, "ascii=00 scan=48"},      {{"Left"}, "ascii=00 scan=4B"},
+      {{"Home"}, "ascii=00 scan=47"},    {{"End"}, "ascii=00 scan=4F"},
+      {{"PPage"}, "ascii=00 scan=49"},   {{"NPage"}, "ascii=00 scan=51"},
+      {{"IC"}, "ascii=00 scan=52"},      {{"DC"}, "ascii=00 scan=53"},
+      {{"F1"}, "ascii=00 scan=3B"},      {{"F10"}, "ascii=00 scan=44"},
+      {{"F12"}, "ascii=00 scan=86"},     {{"S-F3"}, "ascii=00 scan=56"},
+      {{"C-F1"}, "ascii=00 scan=5E"},    {{"C-Left"}, "ascii=00 scan=73"},
+      {{"C-Right"}, "ascii=00 scan=74"}, {{"C-Home"}, "ascii=00 scan=77"},
+      {{"C-PPage"}, "ascii=00 scan=84"}, {{"C-NPage"}, "ascii=00 scan=76"},
+      {{"M-c"}, "ascii=00 scan=2E"},     {{"M-Left"}, "ascii=00 scan=9B"},
+  };
+  for (const Case& c : cases) {
+    int before = KeysShown(session);
+    session.SendKeys(c.keys);
+    std::string expected = "key " + std::to_string(before + 1) + ": " + c.report;
+    EXPECT_TRUE(session.WaitForText(expected, 3000)) << c.keys[0] << " gave " << session.Row(2);
+  }
+  int before = KeysShown(session);
+  session.SendText("\u00e9");  // e acute, code page 437 82h
+  EXPECT_TRUE(session.WaitForText("key " + std::to_string(before + 1) + ": ascii=82 scan=00"));
+}
+
+TEST(TerminalTest, ASizeChangeIsReportedAndSetsTheRows) {
+  TmuxSession session({kKeyEcho});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitForText("key_echo rows=25"));
+  session.Resize(80, 50);
+  EXPECT_TRUE(session.WaitForText("key_echo rows=50"));
+  EXPECT_TRUE(session.WaitForText("ascii=00 scan=FF"));
+  session.Resize(90, 46);
+  EXPECT_TRUE(session.WaitForText("key_echo rows=43"));
+  session.Resize(80, 42);
+  EXPECT_TRUE(session.WaitForText("key_echo rows=25"));
+}
+
+TEST(TerminalTest, ATooSmallTerminalShowsANoticeUntilItGrows) {
+  TmuxSession session({kKeyEcho});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitForText("key_echo rows=25"));
+  session.Resize(60, 20);
+  EXPECT_TRUE(session.WaitForText("Terminal too small"));
+  EXPECT_TRUE(session.WaitForText("this one is 60x20."));
+  session.SendKeys({"x"});  // dropped: the reader cannot see what it would do
+  session.Resize(80, 25);
+  EXPECT_TRUE(session.WaitForText("key_echo rows=25"));
+  EXPECT_EQ(session.Capture().find("Terminal too small"), std::string::npos);
+  EXPECT_EQ(session.Capture().find("ascii=78"), std::string::npos);
+}
+
+TEST(TerminalTest, TheTerminalIsGivenBackInItsNormalMode) {
+  SessionOptions options;
+  options.holdOpen = true;
+  TmuxSession session({kKeyEcho}, options);
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitForText("key_echo rows=25"));
+  PaneState running = session.State();
+  EXPECT_TRUE(running.alternateScreen);
+  EXPECT_FALSE(running.cursorVisible);
+  session.SendKeys({"q"});
+  ASSERT_TRUE(session.WaitForText(ExitLine(0)));
+  PaneState after = session.State();
+  EXPECT_FALSE(after.alternateScreen);
+  EXPECT_TRUE(after.cursorVisible);
+  std::string screen = session.Capture();
+  EXPECT_NE(screen.find("key_echo: 1 keys"), std::string::npos);  // kept for the normal screen
+  EXPECT_EQ(screen.find("key_echo rows"), std::string::npos);
+}
+
+TEST(TerminalTest, SigtermGivesTheTerminalBack) {
+  SessionOptions options;
+  options.holdOpen = true;
+  TmuxSession session({kKeyEcho}, options);
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitForText("key_echo rows=25"));
+  std::string pids = session.Tmux({"list-panes", "-a", "-F", "#{pane_pid}"});
+  // The pane runs the holding shell; key_echo is its child.
+  std::string children = "/proc/" + std::to_string(std::atoi(pids.c_str())) + "/task/" +
+                         std::to_string(std::atoi(pids.c_str())) + "/children";
+  std::ifstream file(children);
+  int pid = 0;
+  file >> pid;
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(session.WaitForText(ExitLine(128 + SIGTERM)));
+  PaneState after = session.State();
+  EXPECT_FALSE(after.alternateScreen);
+  EXPECT_TRUE(after.cursorVisible);
+}
+
+TEST(TerminalTest, ClosingTheTerminalEndsTheProgramWhichNeverSpins) {
+  TmuxSession session({kKeyEcho});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitForText("key_echo rows=25"));
+  int pid = session.State().pid;
+  ASSERT_GT(pid, 0);
+  // Waiting for a key takes no processor time.
+  long before = ProcessCpuTicks(pid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LE(ProcessCpuTicks(pid) - before, 5);
+  session.Kill();
+  EXPECT_TRUE(session.WaitUntil([&] { return ProcessEnded(pid); }));
+}
+
+TEST(TerminalTest, AnUnknownTerminalTypeEndsWithAMessage) {
+  SessionOptions options;
+  options.term = "no-such-terminal";
+  options.holdOpen = true;
+  TmuxSession session({kKeyEcho}, options);
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitForText(ExitLine(1)));
+  EXPECT_NE(session.Capture().find("unknown terminal type \"no-such-terminal\""),
+            std::string::npos);
+  EXPECT_FALSE(session.State().alternateScreen);
+}
+
+}  // namespace
+}  // namespace tome::e2e

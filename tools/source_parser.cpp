@@ -59,6 +59,8 @@ Directive SplitDirective(const SourceLine& line) {
   size_t end = 1;
   while (end < text.size() && !IsBlank(text[end])) ++end;
   d.name = Ascii(text.substr(1, end - 1));
+  if (d.name == "colors") d.name = "colours";
+  if (d.name == "menu-color") d.name = "menu-colour";
   size_t start = end;
   while (start < text.size() && IsBlank(text[start])) ++start;
   d.args = Trimmed(text.substr(start));
@@ -159,12 +161,15 @@ class SourceParser {
     return true;
   }
 
-  bool Number(const Directive& d, unsigned min, unsigned max, unsigned& out) {
+  // A setting given once as a number from min to max.
+  template <typename Field>
+  bool NumberSetting(const Directive& d, unsigned min, unsigned max, Field& field) {
+    if (!Once(d)) return false;
     const auto value = ParseNumber(Ascii(d.args), max);
     if (!value || *value < min)
       return diag_.Fail(d.ArgsPlace(), "@" + d.name + " needs a number from " +
                                            std::to_string(min) + " to " + std::to_string(max));
-    out = *value;
+    field = static_cast<Field>(*value);
     return true;
   }
 
@@ -177,13 +182,17 @@ class SourceParser {
     return true;
   }
 
-  bool Choice(const Directive& d, std::initializer_list<std::string_view> names, int& out) {
+  // A setting given once as one of `names`; the field gets the name's index.
+  template <typename Field>
+  bool ChoiceSetting(const Directive& d, std::initializer_list<std::string_view> names,
+                     Field& field) {
+    if (!Once(d)) return false;
     const std::string word = Ascii(d.args);
     int i = 0;
     std::string list;
     for (std::string_view name : names) {
       if (word == name) {
-        out = i;
+        field = static_cast<Field>(i);
         return true;
       }
       list += (i++ ? "|" : "") + std::string(name);
@@ -194,28 +203,13 @@ class SourceParser {
   bool Command(const Directive& d, const std::string& dir, int depth) {
     BookSettings& s = book_.settings;
     const std::string& n = d.name;
-    unsigned number = 0;
-    int choice = 0;
     if (n == "title") return Once(d) && Text(d, kTitleMax, "the title", s.title);
-    if (n == "margin") {
-      if (!Once(d) || !Number(d, 0, 80, number)) return false;
-      s.leftMargin = static_cast<uint8_t>(number);
-      return true;
-    }
-    if (n == "scheme") {
-      if (!Once(d) || !Number(d, 0, 18, number)) return false;
-      s.schemeNumber = static_cast<int>(number);
-      return true;
-    }
-    if (n == "colours" || n == "colors") return Once(d) && Colours(d);
-    if (n == "menu-colour" || n == "menu-color")
-      return Once(d) && Colour(d, d.args, d.argsColumn, s.menuColour);
+    if (n == "margin") return NumberSetting(d, 0, 80, s.leftMargin);
+    if (n == "scheme") return NumberSetting(d, 0, 18, s.schemeNumber);
+    if (n == "colours") return Once(d) && Colours(d);
+    if (n == "menu-colour") return Once(d) && Colour(d, d.args, d.argsColumn, s.menuColour);
     if (n == "menu-highlight") return Once(d) && Colour(d, d.args, d.argsColumn, s.menuHighlight);
-    if (n == "decoration") {
-      if (!Once(d) || !Number(d, 0, 50, number)) return false;
-      s.decorationLevel = static_cast<uint8_t>(number);
-      return true;
-    }
+    if (n == "decoration") return NumberSetting(d, 0, 50, s.decorationLevel);
     if (n == "heading") {
       if (s.headings.size() == kHeadingsMax)
         return diag_.Fail(d.Place(), "a book has at most 3 headings");
@@ -226,22 +220,11 @@ class SourceParser {
         return diag_.Fail(d.Place(), "a book has at most 10 information lines");
       return Text(d, kInfoLineMax, "an information line", s.infoLines.emplace_back());
     }
-    if (n == "rights") {
-      if (!Once(d) || !Choice(d, {"none", "print", "export", "marked"}, choice)) return false;
-      s.outputRights = static_cast<uint8_t>(choice);
-      return true;
-    }
-    if (n == "marked-max") {
-      if (!Once(d) || !Number(d, 1, 65535, number)) return false;
-      s.markedMaxLines = static_cast<uint16_t>(number);
-      return true;
-    }
+    if (n == "rights")
+      return ChoiceSetting(d, {"none", "print", "export", "marked"}, s.outputRights);
+    if (n == "marked-max") return NumberSetting(d, 1, 65535, s.markedMaxLines);
     if (n == "hidden-char") return Once(d) && HiddenChar(d);
-    if (n == "phrases") {
-      if (!Once(d) || !Choice(d, {"off", "on"}, choice)) return false;
-      s.phraseCoding = choice == 1;
-      return true;
-    }
+    if (n == "phrases") return ChoiceSetting(d, {"off", "on"}, s.phraseCoding);
     if (n == "section") return Section(d);
     if (n == "page") {
       if (!NoArgs(d)) return false;

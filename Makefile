@@ -30,7 +30,8 @@ bench: build
 fuzz: setup
 	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTOME_FUZZ=ON >/dev/null
 	@cmake --build $(BUILD)-fuzz --target fuzz_lines -j $(JOBS)
-	@$(BUILD)-fuzz/fuzz/fuzz_lines -max_total_time=$${FUZZ_SECONDS:-60} fuzz/corpus
+	@mkdir -p $(BUILD)-fuzz/corpus
+	@$(BUILD)-fuzz/fuzz/fuzz_lines -max_total_time=$${FUZZ_SECONDS:-60} $(BUILD)-fuzz/corpus fuzz/corpus
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX) $(if $(DESTDIR),,)

@@ -1,6 +1,7 @@
 // The screen layer on a real terminal, through screen_check: glyphs,
 // colours and the cursor as a terminal shows them, in 25 and 50 rows, in
-// colour, in 8 colours and in monochrome.
+// colour, in 8 colours and in monochrome. (Closing its terminal and an
+// unknown terminal type are in terminal_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -115,25 +116,6 @@ TEST_F(ScreenCheckTest, NoColorGivesAMonochromeScreen) {
   EXPECT_FALSE(std::regex_search(screen, std::regex("\x1b\\[(3|4|9|10)[0-7]m"))) << screen;
   EXPECT_NE(screen.find("\x1b[7m"), std::string::npos);                  // the input field, 70h
   EXPECT_NE(EscapedRowWith(kTitle).find("\x1b[1m"), std::string::npos);  // 1Fh: bright
-}
-
-TEST_F(ScreenCheckTest, ClosingTheTerminalEndsIt) {
-  Start();
-  int pid = session->State().pid;
-  ASSERT_GT(pid, 0);
-  session->Kill();
-  EXPECT_TRUE(session->WaitUntil([&] { return ProcessEnded(pid); }));
-}
-
-TEST_F(ScreenCheckTest, AnUnknownTerminalTypeEndsWithExitCode1) {
-  if (std::string(kScreenCheck).empty()) GTEST_SKIP() << "screen_check is not built";
-  SessionOptions options;
-  options.term = "no-such-terminal";
-  options.holdOpen = true;
-  TmuxSession s({kScreenCheck}, options);
-  ASSERT_TRUE(s.started());
-  ASSERT_TRUE(s.WaitForText(ExitLine(1)));
-  EXPECT_NE(s.Capture().find("unknown terminal type"), std::string::npos);
 }
 
 }  // namespace

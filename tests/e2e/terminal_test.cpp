@@ -126,10 +126,24 @@ TEST(TerminalTest, SigtermGivesTheTerminalBack) {
   EXPECT_TRUE(after.cursorVisible);
 }
 
-TEST(TerminalTest, ClosingTheTerminalEndsTheProgramWhichNeverSpins) {
-  TmuxSession session({kKeyEcho});
+// What holds for every program on the terminal platform, shown with
+// key_echo and with screen_check: the program and what it shows when ready.
+struct Program {
+  const char* path;
+  const char* ready;
+};
+
+class EveryProgramTest : public ::testing::TestWithParam<Program> {
+ protected:
+  void SetUp() override {
+    if (std::string(GetParam().path).empty()) GTEST_SKIP() << "not built";
+  }
+};
+
+TEST_P(EveryProgramTest, ClosingTheTerminalEndsItAndWaitingNeverSpins) {
+  TmuxSession session({GetParam().path});
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.WaitForText("key_echo rows=25"));
+  ASSERT_TRUE(session.WaitForText(GetParam().ready));
   int pid = session.State().pid;
   ASSERT_GT(pid, 0);
   // Waiting for a key takes no processor time.
@@ -140,17 +154,21 @@ TEST(TerminalTest, ClosingTheTerminalEndsTheProgramWhichNeverSpins) {
   EXPECT_TRUE(session.WaitUntil([&] { return ProcessEnded(pid); }));
 }
 
-TEST(TerminalTest, AnUnknownTerminalTypeEndsWithAMessage) {
+TEST_P(EveryProgramTest, AnUnknownTerminalTypeEndsItWithAMessageAndExitCode1) {
   SessionOptions options;
   options.term = "no-such-terminal";
   options.holdOpen = true;
-  TmuxSession session({kKeyEcho}, options);
+  TmuxSession session({GetParam().path}, options);
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.WaitForText(ExitLine(1)));
   EXPECT_NE(session.Capture().find("unknown terminal type \"no-such-terminal\""),
             std::string::npos);
   EXPECT_FALSE(session.State().alternateScreen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, EveryProgramTest,
+                         ::testing::Values(Program{KEY_ECHO_BIN, "key_echo rows="},
+                                           Program{SCREEN_CHECK_BIN, "Esc ends:"}));
 
 }  // namespace
 }  // namespace tome::e2e

@@ -226,27 +226,16 @@ Rendition Colours(int foreground, int background) {
   r.background = static_cast<int8_t>(background);
   return r;
 }
-Rendition Bold(Rendition r) {
-  r.bold = true;
+// `r` with the given attributes switched on.
+Rendition With(Rendition r, std::initializer_list<bool Rendition::*> attributes) {
+  for (bool Rendition::*attribute : attributes) r.*attribute = true;
   return r;
 }
-Rendition Blinking(Rendition r) {
-  r.blink = true;
-  return r;
-}
-Rendition Underline(Rendition r) {
-  r.underline = true;
-  return r;
-}
-Rendition Reverse(Rendition r) {
-  r.reverse = true;
-  return r;
-}
-Rendition Invisible() {
-  Rendition r;
-  r.invisible = true;
-  return r;
-}
+constexpr auto kBold = &Rendition::bold;
+constexpr auto kBlink = &Rendition::blink;
+constexpr auto kUnderline = &Rendition::underline;
+constexpr auto kReverse = &Rendition::reverse;
+constexpr auto kInvisible = &Rendition::invisible;
 
 TEST(RenditionTest, AttributesBecomeTerminalRenditions) {
   using enum ColourModel;
@@ -259,28 +248,28 @@ TEST(RenditionTest, AttributesBecomeTerminalRenditions) {
       {0x08, false, Colour16, Colours(8, 0)},
       // Bit 7: a bright background while blinking is off, blinking while on.
       {0x9F, false, Colour16, Colours(15, 12)},
-      {0x9F, true, Colour16, Blinking(Colours(15, 4))},
+      {0x9F, true, Colour16, With(Colours(15, 4), {kBlink})},
       {0xC0, false, Colour16, Colours(0, 9)},
       // Eight colours: a bright foreground is bold, a bright background normal.
-      {0x1E, false, Colour8, Bold(Colours(3, 4))},
-      {0x08, false, Colour8, Bold(Colours(0, 0))},
-      {0x9F, false, Colour8, Bold(Colours(7, 4))},
-      {0x9F, true, Colour8, Blinking(Bold(Colours(7, 4)))},
+      {0x1E, false, Colour8, With(Colours(3, 4), {kBold})},
+      {0x08, false, Colour8, With(Colours(0, 0), {kBold})},
+      {0x9F, false, Colour8, With(Colours(7, 4), {kBold})},
+      {0x9F, true, Colour8, With(Colours(7, 4), {kBold, kBlink})},
       // Monochrome, as a monochrome PC display shows it.
       {0x07, false, Monochrome, Rendition{}},
       {0x02, false, Monochrome, Rendition{}},
-      {0x0F, false, Monochrome, Bold(Rendition{})},
-      {0x01, false, Monochrome, Underline(Rendition{})},
-      {0x09, false, Monochrome, Bold(Underline(Rendition{}))},
-      {0x70, false, Monochrome, Reverse(Rendition{})},
-      {0x78, false, Monochrome, Bold(Reverse(Rendition{}))},
-      {0xF0, true, Monochrome, Blinking(Reverse(Rendition{}))},
-      {0xF0, false, Monochrome, Reverse(Rendition{})},
-      {0x87, true, Monochrome, Blinking(Rendition{})},
-      {0x00, false, Monochrome, Invisible()},
-      {0x08, false, Monochrome, Invisible()},
-      {0x80, true, Monochrome, Invisible()},
-      {0x88, false, Monochrome, Invisible()},
+      {0x0F, false, Monochrome, With({}, {kBold})},
+      {0x01, false, Monochrome, With({}, {kUnderline})},
+      {0x09, false, Monochrome, With({}, {kBold, kUnderline})},
+      {0x70, false, Monochrome, With({}, {kReverse})},
+      {0x78, false, Monochrome, With({}, {kBold, kReverse})},
+      {0xF0, true, Monochrome, With({}, {kBlink, kReverse})},
+      {0xF0, false, Monochrome, With({}, {kReverse})},
+      {0x87, true, Monochrome, With({}, {kBlink})},
+      {0x00, false, Monochrome, With({}, {kInvisible})},
+      {0x08, false, Monochrome, With({}, {kInvisible})},
+      {0x80, true, Monochrome, With({}, {kInvisible})},
+      {0x88, false, Monochrome, With({}, {kInvisible})},
   };
   for (const RenditionCase& c : cases) {
     EXPECT_EQ(RenditionOf(c.attribute, c.blink, c.model), c.expected)

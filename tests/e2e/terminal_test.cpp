@@ -170,5 +170,18 @@ INSTANTIATE_TEST_SUITE_P(Programs, EveryProgramTest,
                          ::testing::Values(Program{KEY_ECHO_BIN, "key_echo rows="},
                                            Program{SCREEN_CHECK_BIN, "Esc ends:"}));
 
+TEST(TomeTest, AnUnknownTerminalTypeEndsItBeforeTheScreenIsTouched) {
+  if (access(TOME_BIN, X_OK) != 0) GTEST_SKIP() << "tome is not built";
+  SessionOptions options;
+  options.term = "no-such-terminal";
+  options.holdOpen = true;
+  TmuxSession session({TOME_BIN}, options);
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitForText(ExitLine(1)));
+  EXPECT_NE(session.Capture().find("tome: unknown terminal type \"no-such-terminal\""),
+            std::string::npos);
+  EXPECT_FALSE(session.State().alternateScreen);
+}
+
 }  // namespace
 }  // namespace tome::e2e

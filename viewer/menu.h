@@ -1,6 +1,7 @@
 // The contents menu.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "viewer/viewer_state.h"
@@ -16,12 +17,26 @@ struct MenuLayout {
   int c1 = 0, c2 = 0;  // layout 3: last entry of columns 1 and 2
 };
 
+// The colours the menu is drawn in while it is open.
+struct MenuColours {
+  int fg = 15, bg = 1;       // the menu colour
+  uint8_t selection = 0x30;  // the highlighted entry
+};
+
+// The layout of `count` entries of `width` characters (no cutting).
+MenuLayout LayoutFor(int count, int width);
 // Computes the layout for the current menu (layout 3 cuts entries to 22).
 MenuLayout ComputeMenuLayout(ViewerState& v);
+// Column and row of an entry (1..count) in a layout.
+void MenuEntryPosition(const MenuLayout& m, int entry, int& column, int& row);
 // The entry a Left or Right key leads to.
 int MenuMoveLeft(const MenuLayout& m, int entry, int count);
 int MenuMoveRight(const MenuLayout& m, int entry, int count);
+// The number of menu entries, read as at most the descriptor's 56.
+int MenuEntryCount(const ViewerState& v);
 
+// The colours of the decoration level (a level above 50 is reset to 1 first).
+MenuColours MenuColoursFor(ViewerState& v);
 void OpenMenu(ViewerState& v);
 void RunMenu(ViewerState& v);
 std::string MenuSidePiece(ViewerState& v, int side);

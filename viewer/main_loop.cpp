@@ -21,7 +21,7 @@ struct KeyRow {
   Action action;
 };
 
-constexpr uint8_t kEnter = 13, kEsc = 27, kCtrlL = 0x0C, kCtrlS = 0x13;
+constexpr uint8_t kEnter = 13, kEsc = 27, kCtrlS = 0x13;
 
 bool MenuInUse(const ViewerState& v) {
   return v.book.MenuCount() >= 2;

@@ -194,6 +194,7 @@ TEST_F(StartUpTest, MenuEntriesPaddedToTheLongest) {
   BookBuilder b = NumberedBook(10);
   b.Menu({"Intro   ", "Twelve chars  ", "A"});
   b.Sections({1, 4, 7});
+  platform.PushChar('C');  // the menu opens at start; C leaves it
   Start(b);
   EXPECT_EQ(v->menuWidth, 12);
   EXPECT_EQ(image->MenuEntryText(1), "Intro       ");

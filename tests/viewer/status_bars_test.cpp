@@ -80,9 +80,8 @@ TEST_F(StatusBarsTest, TitleBarKeyParts) {
 TEST_F(StatusBarsTest, SectionLabelFollowsTheTopLine) {
   BookBuilder b = NumberedBook(100);
   b.Menu({"First", "Second", "Third"}).Sections({10, 40, 70});
-  Prepare(b);
-  StartUp(*v, {});  // the menu (a stand-in for now) leaves the bars to us
-  DrawStatusBars(*v);
+  platform.PushChar('C');  // the menu opens at start; C leaves it at line 1
+  Start(b);
   // Title of 9: left 12, right 65; the label is centred in 12..65.
   EXPECT_EQ(Row(1).substr(34, 7), "\x15-First");
   At(50);
@@ -101,8 +100,8 @@ TEST_F(StatusBarsTest, LongTitleMovesTheLabelOneColumn) {
   ASSERT_EQ(name.size(), 26u);
   BookBuilder b = NumberedBook(10);
   b.Title(title).Menu({name, "x"}).Sections({1, 5});
-  Prepare(b);
-  StartUp(*v, {});
+  platform.PushChar('C');
+  Start(b);
   v->helpFound = 1;
   DrawStatusBars(*v);
   EXPECT_EQ(Row(1), title + " " + "\x15-" + name + " " + " F1, <M>enu, <I>nfo ");
@@ -113,8 +112,8 @@ TEST_F(StatusBarsTest, LongTitleAndLongNameStayInRowOne) {
   const std::string name(40, 'N');
   BookBuilder b = NumberedBook(10);
   b.Title(title).Menu({name, "x"}).Sections({1, 5});
-  Prepare(b);
-  StartUp(*v, {});
+  platform.PushChar('C');
+  Start(b);
   for (int help : {0, 1}) {
     v->helpFound = static_cast<uint8_t>(help);
     DrawStatusBars(*v);

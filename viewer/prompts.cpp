@@ -1,14 +1,85 @@
-// Placeholder until the prompts land.
+// Messages and questions on the bottom row. Each writes over the key bar and
+// gives the row back by redrawing the status bars when it is done.
 #include "viewer/prompts.h"
+
+#include "screen/keyboard.h"
+#include "screen/popups.h"
+#include "screen/primitives.h"
+#include "viewer/main_loop.h"
+#include "viewer/startup.h"
+#include "viewer/status_bars.h"
 
 namespace tome {
 
-void ShowMessage(ViewerState&, std::string_view) {}
-void NoMarkMessage(ViewerState& v) { v.promptResult = 27; }
-std::string AskText(ViewerState& v, std::string_view, const std::string& initial) {
-  v.promptResult = 27;
-  return initial;
+namespace {
+
+constexpr size_t kMessageMax = 80;
+constexpr int kFieldWidth = 37;
+constexpr uint8_t kEnter = 13;
+
+}  // namespace
+
+uint8_t WaitForAnyKey(ViewerState& v) {
+  for (;;) {
+    const uint8_t key = ReadKeyCode(v.screen);
+    if (!(v.screen.extendedKey && key == kResizeScan)) return key;
+  }
 }
-void AskYesNo(ViewerState&, std::string_view, bool&) {}
+
+// The cells right of the message keep what the key bar had there.
+void ShowMessage(ViewerState& v, std::string_view text) {
+  std::string line = "  ";
+  line += text.substr(0, kMessageMax);
+  line += ".  Press any key.  ";
+  if (line.size() > kMessageMax) line.resize(kMessageMax);
+  WriteAt(v.screen, 1, v.screenRows, v.promptAttr, line);
+  WaitForAnyKey(v);
+  DrawStatusBars(v);
+}
+
+void NoMarkMessage(ViewerState& v) {
+  DrawStatusBars(v);
+  ShowMessage(v, "No text has been marked.  Press \"B\" to mark a block");
+  v.promptResult = 27;
+  UseTextAttr(v);
+  DrawStatusBars(v);
+}
+
+// A field of 37 cells right after the prompt. promptResult receives the key
+// that ended the input: 27 (Esc, the initial text comes back), 13 (Enter),
+// or the scan code of Up or Down with ExtendedKey set.
+std::string AskText(ViewerState& v, std::string_view prompt, const std::string& initial) {
+  ScreenLayer& s = v.screen;
+  s.textAttr = v.promptAttr;
+  std::string text = initial;
+  InputField(s, 1, v.screenRows, kFieldWidth, " " + std::string(prompt), text, v.promptResult);
+  CursorOff(s);
+  MoveCursor(s, 1, 1);
+  UseTextAttr(v);
+  DrawStatusBars(v);
+  return text;
+}
+
+// The current answer is the default, shown with the cursor on it; Y, N or
+// Enter answers, every other key (extended keys included) is ignored.
+void AskYesNo(ViewerState& v, std::string_view question, bool& answer) {
+  ScreenLayer& s = v.screen;
+  s.textAttr = v.promptAttr;
+  MoveCursor(s, 1, v.screenRows);
+  WriteHere(s, " " + std::string(question) + " ? (Y/N) ");
+  WriteHere(s, answer ? "Y " : "N ");
+  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
+  CursorOn(s);
+  for (;;) {
+    v.answerKey = UpperKey(ReadKeyCode(s));
+    if (s.extendedKey) continue;
+    if (v.answerKey == 'Y' || v.answerKey == 'N' || v.answerKey == kEnter) break;
+  }
+  if (v.answerKey == 'Y') answer = true;
+  if (v.answerKey == 'N') answer = false;
+  CursorOff(s);
+  UseTextAttr(v);
+  DrawStatusBars(v);
+}
 
 }  // namespace tome

@@ -1,6 +1,7 @@
 // Bottom-row messages and questions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,10 @@ void ShowMessage(ViewerState& v, std::string_view text);
 void NoMarkMessage(ViewerState& v);
 std::string AskText(ViewerState& v, std::string_view prompt, const std::string& initial);
 void AskYesNo(ViewerState& v, std::string_view question, bool& answer);
+
+// Waits for the reader's next key and returns it (ExtendedKey set as for
+// ReadKeyCode). A change of the terminal's size is not a key: the main loop
+// takes the new size once the dialogue is over.
+uint8_t WaitForAnyKey(ViewerState& v);
 
 }  // namespace tome

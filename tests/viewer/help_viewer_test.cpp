@@ -1,0 +1,201 @@
+#include "viewer/help_viewer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "screen/keyboard.h"
+#include "tests/viewer/viewer_fixture.h"
+
+namespace tome {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFrameSide = "\xB3" + std::string(78, ' ') + "\xB3";
+
+class HelpViewerTest : public ViewerFixture {
+ protected:
+  HelpViewerTest() = default;
+  explicit HelpViewerTest(int rows) : ViewerFixture(Adapter::VgaColour, rows) {}
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("tome-help-page-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    BookBuilder b = NumberedBook(60);
+    Start(b);
+    keyBar = Row(v->screenRows);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Writes HELP.DOC with these bytes and makes it the help file.
+  void HelpFile(const std::string& bytes) {
+    const fs::path path = dir / "HELP.DOC";
+    std::ofstream(path, std::ios::binary) << bytes;
+    v->helpPath = path.string();
+    v->helpFound = 1;
+  }
+  // Shows the page and stops while it waits for its key.
+  void ShowPage() { EXPECT_THROW(ShowHelp(*v), NoMoreKeys); }
+  // The inside of a page row: columns 2..79.
+  std::string Inside(int row) { return Row(row).substr(1, 78); }
+  static std::string Line(const std::string& text) {
+    std::string line = text;
+    line.resize(78, ' ');
+    return line;
+  }
+
+  fs::path dir;
+  std::string keyBar;
+};
+
+TEST_F(HelpViewerTest, FramedPageWithYellowKeyWords) {
+  HelpFile("F1: Help\r\nNo colon here\r\nQ:quit: now\r\n");
+  ShowPage();
+  EXPECT_EQ(Row(1), "\xDA" + std::string(36, '\xC4') + " Help " + std::string(36, '\xC4') + "\xBF");
+  EXPECT_EQ(Row(2), kFrameSide);
+  EXPECT_EQ(Row(3), "\xB3" + Line("F1: Help") + "\xB3");
+  EXPECT_EQ(Row(4), "\xB3" + Line("No colon here") + "\xB3");
+  EXPECT_EQ(Row(5), "\xB3" + Line("Q:quit: now") + "\xB3");
+  EXPECT_EQ(Row(6), kFrameSide);
+  EXPECT_EQ(Row(24), kFrameSide);
+  EXPECT_EQ(Row(25),
+            "\xC0" + std::string(31, '\xC4') + " Press any key " + std::string(32, '\xC4') + "\xD9");
+
+  for (int column = 38; column <= 43; ++column) EXPECT_EQ(AttrAt(column, 1), 0x1E);
+  for (int column = 33; column <= 47; ++column) EXPECT_EQ(AttrAt(column, 25), 0x1E);
+  EXPECT_EQ(AttrAt(37, 1), 0x1F);
+  for (int column = 2; column <= 4; ++column) EXPECT_EQ(AttrAt(column, 3), 0x1E) << column;
+  for (int column = 5; column <= 9; ++column) EXPECT_EQ(AttrAt(column, 3), 0x1F) << column;
+  for (int column = 2; column <= 14; ++column) EXPECT_EQ(AttrAt(column, 4), 0x1F) << column;
+  EXPECT_EQ(AttrAt(3, 5), 0x1E);  // "Q:" only: the first colon ends the key word
+  EXPECT_EQ(AttrAt(4, 5), 0x1F);
+  EXPECT_EQ(AttrAt(1, 12), 0x1F);
+}
+
+TEST_F(HelpViewerTest, AnyKeyGivesTheViewerBack) {
+  HelpFile("F1: Help\n");
+  platform.PushChar('z');
+  ShowHelp(*v);
+  EXPECT_EQ(v->answerKey, 'z');
+  EXPECT_EQ(Row(1).substr(0, 9), "Test Book");
+  EXPECT_EQ(Row(2), Padded("Line 1"));
+  EXPECT_EQ(Row(25), keyBar);
+}
+
+TEST_F(HelpViewerTest, LineEnds) {
+  const struct {
+    std::string name, bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"bare CR", "one\rtwo\rthree", {"one", "two", "three"}},
+      {"bare LF", "one\ntwo\n\nfour", {"one", "two", "", "four"}},
+      {"mixed", "a\r\nb\rc\nd\r\r\ne", {"a", "b", "c", "d", "", "e"}},
+      {"Ctrl-Z", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
+      {"Ctrl-Z at a line start", "one\n\x1Atwo\n", {"one"}},
+      {"empty", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HelpFile(c.bytes);
+    ShowPage();
+    for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(Inside(3 + i), Line(c.lines[i])) << i;
+    EXPECT_EQ(Row(3 + c.lines.size()), kFrameSide);
+  }
+}
+
+TEST_F(HelpViewerTest, LongLineKeeps255CharactersAndRunsOn) {
+  HelpFile(std::string(300, 'x') + "\r\nnext\r\n");
+  ShowPage();
+  // 255 characters from column 2 of row 3 end at column 16 of row 6; the
+  // next line is written over row 4 from column 2.
+  EXPECT_EQ(Row(3), "\xB3" + std::string(79, 'x'));
+  EXPECT_EQ(Row(4), "xnext" + std::string(75, 'x'));
+  EXPECT_EQ(Row(5), std::string(80, 'x'));
+  EXPECT_EQ(Row(6), std::string(16, 'x') + std::string(63, ' ') + "\xB3");
+  EXPECT_EQ(Row(7), kFrameSide);
+}
+
+TEST_F(HelpViewerTest, AtMostTheRowsLessFour) {
+  std::string bytes;
+  for (int i = 1; i <= 30; ++i) bytes += "Line " + std::to_string(i) + "\r\n";
+  HelpFile(bytes);
+  ShowPage();
+  for (int i = 1; i <= 21; ++i) EXPECT_EQ(Inside(i + 2), Line("Line " + std::to_string(i)));
+  EXPECT_EQ(Row(24), kFrameSide);
+}
+
+TEST_F(HelpViewerTest, MissingOrUnreadableFile) {
+  const fs::path missing = dir / "gone" / "HELP.DOC";
+  const struct {
+    std::string name;
+    uint8_t found;
+    std::string path;
+  } cases[] = {
+      {"not found at start-up", 0, ""},
+      {"removed since", 1, missing.string()},
+      {"a directory", 1, dir.string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    v->helpFound = c.found;
+    v->helpPath = c.path;
+    ShowPage();
+    EXPECT_EQ(Row(25).substr(0, 41), "  Cannot find HELP.DOC.  Press any key.  ");
+    EXPECT_EQ(Row(25).substr(41), keyBar.substr(41));
+    EXPECT_EQ(Row(2), Padded("Line 1"));  // the rest of the screen as it was
+    platform.PushChar(' ');
+    ShowHelp(*v);
+    EXPECT_EQ(Row(25), keyBar);
+  }
+}
+
+TEST_F(HelpViewerTest, BinaryFileShowsWhatTheRulesGive) {
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>((i * 7919) % 256);
+  HelpFile(bytes);
+  ShowPage();
+  EXPECT_EQ(Row(25).substr(32, 15), " Press any key ");
+}
+
+TEST_F(HelpViewerTest, LineWithoutEndLongerThanTheReadLimitEndsThePage) {
+  HelpFile(std::string(3 << 20, 'y') + "\nnever shown\n");
+  ShowPage();
+  EXPECT_EQ(Row(3), "\xB3" + std::string(79, 'y'));
+  EXPECT_EQ(Row(7), kFrameSide);
+}
+
+class HelpViewerOnFiftyRowsTest : public HelpViewerTest {
+ protected:
+  HelpViewerOnFiftyRowsTest() : HelpViewerTest(50) {}
+};
+
+TEST_F(HelpViewerOnFiftyRowsTest, FortySixLinesAndAResize) {
+  std::string bytes;
+  for (int i = 1; i <= 60; ++i) bytes += "K" + std::to_string(i) + ": key\n";
+  HelpFile(bytes);
+  ShowPage();
+  EXPECT_EQ(Inside(48), Line("K46: key"));
+  EXPECT_EQ(Row(49), kFrameSide);
+  EXPECT_EQ(Row(50).substr(32, 15), " Press any key ");
+
+  // The terminal shrinks while the page is shown: it is painted again.
+  platform.PushResize(25);
+  ShowPage();
+  EXPECT_EQ(v->screenRows, 25);
+  EXPECT_EQ(Inside(23), Line("K21: key"));
+  EXPECT_EQ(Row(25).substr(32, 15), " Press any key ");
+  platform.PushChar(13);
+  ShowHelp(*v);
+  EXPECT_EQ(Row(24), Padded("Line 23"));
+}
+
+}  // namespace
+}  // namespace tome

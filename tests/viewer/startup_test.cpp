@@ -95,6 +95,12 @@ struct ArgumentCase {
   int argStatus;
 };
 
+// Names each case by its arguments in test output.
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+  *os << "args";
+  for (const std::string& a : c.args) *os << " \"" << a << "\"";
+}
+
 class ArgumentTest : public ViewerFixture, public ::testing::WithParamInterface<ArgumentCase> {};
 
 TEST_P(ArgumentTest, ConvertsTheFirstSixCharacters) {

@@ -33,11 +33,17 @@ fuzz: setup
 	@mkdir -p $(BUILD)-fuzz/corpus
 	@$(BUILD)-fuzz/fuzz/fuzz_lines -max_total_time=$${FUZZ_SECONDS:-60} $(BUILD)-fuzz/corpus fuzz/corpus
 
+# make install [PREFIX=/usr/local] [DESTDIR=staging directory]: tome,
+# tomebind and HELP.DOC into PREFIX/bin (where tome's search along PATH
+# finds the help file), the manual pages into PREFIX/share/man/man1.
+# make uninstall, with the same PREFIX and DESTDIR, removes exactly those.
+INSTALLED = bin/tome bin/tomebind bin/HELP.DOC share/man/man1/tome.1 share/man/man1/tomebind.1
+
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX) $(if $(DESTDIR),,)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
-	@if [ -f $(BUILD)/install_manifest.txt ]; then xargs rm -fv < $(BUILD)/install_manifest.txt; fi
+	@for f in $(INSTALLED); do rm -fv "$(DESTDIR)$(PREFIX)/$$f"; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz

@@ -230,8 +230,8 @@ std::string MenuSidePiece(ViewerState& v, int side) {
   const int length = side == 1 ? 20 : 19;
   if (level <= 10) {
     if (side == 1) {
-      return CharString(kLightShade, 11) + CharString(kMediumShade, 5) +
-             CharString(kDarkShade, 3) + CharString(kFullBlock, 1);
+      return CharString(kLightShade, 11) + CharString(kMediumShade, 5) + CharString(kDarkShade, 3) +
+             CharString(kFullBlock, 1);
     }
     return CharString(kFullBlock, 1) + CharString(kDarkShade, 3) + CharString(kMediumShade, 5) +
            CharString(kLightShade, 10);

@@ -65,8 +65,8 @@ TEST_F(HelpViewerTest, FramedPageWithYellowKeyWords) {
   EXPECT_EQ(Row(5), "\xB3" + Line("Q:quit: now") + "\xB3");
   EXPECT_EQ(Row(6), kFrameSide);
   EXPECT_EQ(Row(24), kFrameSide);
-  EXPECT_EQ(Row(25),
-            "\xC0" + std::string(31, '\xC4') + " Press any key " + std::string(32, '\xC4') + "\xD9");
+  EXPECT_EQ(Row(25), "\xC0" + std::string(31, '\xC4') + " Press any key " +
+                         std::string(32, '\xC4') + "\xD9");
 
   for (int column = 38; column <= 43; ++column) EXPECT_EQ(AttrAt(column, 1), 0x1E);
   for (int column = 33; column <= 47; ++column) EXPECT_EQ(AttrAt(column, 25), 0x1E);

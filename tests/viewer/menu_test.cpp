@@ -1,3 +1,5 @@
+#include "viewer/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,17 +8,16 @@
 
 #include "screen/keyboard.h"
 #include "tests/viewer/viewer_fixture.h"
-#include "viewer/menu.h"
 
 namespace tome {
 namespace {
 
 const std::string kPrompt =
     " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";
-const std::string kShadedLeft = std::string(11, '\xB0') + std::string(5, '\xB1') +
-                                std::string(3, '\xB2') + "\xDB";
-const std::string kShadedRight = "\xDB" + std::string(3, '\xB2') + std::string(5, '\xB1') +
-                                 std::string(10, '\xB0');
+const std::string kShadedLeft =
+    std::string(11, '\xB0') + std::string(5, '\xB1') + std::string(3, '\xB2') + "\xDB";
+const std::string kShadedRight =
+    "\xDB" + std::string(3, '\xB2') + std::string(5, '\xB1') + std::string(10, '\xB0');
 
 std::string EntryText(int i, int width) {
   std::string e = "Entry " + std::to_string(i);
@@ -166,8 +167,8 @@ TEST_F(MenuTest, ArrowsHomeEndAndEnter) {
   const struct {
     uint8_t scan;
     int entry;
-  } steps[] = {{scan::kUp, 7},   {scan::kDown, 1},  {scan::kEnd, 7},   {scan::kDown, 1},
-               {scan::kHome, 1}, {scan::kDown, 2},  {scan::kDown, 3},  {scan::kLeft, 3},
+  } steps[] = {{scan::kUp, 7},    {scan::kDown, 1}, {scan::kEnd, 7},  {scan::kDown, 1},
+               {scan::kHome, 1},  {scan::kDown, 2}, {scan::kDown, 3}, {scan::kLeft, 3},
                {scan::kRight, 3}, {scan::kPgDn, 3}, {kResizeScan, 3}};
   for (const auto& step : steps) {
     Scan(step.scan);
@@ -260,7 +261,7 @@ TEST_F(MenuTest, QuitBoxAndItsAnswers) {
   } answers[] = {{'Y', 0}, {'q', 0}, {'y', 0}};
   for (const auto& a : answers) {
     Key(27);
-    Key(13);  // ignored
+    Key(13);                         // ignored
     platform.PushScan(scan::kDown);  // ignored
     Key(a.key);
     EXPECT_EQ(EndedWith(), a.exit) << a.key;

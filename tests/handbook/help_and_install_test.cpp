@@ -1,0 +1,110 @@
+// HELP.DOC fits the help page, with the essential keys on the 21 lines that
+// a 25-row screen shows; make install puts tome, tomebind, HELP.DOC and the
+// two manual pages where they belong, and make uninstall takes exactly those
+// away again.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/source_reader.h"
+
+namespace tome {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kHelpLineMax = 78;
+constexpr int kLinesOn25Rows = 21;
+
+std::vector<std::string> HelpLines() {
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(std::string(TOME_DATA_DIR) + "/HELP.DOC", bytes));
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(at, end - at);
+    EXPECT_TRUE(line.ends_with('\r')) << "line " << lines.size() + 1 << " does not end in CR LF";
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+TEST(HelpDocTest, EveryLineIsAKeyAndItsMeaningThatFitsThePage) {
+  const std::vector<std::string> lines = HelpLines();
+  ASSERT_GE(lines.size(), static_cast<size_t>(kLinesOn25Rows));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    EXPECT_LE(line.size(), kHelpLineMax) << "line " << i + 1;
+    for (unsigned char c : line) EXPECT_TRUE(c >= 32 && c < 127) << "line " << i + 1;
+    if (line.empty()) continue;
+    const size_t colon = line.find(": ");
+    EXPECT_TRUE(colon != std::string::npos && colon > 0) << "line " << i + 1 << ": " << line;
+  }
+}
+
+TEST(HelpDocTest, TheFirstPageHoldsTheEssentialKeys) {
+  const std::vector<std::string> lines = HelpLines();
+  std::set<std::string> keys;
+  for (int i = 0; i < kLinesOn25Rows && i < static_cast<int>(lines.size()); ++i) {
+    EXPECT_FALSE(lines[i].empty()) << "line " << i + 1 << " of the first page is empty";
+    const std::string key = lines[i].substr(0, lines[i].find(':'));
+    size_t at = 0;
+    while (at < key.size()) {
+      const size_t end = std::min(key.find(", ", at), key.size());
+      keys.insert(key.substr(at, end - at));
+      at = end + 2;
+    }
+  }
+  for (const char* key : {"PgDn", "PgUp", "Home", "End", "M", "+", "-", "S", "Ctrl+S", "F", "R",
+                          "Left", "Right", "Tab", "B", "T", "P", "X", "Alt+C", "I", "F1", "Q"})
+    EXPECT_TRUE(keys.count(key)) << key << " is missing from the first 21 lines";
+}
+
+int RunCommand(const std::string& command) {
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::set<std::string> FilesBelow(const fs::path& root) {
+  std::set<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(root, ec))
+    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), root).string());
+  return files;
+}
+
+TEST(InstallTest, InstallsFiveFilesAndUninstallRemovesExactlyThem) {
+  const fs::path stage = fs::temp_directory_path() / ("tome-install-test-" + std::to_string(getpid()));
+  fs::remove_all(stage);
+  fs::create_directories(stage / "usr/bin");
+  const std::string other = (stage / "usr/bin/other-program").string();
+  std::FILE* f = std::fopen(other.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+
+  ASSERT_EQ(RunCommand("DESTDIR=" + stage.string() + " cmake --install " TOME_BUILD_DIR " --prefix /usr"), 0);
+  const std::set<std::string> expected = {
+      "usr/bin/tome",       "usr/bin/tomebind", "usr/bin/HELP.DOC", "usr/bin/other-program",
+      "usr/share/man/man1/tome.1", "usr/share/man/man1/tomebind.1"};
+  EXPECT_EQ(FilesBelow(stage), expected);
+
+  ASSERT_EQ(RunCommand("make -C " TOME_SOURCE_DIR " uninstall BUILD=" TOME_BUILD_DIR " DESTDIR=" +
+                stage.string() + " PREFIX=/usr"),
+            0);
+  EXPECT_EQ(FilesBelow(stage), std::set<std::string>{"usr/bin/other-program"});
+  fs::remove_all(stage);
+}
+
+}  // namespace
+}  // namespace tome

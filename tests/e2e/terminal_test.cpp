@@ -133,6 +133,12 @@ struct Program {
   const char* ready;
 };
 
+// Names each case by its program in test output.
+void PrintTo(const Program& p, std::ostream* os) {
+  const std::string path = p.path;
+  *os << path.substr(path.find_last_of('/') + 1);
+}
+
 class EveryProgramTest : public ::testing::TestWithParam<Program> {
  protected:
   void SetUp() override {

@@ -36,8 +36,7 @@ bool Report(const char* name, const std::string& path) {
       "%-14s %6d text lines %4d picture lines  compiled in %7.1f ms  plain %7zu  "
       "stored %7zu  ratio %.3f\n",
       name, stats.textLines, stats.pictureLines, best * 1000.0, stats.plainTextBytes,
-      stats.storedTextBytes,
-      double(stats.storedTextBytes) / double(std::max<size_t>(stats.plainTextBytes, 1)));
+      stats.storedTextBytes, tome::TextRatio(stats));
   return true;
 }
 

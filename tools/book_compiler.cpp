@@ -34,14 +34,15 @@ bool CompileSource(const BookSource& book, BookImage& image, Diagnostics& diag,
   if (!CheckSettings(book, diag)) return false;
   const BookSettings& settings = book.settings;
 
-  // Text lines become their bytes first: the phrases are chosen from all of them.
+  // Text lines become their bytes first: the phrases are chosen from all
+  // that may be coded, those with CP437 graphics included.
   std::vector<std::optional<TextLineBytes>> text(book.lines.size());
   std::vector<std::string> coded;
   for (size_t i = 0; i < book.lines.size(); ++i) {
     if (IsPicture(book.lines[i])) continue;
     text[i].emplace();
     if (!ConvertTextLine(book.lines[i], settings, *text[i], diag)) return false;
-    if (settings.phraseCoding && !NeedsLiteralLine(text[i]->bytes))
+    if (settings.phraseCoding && MayBePhraseCoded(*text[i]))
       coded.push_back(text[i]->bytes.substr(text[i]->rawPrefix));
   }
   PhraseSet phrases;
@@ -75,6 +76,10 @@ bool CompileSource(const BookSource& book, BookImage& image, Diagnostics& diag,
   if (settings.phraseCoding) WritePhraseTable(phrases, image);
   if (stats) *stats = counts;
   return true;
+}
+
+double TextRatio(const CompileStats& stats) {
+  return stats.plainTextBytes ? double(stats.storedTextBytes) / double(stats.plainTextBytes) : 1.0;
 }
 
 bool CompileBook(const std::string& path, BookImage& image, Diagnostics& diag,

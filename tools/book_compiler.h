@@ -18,6 +18,10 @@ struct CompileStats {
   size_t storedBytes = 0;  // every stored line with its line end
 };
 
+// How well the text lines pack: storedTextBytes / plainTextBytes (1 for a
+// book without text).
+double TextRatio(const CompileStats& stats);
+
 // Compiles the source file at `path` into `image`. On failure `diag` names
 // the place and the limit or rule that was broken.
 bool CompileBook(const std::string& path, BookImage& image, Diagnostics& diag,

@@ -1,23 +1,27 @@
 #include "tools/line_encoder.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "book/line_reader.h"
 
 namespace tome {
 
-bool NeedsLiteralLine(std::string_view bytes) {
-  if (!bytes.empty() && bytes[0] == kLiteralMarker) return true;
-  for (char c : bytes)
-    if (IsPhraseCode(static_cast<uint8_t>(c))) return true;
-  return false;
+bool MayBePhraseCoded(const TextLineBytes& line) {
+  const std::string_view bytes = line.bytes;
+  if (!bytes.empty() && bytes[0] == kLiteralMarker) return false;
+  const std::string_view prefix = bytes.substr(0, std::min(line.rawPrefix, bytes.size()));
+  return std::none_of(prefix.begin(), prefix.end(),
+                      [](char c) { return IsPhraseCode(static_cast<uint8_t>(c)); });
 }
 
 std::string StoreTextLine(const TextLineBytes& line, bool phraseCoding, const PhraseSet& phrases) {
   if (!phraseCoding) return line.bytes;
-  if (NeedsLiteralLine(line.bytes)) return static_cast<char>(kLiteralMarker) + line.bytes;
-  std::string coded = EncodeLine(line.bytes, phrases, line.rawPrefix);
-  return coded.size() <= line.bytes.size() ? coded : line.bytes;
+  std::string literal = static_cast<char>(kLiteralMarker) + line.bytes;
+  if (!MayBePhraseCoded(line)) return literal;
+  std::optional<std::string> coded = EncodeLine(line.bytes, phrases, line.rawPrefix);
+  return coded && coded->size() < literal.size() ? std::move(*coded) : literal;
 }
 
 }  // namespace tome

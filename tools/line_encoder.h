@@ -9,14 +9,16 @@
 
 namespace tome {
 
-// Whether a line must be stored as a literal line under phrase coding: it
-// holds bytes 127..254 (which would read as phrase codes) or begins with
-// byte 1 (which would read as the literal marker).
-bool NeedsLiteralLine(std::string_view bytes);
+// Whether a line could be stored phrase coded at all: not if it begins with
+// byte 1 (which would read as the literal marker) or holds a byte 127..254
+// in its raw prefix (which would read as a phrase code). Whether the rest
+// can be coded depends on the phrases (EncodeLine).
+bool MayBePhraseCoded(const TextLineBytes& line);
 
 // The stored bytes (no carriage return). Without phrase coding the bytes as
-// they are; with it a literal line (marker 1 and the bytes) where needed,
-// else the phrase-coded form, which is never longer than the bytes.
+// they are; with it the shorter of the phrase-coded form, where there is
+// one, and the literal line (marker 1 and the bytes). Never longer than the
+// bytes, unless only the literal line can hold them: then one byte longer.
 std::string StoreTextLine(const TextLineBytes& line, bool phraseCoding, const PhraseSet& phrases);
 
 }  // namespace tome

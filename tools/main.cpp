@@ -110,8 +110,7 @@ int Compile(const Options& o) {
     return 1;
   }
   if (o.stats) {
-    const double ratio =
-        stats.plainTextBytes ? double(stats.storedTextBytes) / double(stats.plainTextBytes) : 1.0;
+    const double ratio = TextRatio(stats);
     std::printf(
         "%s: %d text lines, %d picture lines, %zu bytes stored; text %zu -> %zu bytes "
         "(%.1f%%)\n",

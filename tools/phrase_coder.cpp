@@ -1,7 +1,9 @@
 #include "tools/phrase_coder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <map>
 
 namespace tome {
 namespace {
@@ -28,6 +30,17 @@ constexpr std::array<LengthClass, kLengths> kClasses = {{
 int ClassOfLength(int length) {
   return kMaxLength - length;
 }
+
+// A byte 127..254: in a coded line it may stand only inside a phrase.
+bool IsCodeByte(uint8_t c) {
+  return c >= kFirstPhraseCode && c <= kLastPhraseCode;
+}
+
+// The costs of the parses: "impossible" (a byte 127..254 left outside any
+// phrase, or a phrase missing from the set) is kFar or more. Every cost is
+// kept at most kFar, so that sums of a few of them stay far inside 32 bits
+// and the parse loops can test every choice without branching.
+constexpr int32_t kFar = 1 << 29;
 
 // The bytes of a substring of 2..6 characters with its length, packed into
 // one word: the key of a phrase or candidate.
@@ -108,11 +121,14 @@ KeyTable<uint8_t> CodeTable(const PhraseSet& set) {
 // Choosing the phrases.
 //
 // The lines are joined into one text; every substring of 2..6 usable
-// characters (printable ASCII other than the hidden character) is counted,
-// and the most frequent of each length become the candidates of its class.
+// characters (printable characters other than the hidden character) is
+// counted, and the most frequent of each length become the candidates of
+// its class, together with the most frequent of those that hold graphics.
 // The fixed phrases and the most frequent candidates are the starting set.
 // Then phrases are swapped for candidates of the same class as long as that
-// makes the optimal parse of the whole text smaller:
+// makes the whole text smaller. A line costs the smaller of its optimal
+// parse, in which a byte 127..254 outside a phrase is impossible, and its
+// literal form (its length and a marker byte):
 //
 // - Every line keeps its forward and backward costs under the current set
 //   (fwd[i]: fewest bytes for the line up to i, bwd[i]: from i to its end).
@@ -128,6 +144,12 @@ KeyTable<uint8_t> CodeTable(const PhraseSet& set) {
 //   the changed lines are then brought up to date. It ends when none of the
 //   eight weakest phrases of any class is worth swapping for any of its
 //   eight best candidates.
+// - A literal line with graphics becomes codable only once phrases cover
+//   all of them, often several new ones at once, which no single swap
+//   sees. When the fine search ends, the candidates that would cover the
+//   literal lines are brought in as groups in place of the weakest phrases
+//   of their classes, a group kept if the total shrinks; then the fine
+//   search runs again.
 
 struct Candidate {
   std::string text;
@@ -145,6 +167,11 @@ class PhraseChooser {
   // positions from any line start.
   static constexpr size_t kFront = kMaxLength;
 
+  // A line and the first and last positions where something in it starts.
+  struct Occurrence {
+    uint32_t line, first, last;
+  };
+
   void JoinLines(const std::vector<std::string>& lines);
   void FindCandidates();
   void AddCandidate(std::string text);
@@ -153,6 +180,8 @@ class PhraseChooser {
   void SetMember(int id, bool in) { member_[id] = in, outside_[id] = !in; }
 
   int32_t ParseLine(size_t line);
+  // The cost of a parsed line: coded, or as a literal line when cheaper.
+  int32_t LineCost(size_t line) const { return std::min(bwd_[LineBegin(line)], literal_[line]); }
   void CostsBack(int32_t* cost, size_t from, size_t to) const;
   int32_t LineCostChanged(size_t line, size_t first, size_t last);
   void AddEstimates(size_t line, int sign);
@@ -161,10 +190,16 @@ class PhraseChooser {
 
   void Ranked(int cls, size_t count, std::vector<int>& in, std::vector<int>& out) const;
   void SwapInBatches();
-  std::vector<uint32_t> LinesOfSwap(int removed, int added) const;
   bool SwapSaves(int removed, int added);
   void CommitSwap(int removed, int added);
   bool TrySwaps();
+
+  std::vector<int> CoverOf(size_t line, const std::vector<double>& price, int32_t& bytes) const;
+  std::vector<Occurrence> LinesOf(const std::vector<int>& ids) const;
+  int64_t ChangeOf(const std::vector<int>& removed, const std::vector<int>& added);
+  void Commit(const std::vector<int>& removed, const std::vector<int>& added);
+  bool CoverLiteralLines();
+  void Search();
 
   uint16_t MatchAt(size_t pos, int length) const {
     return match_[pos * kLengths + length - kMinLength];
@@ -177,6 +212,8 @@ class PhraseChooser {
   std::vector<uint8_t> text_;        // the lines, each followed by a byte 0
   std::vector<uint32_t> lineStart_;  // first position of each line, and one past the end
   std::vector<uint8_t> run_;         // usable characters from each position, at most 6
+  std::vector<int32_t> single_;      // the cost of each byte outside a phrase: 1, or kFar
+  std::vector<int32_t> literal_;     // the cost of each line as a literal line
   std::vector<Candidate> cands_;
   KeyTable<int16_t> candIds_;
   // The candidate of each position and length; none_ (one past the last
@@ -185,9 +222,6 @@ class PhraseChooser {
   uint16_t none_ = 0;
   // The lines in which each candidate occurs, with the positions of its
   // first and last occurrence there.
-  struct Occurrence {
-    uint32_t line, first, last;
-  };
   std::vector<std::vector<Occurrence>> linesOf_;
   std::vector<Occurrence> scratchOccurrences_;
 
@@ -203,7 +237,7 @@ class PhraseChooser {
 };
 
 PhraseChooser::PhraseChooser(const std::vector<std::string>& lines, uint8_t hiddenChar) {
-  for (int c = 32; c <= 126; ++c) usable_[c] = c != hiddenChar;
+  for (int c = 32; c <= 254; ++c) usable_[c] = c != hiddenChar;
   JoinLines(lines);
   FindCandidates();
   MatchCandidates();
@@ -223,6 +257,10 @@ void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
   run_.assign(text_.size() + 1, 0);
   for (size_t p = text_.size(); p-- > 0;)
     run_[p] = usable_[text_[p]] ? static_cast<uint8_t>(std::min(kMaxLength, run_[p + 1] + 1)) : 0;
+  single_.resize(text_.size());
+  for (size_t p = 0; p < text_.size(); ++p) single_[p] = IsCodeByte(text_[p]) ? kFar : 1;
+  for (size_t line = 0; line < LineCount(); ++line)
+    literal_.push_back(std::min<int32_t>(int32_t(LineEnd(line) - LineBegin(line)) + 1, kFar));
 }
 
 void PhraseChooser::AddCandidate(std::string text) {
@@ -246,10 +284,24 @@ void PhraseChooser::FindCandidates() {
     counts.ForEach([&](uint64_t key, uint32_t n) { entries.push_back({n, key}); });
     // The pool: several times as many candidates as the class has codes.
     size_t poolSize = std::min(entries.size(), size_t(8 * lc.size + 40));
-    std::partial_sort(entries.begin(), entries.begin() + poolSize, entries.end(),
-                      [](const auto& a, const auto& b) {
-                        return a.first != b.first ? a.first > b.first : a.second < b.second;
-                      });
+    auto byCount = [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    std::partial_sort(entries.begin(), entries.begin() + poolSize, entries.end(), byCount);
+    // Then the most frequent of the rest that hold a byte 127..254: a line
+    // with graphics can be coded only if phrases cover all of them, and the
+    // rarer ones would never make the pool on frequency alone.
+    auto graphic = [&](const auto& entry) {
+      for (int i = 0; i < lc.length; ++i)
+        if (IsCodeByte(static_cast<uint8_t>(entry.second >> (8 * i)))) return true;
+      return false;
+    };
+    auto rest = std::partition(entries.begin() + poolSize, entries.end(), graphic);
+    const size_t graphics =
+        std::min(size_t(rest - (entries.begin() + poolSize)), size_t(2 * lc.size));
+    std::partial_sort(entries.begin() + poolSize, entries.begin() + poolSize + graphics, rest,
+                      byCount);
+    poolSize += graphics;
     const size_t first = cands_.size();
     for (size_t k = 0; k < poolSize; ++k) {
       std::string s(size_t(lc.length), ' ');
@@ -310,21 +362,18 @@ void PhraseChooser::MatchCandidates() {
   }
 }
 
-// The parse loops test every length at every position without branching:
-// a length without a candidate in the set costs a large amount instead.
-constexpr int32_t kFar = 1 << 29;
-
-// Fills fwd_ and bwd_ of a line under the current set; gives its cost.
+// Fills fwd_ and bwd_ of a line under the current set; gives the cost of
+// its parse (kFar if it has none).
 int32_t PhraseChooser::ParseLine(size_t line) {
   const size_t begin = LineBegin(line), end = LineEnd(line);
   int32_t* fwd = fwd_.data();
   int32_t* bwd = bwd_.data();
   fwd[begin] = 0;
   for (size_t j = begin + 1; j <= end; ++j) {
-    int32_t best = fwd[j - 1] + 1;
+    int32_t best = fwd[j - 1] + single_[j - 1];
     for (int l = kMinLength; l <= kMaxLength; ++l)
       best = std::min(best, fwd[j - l] + 1 + kFar * !member_[MatchAt(j - l, l)]);
-    fwd[j] = best;
+    fwd[j] = std::min(best, kFar);
   }
   bwd[end] = 0;
   CostsBack(bwd, end - 1, begin);
@@ -335,18 +384,18 @@ int32_t PhraseChooser::ParseLine(size_t line) {
 // `from`: the fewest bytes from i to the end of the line.
 void PhraseChooser::CostsBack(int32_t* cost, size_t from, size_t to) const {
   for (size_t i = from + 1; i-- > to;) {
-    int32_t best = cost[i + 1] + 1;
+    int32_t best = cost[i + 1] + single_[i];
     for (int l = kMinLength; l <= kMaxLength; ++l)
       best = std::min(best, cost[i + l] + 1 + kFar * !member_[MatchAt(i, l)]);
-    cost[i] = best;
+    cost[i] = std::min(best, kFar);
   }
 }
 
-// The cost of a line under the current set when only phrases that start in
-// [first, last] have changed since it was parsed; its parse stays untouched.
-// From the end back to `last` the costs are those of the parse. Any coding
-// has a boundary among the six positions up to `first`, and the costs up to
-// there are those of the parse too.
+// The cost of a line's parse under the current set when only phrases that
+// start in [first, last] have changed since it was parsed; its parse stays
+// untouched. From the end back to `last` the costs are those of the parse.
+// Any coding has a boundary among the six positions up to `first`, and the
+// costs up to there are those of the parse too.
 int32_t PhraseChooser::LineCostChanged(size_t line, size_t first, size_t last) {
   const size_t begin = LineBegin(line);
   const size_t low = first > begin + kMaxLength - 1 ? first - (kMaxLength - 1) : begin;
@@ -361,10 +410,10 @@ int32_t PhraseChooser::LineCostChanged(size_t line, size_t first, size_t last) {
 
 // The cheapest coding of text[start, start + length) alone without phrase id.
 int32_t PhraseChooser::LocalCostWithout(size_t start, int length, int id) const {
-  if (length == kMinLength) return kMinLength;
+  if (length == kMinLength) return std::min(single_[start] + single_[start + 1], kFar);
   std::array<int32_t, kMaxLength + 1> cost{};
   for (int k = length - 1; k >= 0; --k) {
-    cost[k] = cost[k + 1] + 1;
+    cost[k] = std::min(cost[k + 1] + single_[start + k], kFar);
     for (int l = kMinLength; k + l <= length; ++l) {
       uint16_t other = MatchAt(start + k, l);
       if (other != id && member_[other]) cost[k] = std::min(cost[k], 1 + cost[k + l]);
@@ -377,7 +426,7 @@ int32_t PhraseChooser::LocalCostWithout(size_t start, int length, int id) const 
 // the estimates.
 void PhraseChooser::AddEstimates(size_t line, int sign) {
   const size_t begin = LineBegin(line), end = LineEnd(line);
-  const int32_t total = bwd_[begin];
+  const int32_t total = LineCost(line);
   const uint32_t stamp = ++stamp_;
   // A candidate used once at i would make the line fwd[i] + 1 + bwd[i + l];
   // its non-overlapping occurrences are taken as adding up.
@@ -394,14 +443,17 @@ void PhraseChooser::AddEstimates(size_t line, int sign) {
     }
   }
   // Along the optimal parse, removing a phrase costs at most what coding
-  // its stretch without it costs more.
+  // its stretch without it costs more, and never more than going literal.
+  // A line stored as a literal line uses no phrase.
+  if (bwd_[begin] > literal_[line]) return;
+  const int32_t mostLost = literal_[line] - total;
   for (size_t i = begin; i < end;) {
     int taken = 1;
     for (int l = run_[i]; l >= kMinLength; --l) {
       uint16_t id = MatchAt(i, l);
       if (member_[id] && bwd_[i] == bwd_[i + l] + 1) {
         uses_[id] += sign;
-        loss_[id] += sign * (LocalCostWithout(i, l, id) - 1);
+        loss_[id] += sign * std::min(LocalCostWithout(i, l, id) - 1, mostLost);
         taken = l;
         break;
       }
@@ -416,7 +468,8 @@ int64_t PhraseChooser::ParseAll() {
   std::fill(uses_.begin(), uses_.end(), 0);
   int64_t total = 0;
   for (size_t line = 0; line < LineCount(); ++line) {
-    total += ParseLine(line);
+    ParseLine(line);
+    total += LineCost(line);
     AddEstimates(line, 1);
   }
   return total;
@@ -469,21 +522,6 @@ void PhraseChooser::SwapInBatches() {
   }
 }
 
-std::vector<uint32_t> PhraseChooser::LinesOfSwap(int removed, int added) const {
-  std::vector<uint32_t> lines;
-  auto a = linesOf_[added].begin(), aEnd = linesOf_[added].end();
-  auto r = linesOf_[removed].begin(), rEnd = linesOf_[removed].end();
-  while (a != aEnd || r != rEnd) {
-    if (r == rEnd || (a != aEnd && a->line < r->line)) {
-      lines.push_back((a++)->line);
-    } else {
-      if (a != aEnd && a->line == r->line) ++a;
-      lines.push_back((r++)->line);
-    }
-  }
-  return lines;
-}
-
 // Whether the swap makes the total cost smaller. Only lines holding one of
 // the two can change: those with the removed phrase are parsed first (they
 // can only grow), then those with the added candidate alone (they can only
@@ -505,29 +543,23 @@ bool PhraseChooser::SwapSaves(int removed, int added) {
       last = std::max<size_t>(last, a->last);
       ++a;
     }
-    delta += LineCostChanged(r.line, first, last) - bwd_[LineBegin(r.line)];
+    delta += std::min(LineCostChanged(r.line, first, last), literal_[r.line]) - LineCost(r.line);
   }
   onlyAdded.insert(onlyAdded.end(), a, aEnd);
   for (const Occurrence& o : onlyAdded) {
     if (delta < 0) break;
-    const int32_t cost = bwd_[LineBegin(o.line)];
+    const int32_t cost = LineCost(o.line);
     if (o.first == o.last)
       delta += std::min(0, fwd_[o.first] + 1 + bwd_[o.first + length] - cost);
     else
-      delta += LineCostChanged(o.line, o.first, o.last) - cost;
+      delta += std::min(0, LineCostChanged(o.line, o.first, o.last) - cost);
   }
   SetMember(removed, true), SetMember(added, false);
   return delta < 0;
 }
 
 void PhraseChooser::CommitSwap(int removed, int added) {
-  const std::vector<uint32_t> lines = LinesOfSwap(removed, added);
-  for (uint32_t line : lines) AddEstimates(line, -1);
-  SetMember(removed, false), SetMember(added, true);
-  for (uint32_t line : lines) {
-    ParseLine(line);
-    AddEstimates(line, 1);
-  }
+  Commit({removed}, {added});
 }
 
 // The fine search: tries the most promising single swaps of every class,
@@ -559,6 +591,183 @@ bool PhraseChooser::TrySwaps() {
   return false;
 }
 
+// The lines holding any of the candidates, in line order, each with the
+// first and last positions where one of them starts.
+std::vector<PhraseChooser::Occurrence> PhraseChooser::LinesOf(const std::vector<int>& ids) const {
+  std::vector<Occurrence> all;
+  for (int id : ids) all.insert(all.end(), linesOf_[id].begin(), linesOf_[id].end());
+  std::sort(all.begin(), all.end(),
+            [](const Occurrence& a, const Occurrence& b) { return a.line < b.line; });
+  std::vector<Occurrence> lines;
+  for (const Occurrence& o : all) {
+    if (!lines.empty() && lines.back().line == o.line) {
+      lines.back().first = std::min(lines.back().first, o.first);
+      lines.back().last = std::max(lines.back().last, o.last);
+    } else {
+      lines.push_back(o);
+    }
+  }
+  return lines;
+}
+
+// What taking the candidates `added` into the set and `removed` out of it
+// would change the total by, exactly; the set stays as it is.
+int64_t PhraseChooser::ChangeOf(const std::vector<int>& removed, const std::vector<int>& added) {
+  std::vector<int> ids = removed;
+  ids.insert(ids.end(), added.begin(), added.end());
+  for (int id : removed) SetMember(id, false);
+  for (int id : added) SetMember(id, true);
+  int64_t delta = 0;
+  for (const Occurrence& o : LinesOf(ids))
+    delta +=
+        std::min(LineCostChanged(o.line, o.first, o.last), literal_[o.line]) - LineCost(o.line);
+  for (int id : added) SetMember(id, false);
+  for (int id : removed) SetMember(id, true);
+  return delta;
+}
+
+void PhraseChooser::Commit(const std::vector<int>& removed, const std::vector<int>& added) {
+  std::vector<int> ids = removed;
+  ids.insert(ids.end(), added.begin(), added.end());
+  const std::vector<Occurrence> lines = LinesOf(ids);
+  for (const Occurrence& o : lines) AddEstimates(o.line, -1);
+  for (int id : removed) SetMember(id, false);
+  for (int id : added) SetMember(id, true);
+  for (const Occurrence& o : lines) {
+    ParseLine(o.line);
+    AddEstimates(o.line, 1);
+  }
+}
+
+// The candidates outside the set that would let a literal line be coded,
+// in id order, with the bytes the line would then take; empty when no
+// candidates can. Of the ways to cover it the cheapest is taken, each byte
+// stored costing 1 and each use of a candidate outside the set also its
+// share (`price`) of what taking it in would displace.
+std::vector<int> PhraseChooser::CoverOf(size_t line, const std::vector<double>& price,
+                                        int32_t& bytes) const {
+  const size_t begin = LineBegin(line), end = LineEnd(line);
+  constexpr double kImpossible = 1e300;
+  std::vector<double> best(end - begin + 1, kImpossible);
+  std::vector<uint8_t> step(end - begin + 1, 1);
+  best[end - begin] = 0;
+  for (size_t i = end; i-- > begin;) {
+    const size_t k = i - begin;
+    if (!IsCodeByte(text_[i])) best[k] = best[k + 1] + 1;
+    for (int l = kMinLength; l <= run_[i]; ++l) {
+      const uint16_t id = MatchAt(i, l);
+      if (id == none_) continue;
+      const double through = best[k + size_t(l)] + 1 + (member_[id] ? 0 : price[id]);
+      if (through < best[k]) best[k] = through, step[k] = static_cast<uint8_t>(l);
+    }
+  }
+  std::vector<int> added;
+  bytes = 0;
+  if (best[0] >= kImpossible) return added;
+  for (size_t i = begin; i < end; i += step[i - begin], ++bytes) {
+    const uint16_t id = step[i - begin] > 1 ? MatchAt(i, step[i - begin]) : none_;
+    if (id != none_ && outside_[id]) added.push_back(id);
+  }
+  std::sort(added.begin(), added.end());
+  added.erase(std::unique(added.begin(), added.end()), added.end());
+  return added;
+}
+
+// Lines with graphics stay literal lines while any of their bytes 127..254
+// lies outside every phrase, and one candidate alone seldom changes that,
+// so single swaps never see what covering them would save. Here the
+// candidates that would cover a literal line come in together, in place of
+// the weakest phrases of their classes, if that saves bytes. Tries the most
+// promising such groups; true when one was taken.
+bool PhraseChooser::CoverLiteralLines() {
+  constexpr size_t kTried = 24;
+  std::vector<size_t> literal;
+  for (size_t line = 0; line < LineCount(); ++line)
+    if (bwd_[LineBegin(line)] >= kFar) literal.push_back(line);
+  if (literal.empty()) return false;
+  // The price of using a candidate: what taking it in would displace (the
+  // weakest phrase of its class) shared among its occurrences in literal lines.
+  std::vector<double> price(cands_.size() + 1, 0);
+  for (size_t line : literal)
+    for (size_t i = LineBegin(line); i < LineEnd(line); ++i)
+      for (int l = kMinLength; l <= run_[i]; ++l) price[MatchAt(i, l)] += 1;
+  std::array<double, kLengths> displaced{};
+  std::vector<int> in, out;
+  for (int cls = 0; cls < kLengths; ++cls) {
+    Ranked(cls, 1, in, out);
+    displaced[cls] = in.empty() ? 1e9 : double(loss_[in[0]]);
+  }
+  for (int id = 0; id < int(cands_.size()); ++id)
+    if (price[id] > 0) price[id] = displaced[cands_[id].cls] / price[id];
+  // The groups, with what coding their own lines would save.
+  std::map<std::vector<int>, int64_t> groups;
+  std::vector<std::pair<std::vector<int>, int32_t>> covers;  // each line's group and saving
+  for (size_t line : literal) {
+    int32_t bytes = 0;
+    std::vector<int> added = CoverOf(line, price, bytes);
+    if (added.empty()) continue;
+    groups[added] += literal_[line] - bytes;
+    covers.push_back({std::move(added), literal_[line] - bytes});
+  }
+  std::vector<std::pair<int64_t, std::vector<int>>> ranked;
+  for (auto& [added, saving] : groups) ranked.push_back({saving, added});
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  if (ranked.size() > kTried) ranked.resize(kTried);
+  // Only lines whose groups lie within the tried ones can count.
+  std::vector<uint8_t> tried(cands_.size(), 0);
+  for (const auto& [saving, added] : ranked)
+    for (int id : added) tried[id] = 1;
+  std::erase_if(covers, [&](const auto& cover) {
+    return !std::all_of(cover.first.begin(), cover.first.end(), [&](int id) { return tried[id]; });
+  });
+
+  // What taking a group in would save by estimate: the lines it covers
+  // (those whose groups it contains) less the worth of the phrases it
+  // displaces, which it puts into `removed`.
+  auto worth = [&](const std::vector<int>& added, std::vector<int>& removed) {
+    int64_t value = 0;
+    for (const auto& [other, saving] : covers)
+      if (std::includes(added.begin(), added.end(), other.begin(), other.end())) value += saving;
+    removed.clear();
+    for (int cls = 0; cls < kLengths; ++cls) {
+      const auto wanted = static_cast<size_t>(
+          std::count_if(added.begin(), added.end(), [&](int id) { return cands_[id].cls == cls; }));
+      if (wanted == 0) continue;
+      Ranked(cls, wanted, in, out);
+      if (in.size() < wanted) return int64_t(-1);
+      for (int id : in) removed.push_back(id), value -= loss_[id];
+    }
+    return value;
+  };
+  // Each group in turn, grown by the others that add to its worth.
+  std::vector<int> removed, grown, grownRemoved;
+  for (const auto& [saving, start] : ranked) {
+    std::vector<int> added = start;
+    int64_t value = worth(added, removed);
+    for (const auto& [otherSaving, other] : ranked) {
+      grown.clear();
+      std::set_union(added.begin(), added.end(), other.begin(), other.end(),
+                     std::back_inserter(grown));
+      if (grown.size() == added.size()) continue;
+      const int64_t grownValue = worth(grown, grownRemoved);
+      if (grownValue > value) added.swap(grown), removed.swap(grownRemoved), value = grownValue;
+    }
+    if (value <= 0 || ChangeOf(removed, added) >= 0) continue;
+    Commit(removed, added);
+    return true;
+  }
+  return false;
+}
+
+void PhraseChooser::Search() {
+  SwapInBatches();
+  do {
+    while (TrySwaps()) continue;  // each swap shrinks the total, so this ends
+  } while (CoverLiteralLines());
+}
+
 PhraseSet PhraseChooser::Choose() {
   fwd_.assign(text_.size() + kMaxLength, 0);
   bwd_.assign(text_.size() + kMaxLength, 0);
@@ -567,8 +776,7 @@ PhraseSet PhraseChooser::Choose() {
   uses_.assign(cands_.size() + 1, 0);
   lastEnd_.assign(cands_.size() + 1, 0);
   lastStamp_.assign(cands_.size() + 1, 0);
-  SwapInBatches();
-  while (TrySwaps()) continue;  // each swap shrinks the parse, so this ends
+  Search();
   // Each class in code order: the fixed phrase, then the most used first.
   PhraseSet set;
   for (int cls = 0; cls < kLengths; ++cls) {
@@ -598,17 +806,20 @@ PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenCha
   return PhraseChooser(lines, hiddenChar).Choose();
 }
 
-std::string EncodeLine(std::string_view text, const PhraseSet& set, size_t rawPrefix) {
+std::optional<std::string> EncodeLine(std::string_view text, const PhraseSet& set,
+                                      size_t rawPrefix) {
   const KeyTable<uint8_t> codes = CodeTable(set);
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
   const size_t start = std::min(rawPrefix, n);
-  // cost[i]: fewest bytes for text[i, n); code[i]: the phrase code that
-  // starts the best coding there, or 0 for the character itself.
-  std::vector<uint32_t> cost(n + 1, 0);
+  if (std::any_of(s, s + start, IsCodeByte)) return std::nullopt;
+  // cost[i]: fewest bytes for text[i, n), kFar if a byte 127..254 there
+  // cannot be put inside a phrase; code[i]: the phrase code that starts the
+  // best coding there, or 0 for the character itself.
+  std::vector<int32_t> cost(n + 1, 0);
   std::vector<uint8_t> code(n + 1, 0);
   for (size_t i = n; i-- > start;) {
-    cost[i] = cost[i + 1] + 1;
+    cost[i] = IsCodeByte(s[i]) ? kFar : std::min(cost[i + 1] + 1, kFar);
     for (int l = kMaxLength; l >= kMinLength; --l) {
       if (i + size_t(l) > n) continue;
       const uint8_t* c = codes.Find(PackKey(s + i, l));
@@ -618,6 +829,7 @@ std::string EncodeLine(std::string_view text, const PhraseSet& set, size_t rawPr
       }
     }
   }
+  if (cost[start] >= kFar) return std::nullopt;
   std::string out(text.substr(0, start));
   for (size_t i = start; i < n;) {
     if (code[i] != 0) {

@@ -3,13 +3,17 @@
 //
 // A coded text line stores a phrase as one byte 127..254 and every other
 // character as itself. The phrases come in five fixed length classes (see
-// PhraseLength) and hold only printable ASCII, since the viewer draws a
-// phrase's characters as they are.
+// PhraseLength) and hold printable characters only: 32..126 and the CP437
+// letters and graphics 127..254, never a control byte, byte 255 or the
+// hidden character. The viewer draws a phrase's characters as they are, so
+// a line with graphics can be coded as long as each of its bytes 127..254
+// lies inside a phrase (standing alone, such a byte would read as a code).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,22 +33,25 @@ struct PhraseSet {
 int PhraseLength(int code);
 
 // Chooses the book's phrases from the plain CP437 bytes of the lines that
-// will be phrase coded (text lines that are not literal lines; style codes,
-// tabs etc. included as stored bytes; the raw prefix of a screen-only or link
-// line may be left out). Code 127 is " will ", 132 " the ", 151 " the" and
-// 213 "s "; the rest are chosen to save the most stored bytes under the
-// optimal parse of EncodeLine. Phrases never contain `hiddenChar` (nor any
-// byte outside 32..126); the four fixed phrases are taken as they are.
-// The result depends only on the lines and hiddenChar.
+// may be phrase coded (text lines that need not be literal lines; style
+// codes, tabs etc. included as stored bytes; the raw prefix of a
+// screen-only or link line left out). Each line is stored in the cheaper of
+// its coded form (when EncodeLine finds one) and its literal form (a marker
+// byte and the bytes), and the phrases are chosen to make that total
+// small. Code 127 is " will ", 132 " the ", 151 " the" and 213 "s "; the
+// four fixed phrases are taken as they are. The result depends only on the
+// lines and hiddenChar.
 PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenChar = 0);
 
 // Encodes one text line body (no carriage return) in the fewest bytes. The
 // first `rawPrefix` bytes are stored as they are (the "-C-" marker of a
 // screen-only line, or a link prefix "[X" ... "]": the viewer recognises them
-// by their stored bytes). The text must not hold bytes 127..254 (such a line
-// is written as a literal line instead). The result is never longer than the
-// text and DecodeLine gives the text back.
-std::string EncodeLine(std::string_view text, const PhraseSet& set, size_t rawPrefix = 0);
+// by their stored bytes). Every byte 127..254 of the text must lie inside a
+// phrase; when no such coding exists (or one stands in the raw prefix) the
+// result is empty and the line has to be stored as a literal line. A coding
+// is never longer than the text, and DecodeLine gives the text back.
+std::optional<std::string> EncodeLine(std::string_view text, const PhraseSet& set,
+                                      size_t rawPrefix = 0);
 
 // Expands the phrase codes 127..254 of a stored line body into their phrases;
 // every other byte stands for itself.

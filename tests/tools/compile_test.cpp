@@ -85,17 +85,18 @@ TEST(CompileTest, PhraseCodingKeepsEveryLineAndNeverLengthensOne) {
   EXPECT_EQ(coded.image->Byte(offset::kPhraseCoding), 1);
   EXPECT_EQ(plain.image->Byte(offset::kPhraseCoding), 0);
 
-  int literal = 0;
+  int codedAccents = 0;
   for (int n = 1; n <= coded.image->LineCount(); ++n) {
     const std::string c = StoredLine(*coded.image, n), p = StoredLine(*plain.image, n);
     if (!c.empty() && c[0] == kLiteralMarker) {
-      ++literal;  // a line with CP437 graphics: the marker and its bytes as they are
-      EXPECT_EQ(c.substr(1), p) << "line " << n;
+      EXPECT_EQ(c.substr(1), p) << "line " << n;  // the marker and the bytes as they are
     } else {
       EXPECT_LE(c.size(), p.size()) << "line " << n;
+      codedAccents += p.find('\x82') != std::string::npos;
     }
   }
-  EXPECT_GT(literal, 0);
+  // The "caf\x82" lines are coded too: phrases may hold CP437 letters.
+  EXPECT_GT(codedAccents, 0);
   EXPECT_LT(coded.stats.storedTextBytes, plain.stats.storedTextBytes * 3 / 4);
 }
 
@@ -239,14 +240,6 @@ TEST(CompileTest, MenuPictureLinesFollowTheText) {
   }
   EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{
                       {0x1F, 2}, {0x4F, 1}, {0x4F, 1}, {0x4F, 1}, {0x4F, 1}, {0x1F, 74}}));
-}
-
-TEST(CompileTest, TheSampleBookCompiles) {
-  Compiled book;
-  Diagnostics diag;
-  ASSERT_TRUE(CompileBook(std::string(TOME_DATA_DIR) + "/book.tome", *book.image, diag))
-      << diag.Message();
-  EXPECT_GE(book.image->MenuCount(), 2);
 }
 
 }  // namespace

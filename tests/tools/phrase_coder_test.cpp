@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/tools/tool_test_support.h"
 
 namespace tome {
 namespace {
@@ -26,8 +30,8 @@ const PhraseSet& ProseSet() {
   return set;
 }
 
-// Every phrase in its class length, printable, not the hidden character,
-// all distinct, and the four fixed phrases in place.
+// Every phrase in its class length, printable (32..254), not the hidden
+// character, all distinct, and the four fixed phrases in place.
 void ExpectWellFormed(const PhraseSet& set, uint8_t hiddenChar) {
   std::set<std::string> seen;
   for (int code = kFirstPhraseCode; code <= kLastPhraseCode; ++code) {
@@ -35,7 +39,7 @@ void ExpectWellFormed(const PhraseSet& set, uint8_t hiddenChar) {
     EXPECT_EQ(p.size(), size_t(PhraseLength(code))) << "code " << code << " \"" << p << "\"";
     for (char ch : p) {
       auto c = static_cast<uint8_t>(ch);
-      EXPECT_TRUE(c >= 32 && c <= 126 && c != hiddenChar) << "code " << code << " byte " << int(c);
+      EXPECT_TRUE(c >= 32 && c <= 254 && c != hiddenChar) << "code " << code << " byte " << int(c);
     }
     EXPECT_TRUE(seen.insert(p).second) << "code " << code << " repeats \"" << p << "\"";
   }
@@ -45,21 +49,31 @@ void ExpectWellFormed(const PhraseSet& set, uint8_t hiddenChar) {
   EXPECT_EQ(set.phrases[213 - kFirstPhraseCode], "s ");
 }
 
-// A set of the right lengths whose phrases occur in none of the test texts
-// ("#Va", "##Wb", ...); single codes are then given test phrases.
-PhraseSet UnmatchableSet() {
-  PhraseSet set;
-  for (int i = 0; i < 128; ++i) {
-    int length = PhraseLength(kFirstPhraseCode + i);
-    set.phrases[i] = std::string(size_t(length - 2), '#') + char('V' + i / 26) + char('a' + i % 26);
-  }
-  return set;
+bool HasCodeBytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return uint8_t(c) >= kFirstPhraseCode && uint8_t(c) <= kLastPhraseCode;
+  });
 }
 
+// A line without bytes 127..254 always codes; one with them may not. A
+// coding is never longer than the text and decodes to it, which also means
+// that no byte 127..254 was left standing for itself (it would decode to a
+// phrase of two or more characters).
 void ExpectRoundTrip(const std::string& text, const PhraseSet& set, size_t rawPrefix = 0) {
-  const std::string coded = EncodeLine(text, set, rawPrefix);
-  EXPECT_LE(coded.size(), text.size()) << "\"" << text << "\"";
-  EXPECT_EQ(DecodeLine(coded, set), text);
+  const std::optional<std::string> coded = EncodeLine(text, set, rawPrefix);
+  if (!coded) {
+    EXPECT_TRUE(HasCodeBytes(text)) << "\"" << text << "\" was not coded";
+    return;
+  }
+  EXPECT_LE(coded->size(), text.size()) << "\"" << text << "\"";
+  EXPECT_EQ(DecodeLine(*coded, set), text);
+}
+
+// The bytes of a coded line, which must exist.
+std::string Coded(std::string_view text, const PhraseSet& set, size_t rawPrefix = 0) {
+  std::optional<std::string> coded = EncodeLine(text, set, rawPrefix);
+  EXPECT_TRUE(coded.has_value()) << "\"" << text << "\" was not coded";
+  return coded.value_or("");
 }
 
 TEST(PhraseLengthTest, ClassesByCode) {
@@ -107,10 +121,66 @@ TEST(ChoosePhrasesTest, PacksEnglishProseWell) {
   size_t plain = 0, stored = 0;
   for (const std::string& line : lines) {
     plain += line.size();
-    stored += EncodeLine(line, set).size();
+    stored += Coded(line, set).size();
   }
   // The most frequent substrings of each length alone give about 0.59 here.
   EXPECT_LT(double(stored) / double(plain), 0.53);
+}
+
+// Prose with framed tables in CP437 line drawing (columns of varying
+// widths), rules and bulleted lists between its paragraphs.
+std::vector<std::string> ProseWithTables() {
+  const std::string h = "\xc4", v = "\xb3";  // ─ │
+  auto rule = [&](const char* left, const char* joint, const char* right, int a, int b) {
+    std::string s = "  " + std::string(left);
+    for (int i = 0; i < a; ++i) s += h;
+    s += joint;
+    for (int i = 0; i < b; ++i) s += h;
+    return s + right;
+  };
+  auto cell = [](std::string text, int width) {
+    text.resize(size_t(width), ' ');
+    return text;
+  };
+  std::vector<std::string> lines;
+  const std::vector<std::string> prose = ProseLines();
+  for (size_t i = 0; i < prose.size(); ++i) {
+    lines.push_back(prose[i]);
+    if (i % 20 != 19) continue;
+    const int a = 10 + int(i % 7), b = 30 + int(i % 11);
+    lines.push_back(rule("\xda", "\xc2", "\xbf", a, b));  // ┌ ┬ ┐
+    for (int row = 0; row < 4; ++row) {
+      const std::string& words = prose[(i + row) % prose.size()];
+      lines.push_back("  " + v + " " + cell(words.substr(0, 6), a - 2) + " " + v + " " +
+                      cell(words.substr(std::min<size_t>(6, words.size()), 20), b - 2) + " " + v);
+      if (row == 1) lines.push_back(rule("\xc3", "\xc5", "\xb4", a, b));  // ├ ┼ ┤
+    }
+    lines.push_back(rule("\xc0", "\xc1", "\xd9", a, b));         // └ ┴ ┘
+    lines.push_back(std::string(28, '\xcd'));                    // ═
+    lines.push_back("  \xfe " + prose[(i + 5) % prose.size()]);  // ■
+  }
+  return lines;
+}
+
+TEST(ChoosePhrasesTest, CodesLinesWithGraphicsToo) {
+  const std::vector<std::string> lines = ProseWithTables();
+  const PhraseSet set = ChoosePhrases(lines);
+  ExpectWellFormed(set, 0);
+  EXPECT_EQ(ChoosePhrases(lines).phrases, set.phrases);
+  size_t graphics = 0, literal = 0, plain = 0, stored = 0;
+  for (const std::string& line : lines) {
+    ExpectRoundTrip(line, set);
+    const std::optional<std::string> coded = EncodeLine(line, set);
+    graphics += HasCodeBytes(line);
+    literal += !coded;
+    plain += line.size();
+    stored += coded ? coded->size() : line.size() + 1;
+  }
+  ASSERT_GT(graphics, 200u);
+  // Every table, rule and list line comes out coded, and the whole packs
+  // about as well as prose alone.
+  EXPECT_EQ(literal, 0u);
+  EXPECT_LT(double(stored) / double(plain), 0.5);
 }
 
 TEST(ChoosePhrasesTest, TakesTheTextsOwnRepeatedWords) {
@@ -119,7 +189,7 @@ TEST(ChoosePhrasesTest, TakesTheTextsOwnRepeatedWords) {
     lines.push_back("quokka said xylophone to quokka " + std::to_string(i));
   const PhraseSet set = ChoosePhrases(lines);
   // 32 characters of text before the number; little more than a byte a word is left.
-  EXPECT_LE(EncodeLine(lines[7], set).size(), 10u);
+  EXPECT_LE(Coded(lines[7], set).size(), 10u);
 }
 
 TEST(EncodeLineTest, RoundTripsTrickyLines) {
@@ -151,20 +221,20 @@ TEST(EncodeLineTest, RoundTripsTrickyLines) {
 
 TEST(EncodeLineTest, RoundTripsRandomLines) {
   std::mt19937 random(12345);
-  const std::vector<std::string> words = {"the", "and",  "will", "there", " ",    "  ", "s", "e",
-                                          "\t",  "\x06", "\x05", "ing",   "tion", ",",  "."};
+  // Words, CP437 graphics (a rule, a table border, an accented word) and,
+  // now and then, any byte at all.
+  const std::vector<std::string> words = {
+      "the", "and",  "will", "there", " ",    "  ",           ",",      ".",      "s", "e",
+      "\t",  "\x06", "\x05", "ing",   "tion", "\xc4\xc4\xc4", " \xb3 ", "caf\x82"};
   std::vector<std::string> lines;
   for (int n = 0; n < 400; ++n) {
     std::string line;
     size_t length = random() % 90;
     while (line.size() < length) {
-      if (random() % 4 == 0) {
-        // Any byte a codable line may hold: 0..126 and 255.
-        uint32_t b = random() % 128;
-        line.push_back(static_cast<char>(b == 127 ? 255 : b));
-      } else {
+      if (random() % 8 == 0)
+        line.push_back(static_cast<char>(random() % 256));
+      else
         line += words[random() % words.size()];
-      }
     }
     lines.push_back(line);
   }
@@ -194,9 +264,55 @@ TEST(EncodeLineTest, FindsTheShortestCodingWhereGreedyMatchingFails) {
   for (const Case& c : cases) {
     PhraseSet set = UnmatchableSet();
     for (const auto& [code, text] : c.phrases) set.phrases[code - kFirstPhraseCode] = text;
-    const std::string coded = EncodeLine(c.text, set);
+    const std::string coded = Coded(c.text, set);
     EXPECT_EQ(coded.size(), c.bytes) << c.text;
     EXPECT_EQ(DecodeLine(coded, set), c.text);
+  }
+}
+
+TEST(EncodeLineTest, PutsEveryCodeByteInsideAPhrase) {
+  struct Case {
+    std::vector<std::pair<int, std::string>> phrases;
+    std::string text;
+    size_t bytes;  // the shortest coding that leaves no byte 127..254 standing alone
+  };
+  const std::vector<Case> cases = {
+      // Unconstrained: "ab" \x82 (2); covered: a "b\x82" (2).
+      {{{214, "ab"}, {215, "b\x82"}}, "ab\x82", 2},
+      // Unconstrained: "abcd" \x82 (2); covered: a b c "d\x82" (4).
+      {{{152, "abcd"}, {214, "d\x82"}}, "abcd\x82", 4},
+      // A rule of eight: "──────" "──" (2).
+      {{{128, "\xc4\xc4\xc4\xc4\xc4\xc4"}, {214, "\xc4\xc4"}}, std::string(8, '\xc4'), 2},
+      // A table row: "  │ " k e y " │" (5).
+      {{{152, "  \xb3 "}, {214, " \xb3"}}, "  \xb3 key \xb3", 5},
+  };
+  for (const Case& c : cases) {
+    PhraseSet set = UnmatchableSet();
+    for (const auto& [code, text] : c.phrases) set.phrases[code - kFirstPhraseCode] = text;
+    const std::string coded = Coded(c.text, set);
+    EXPECT_EQ(coded.size(), c.bytes) << c.text;
+    EXPECT_EQ(DecodeLine(coded, set), c.text);
+  }
+}
+
+TEST(EncodeLineTest, GivesNothingWhenNoPhrasesCoverTheCodeBytes) {
+  struct Case {
+    std::vector<std::pair<int, std::string>> phrases;
+    std::string text;
+    size_t rawPrefix;
+  };
+  const std::vector<Case> cases = {
+      {{}, "caf\x82", 0},
+      {{{214, "\x82\x82"}}, "\x82", 0},
+      // Three rule characters: a phrase of two leaves one over.
+      {{{214, "\xc4\xc4"}}, std::string(3, '\xc4'), 0},
+      // The phrase would cover it, but the raw prefix must stay as it is.
+      {{{214, "X\x82"}}, "[X\x82] run", 4},
+  };
+  for (const Case& c : cases) {
+    PhraseSet set = UnmatchableSet();
+    for (const auto& [code, text] : c.phrases) set.phrases[code - kFirstPhraseCode] = text;
+    EXPECT_FALSE(EncodeLine(c.text, set, c.rawPrefix).has_value()) << c.text;
   }
 }
 
@@ -204,9 +320,9 @@ TEST(EncodeLineTest, UsesPhraseCodes) {
   PhraseSet set = UnmatchableSet();
   set.phrases[127 - kFirstPhraseCode] = " will ";
   set.phrases[213 - kFirstPhraseCode] = "s ";
-  EXPECT_EQ(EncodeLine("it will s", set), "it\x7fs");
-  EXPECT_EQ(EncodeLine("ss s", set), "s\xd5s");
-  EXPECT_EQ(EncodeLine("nothing to code", set), "nothing to code");
+  EXPECT_EQ(Coded("it will s", set), "it\x7fs");
+  EXPECT_EQ(Coded("ss s", set), "s\xd5s");
+  EXPECT_EQ(Coded("nothing to code", set), "nothing to code");
 }
 
 TEST(EncodeLineTest, KeepsTheRawPrefixAsItIs) {
@@ -227,13 +343,13 @@ TEST(EncodeLineTest, KeepsTheRawPrefixAsItIs) {
   };
   for (const Case& c : cases) {
     // Without the prefix the phrases would take its bytes.
-    EXPECT_NE(EncodeLine(c.text, set).substr(0, 2), c.text.substr(0, 2)) << c.text;
-    const std::string coded = EncodeLine(c.text, set, c.rawPrefix);
+    EXPECT_NE(Coded(c.text, set).substr(0, 2), c.text.substr(0, 2)) << c.text;
+    const std::string coded = Coded(c.text, set, c.rawPrefix);
     const size_t raw = std::min(c.rawPrefix, c.text.size());
     EXPECT_EQ(coded.substr(0, raw), c.text.substr(0, raw));
     EXPECT_EQ(DecodeLine(coded, set), c.text);
   }
-  EXPECT_EQ(EncodeLine("-C- the end", set, 3), "-C-\x97 end");
+  EXPECT_EQ(Coded("-C- the end", set, 3), "-C-\x97 end");
 }
 
 TEST(DecodeLineTest, ExpandsCodesOnly) {

@@ -63,4 +63,13 @@ std::string StoredLine(const BookImage& image, int n) {
   return bytes;
 }
 
+PhraseSet UnmatchableSet() {
+  PhraseSet set;
+  for (int i = 0; i < 128; ++i) {
+    int length = PhraseLength(kFirstPhraseCode + i);
+    set.phrases[i] = std::string(size_t(length - 2), '#') + char('V' + i / 26) + char('a' + i % 26);
+  }
+  return set;
+}
+
 }  // namespace tome

@@ -9,6 +9,7 @@
 
 #include "book/book_image.h"
 #include "tools/book_compiler.h"
+#include "tools/phrase_coder.h"
 
 namespace tome {
 
@@ -44,5 +45,9 @@ std::vector<std::string> ExtractAll(const BookImage& image, bool keepCodes);
 
 // The stored bytes of line n, without the carriage return.
 std::string StoredLine(const BookImage& image, int n);
+
+// A set of the right lengths whose phrases occur in no test text ("#Va",
+// "##Wb", ...); tests then give single codes phrases of their own.
+PhraseSet UnmatchableSet();
 
 }  // namespace tome

@@ -199,15 +199,15 @@ void AskToQuit(ViewerState& v, const MenuLayout& m, const MenuColours& c) {
 }  // namespace
 
 MenuColours MenuColoursFor(ViewerState& v) {
-  if (v.book.Byte(offset::kDecorationLevel) > kDecorationMax) {
-    v.book.SetByte(offset::kDecorationLevel, 1);
-  }
   MenuColours c;
   if (!IsColourDisplay(v.screen)) {
     c.fg = 15;
     c.bg = 0;
     c.selection = 0x70;
     return c;
+  }
+  if (v.book.Byte(offset::kDecorationLevel) > kDecorationMax) {
+    v.book.SetByte(offset::kDecorationLevel, 1);
   }
   int set = v.book.Byte(offset::kDecorationLevel) % 10;
   if (set == 0) set = 10;

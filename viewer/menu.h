@@ -35,7 +35,8 @@ int MenuMoveRight(const MenuLayout& m, int entry, int count);
 // The number of menu entries, read as at most the descriptor's 56.
 int MenuEntryCount(const ViewerState& v);
 
-// The colours of the decoration level (a level above 50 is reset to 1 first).
+// The colours of the decoration level (on a colour display a level above 50
+// is reset to 1 first).
 MenuColours MenuColoursFor(ViewerState& v);
 void OpenMenu(ViewerState& v);
 void RunMenu(ViewerState& v);

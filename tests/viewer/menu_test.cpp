@@ -380,5 +380,18 @@ TEST_F(MonoMenuTest, WhiteOnBlackWithAGreySelection) {
   EXPECT_EQ(AttrAt(36, 14), 0x0F);
 }
 
+// Only a colour display resets a level above 50; here it keeps its full-block
+// end pieces.
+TEST_F(MonoMenuTest, LevelAboveFiftyKeptWithFullBlockEnds) {
+  BookBuilder b = MenuBook(3);
+  b.image.SetByte(offset::kDecorationLevel, 55);
+  b.image.SetByte(offset::kHeadingCount, 1);
+  b.image.SetString(offset::Heading(1), kHeadingMax, "CONTENTS");
+  StartCancelled(b);
+  OpenUntilKeysRunOut();
+  EXPECT_EQ(Row(1), std::string(20, '\xDB') + std::string(41, '\xDF') + std::string(19, '\xDB'));
+  EXPECT_EQ(image->Byte(offset::kDecorationLevel), 55);
+}
+
 }  // namespace
 }  // namespace tome

@@ -191,7 +191,6 @@ class PhraseChooser {
   void Ranked(int cls, size_t count, std::vector<int>& in, std::vector<int>& out) const;
   void SwapInBatches();
   bool SwapSaves(int removed, int added);
-  void CommitSwap(int removed, int added);
   bool TrySwaps();
 
   std::vector<int> CoverOf(size_t line, const std::vector<double>& price, int32_t& bytes) const;
@@ -558,10 +557,6 @@ bool PhraseChooser::SwapSaves(int removed, int added) {
   return delta < 0;
 }
 
-void PhraseChooser::CommitSwap(int removed, int added) {
-  Commit({removed}, {added});
-}
-
 // The fine search: tries the most promising single swaps of every class,
 // best estimate first, and commits the first that really saves bytes.
 // False when none does.
@@ -584,7 +579,7 @@ bool PhraseChooser::TrySwaps() {
   });
   for (const Swap& s : swaps) {
     if (SwapSaves(s.removed, s.added)) {
-      CommitSwap(s.removed, s.added);
+      Commit({s.removed}, {s.added});
       return true;
     }
   }

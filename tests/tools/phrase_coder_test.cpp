@@ -49,6 +49,13 @@ void ExpectWellFormed(const PhraseSet& set, uint8_t hiddenChar) {
   EXPECT_EQ(set.phrases[213 - kFirstPhraseCode], "s ");
 }
 
+// UnmatchableSet with some codes given phrases of their own.
+PhraseSet SetWith(const std::vector<std::pair<int, std::string>>& phrases) {
+  PhraseSet set = UnmatchableSet();
+  for (const auto& [code, text] : phrases) set.phrases[code - kFirstPhraseCode] = text;
+  return set;
+}
+
 bool HasCodeBytes(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
     return uint8_t(c) >= kFirstPhraseCode && uint8_t(c) <= kLastPhraseCode;
@@ -247,11 +254,11 @@ TEST(EncodeLineTest, RoundTripsRandomLines) {
   }
 }
 
-TEST(EncodeLineTest, FindsTheShortestCodingWhereGreedyMatchingFails) {
+TEST(EncodeLineTest, FindsTheShortestCoding) {
   struct Case {
     std::vector<std::pair<int, std::string>> phrases;
     std::string text;
-    size_t bytes;  // greedy longest-first matching needs more
+    size_t bytes;
   };
   const std::vector<Case> cases = {
       // Longest first: "abcd" e f (3); best: "ab" "cdef" (2).
@@ -260,23 +267,7 @@ TEST(EncodeLineTest, FindsTheShortestCodingWhereGreedyMatchingFails) {
       {{{214, "xa"}, {133, "abcde"}}, "xabcde", 2},
       // Same again inside a longer line.
       {{{152, "abcd"}, {153, "cdef"}, {214, "ab"}}, "zz abcdef abcdef", 8},
-  };
-  for (const Case& c : cases) {
-    PhraseSet set = UnmatchableSet();
-    for (const auto& [code, text] : c.phrases) set.phrases[code - kFirstPhraseCode] = text;
-    const std::string coded = Coded(c.text, set);
-    EXPECT_EQ(coded.size(), c.bytes) << c.text;
-    EXPECT_EQ(DecodeLine(coded, set), c.text);
-  }
-}
-
-TEST(EncodeLineTest, PutsEveryCodeByteInsideAPhrase) {
-  struct Case {
-    std::vector<std::pair<int, std::string>> phrases;
-    std::string text;
-    size_t bytes;  // the shortest coding that leaves no byte 127..254 standing alone
-  };
-  const std::vector<Case> cases = {
+      // A byte 127..254 may not stand alone, so the best coding puts it in a phrase.
       // Unconstrained: "ab" \x82 (2); covered: a "b\x82" (2).
       {{{214, "ab"}, {215, "b\x82"}}, "ab\x82", 2},
       // Unconstrained: "abcd" \x82 (2); covered: a b c "d\x82" (4).
@@ -287,8 +278,7 @@ TEST(EncodeLineTest, PutsEveryCodeByteInsideAPhrase) {
       {{{152, "  \xb3 "}, {214, " \xb3"}}, "  \xb3 key \xb3", 5},
   };
   for (const Case& c : cases) {
-    PhraseSet set = UnmatchableSet();
-    for (const auto& [code, text] : c.phrases) set.phrases[code - kFirstPhraseCode] = text;
+    const PhraseSet set = SetWith(c.phrases);
     const std::string coded = Coded(c.text, set);
     EXPECT_EQ(coded.size(), c.bytes) << c.text;
     EXPECT_EQ(DecodeLine(coded, set), c.text);
@@ -309,11 +299,8 @@ TEST(EncodeLineTest, GivesNothingWhenNoPhrasesCoverTheCodeBytes) {
       // The phrase would cover it, but the raw prefix must stay as it is.
       {{{214, "X\x82"}}, "[X\x82] run", 4},
   };
-  for (const Case& c : cases) {
-    PhraseSet set = UnmatchableSet();
-    for (const auto& [code, text] : c.phrases) set.phrases[code - kFirstPhraseCode] = text;
-    EXPECT_FALSE(EncodeLine(c.text, set, c.rawPrefix).has_value()) << c.text;
-  }
+  for (const Case& c : cases)
+    EXPECT_FALSE(EncodeLine(c.text, SetWith(c.phrases), c.rawPrefix).has_value()) << c.text;
 }
 
 TEST(EncodeLineTest, UsesPhraseCodes) {

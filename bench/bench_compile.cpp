@@ -46,10 +46,11 @@ std::string WriteProseBook(int lines) {
   std::vector<std::string> prose;
   for (std::string line; std::getline(in, line);) {
     std::string plain;  // printable ASCII only, markup characters escaped
-    for (char c : line)
-      if (c >= 32 && c < 127)
-        plain += (c == '*' || c == '_' || c == '~' || c == '\\' || c == '@' ? "\\" : "") +
-                 std::string(1, c);
+    for (char c : line) {
+      if (c < 32 || c >= 127) continue;
+      if (c == '*' || c == '_' || c == '~' || c == '\\' || c == '@') plain.push_back('\\');
+      plain.push_back(c);
+    }
     prose.push_back(plain);
   }
   if (prose.empty()) prose.push_back("no prose found");

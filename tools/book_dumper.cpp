@@ -19,7 +19,9 @@ std::string Hex(unsigned value) {
 }
 
 std::string Quoted(const std::string& cp437) {
-  return "\"" + Cp437StringToUtf8(cp437) + "\"";
+  std::string text = "\"";
+  text.append(Cp437StringToUtf8(cp437)).append("\"");
+  return text;
 }
 
 void Field(std::string& out, const std::string& name, const std::string& value) {

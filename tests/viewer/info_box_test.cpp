@@ -21,11 +21,6 @@ class InfoBoxTest : public ViewerFixture {
     b.Info(info);
     Start(b);
   }
-  std::string Cells(int column, int row, int length) { return Row(row).substr(column - 1, length); }
-  std::vector<uint8_t> Snapshot() {
-    const ScreenMemory& m = platform.Screen();
-    return std::vector<uint8_t>(m.bytes.begin(), m.bytes.begin() + m.rows * kRowBytes);
-  }
 };
 
 TEST_F(InfoBoxTest, FramedLinesCentredInColumns10To70) {

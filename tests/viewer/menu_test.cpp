@@ -64,11 +64,6 @@ class MenuTest : public ViewerFixture {
   }
   void Key(uint8_t ascii) { platform.PushChar(ascii); }
   void Scan(uint8_t code) { platform.PushScan(code); }
-  std::string Cells(int column, int row, int length) { return Row(row).substr(column - 1, length); }
-  std::vector<uint8_t> Snapshot() {
-    const ScreenMemory& m = platform.Screen();
-    return std::vector<uint8_t>(m.bytes.begin(), m.bytes.begin() + m.rows * kRowBytes);
-  }
 };
 
 TEST_F(MenuTest, BoxMenuInOneColumn) {

@@ -20,7 +20,6 @@ class PromptsTest : public ViewerFixture {
     keyBar = Row(25);
   }
   const ScreenMemory& Memory() { return platform.Screen(); }
-  std::string Cells(int column, int row, int length) { return Row(row).substr(column - 1, length); }
 
   std::string keyBar;  // the key bar as the status bars drew it
 };

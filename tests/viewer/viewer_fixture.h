@@ -49,6 +49,13 @@ class ViewerFixture : public ::testing::Test {
     return text;
   }
   uint8_t AttrAt(int column, int row) { return platform.Screen().Attr(column, row); }
+  // `length` characters of a row from a column.
+  std::string Cells(int column, int row, int length) { return Row(row).substr(column - 1, length); }
+  // Every cell of the screen, characters and attributes.
+  std::vector<uint8_t> Snapshot() {
+    const ScreenMemory& m = platform.Screen();
+    return std::vector<uint8_t>(m.bytes.begin(), m.bytes.begin() + m.rows * kRowBytes);
+  }
   // Text padded with blanks to 80 columns.
   static std::string Padded(std::string text) {
     text.resize(kScreenColumns, ' ');

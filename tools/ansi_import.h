@@ -8,11 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/screen_memory.h"
 #include "tools/book_source.h"
 
 namespace tome {
-
-constexpr int kScreenColumns = 80;
 
 // Reads ANSI art. Handles the colour escapes ESC[...m (bold gives the bright
 // foreground, blink the bright background), cursor moves ESC[nA/B/C/D,

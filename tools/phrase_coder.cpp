@@ -5,6 +5,8 @@
 #include <iterator>
 #include <map>
 
+#include "book/line_reader.h"
+
 namespace tome {
 namespace {
 
@@ -29,11 +31,6 @@ constexpr std::array<LengthClass, kLengths> kClasses = {{
 
 int ClassOfLength(int length) {
   return kMaxLength - length;
-}
-
-// A byte 127..254: in a coded line it may stand only inside a phrase.
-bool IsCodeByte(uint8_t c) {
-  return c >= kFirstPhraseCode && c <= kLastPhraseCode;
 }
 
 // The costs of the parses: "impossible" (a byte 127..254 left outside any
@@ -257,7 +254,7 @@ void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
   for (size_t p = text_.size(); p-- > 0;)
     run_[p] = usable_[text_[p]] ? static_cast<uint8_t>(std::min(kMaxLength, run_[p + 1] + 1)) : 0;
   single_.resize(text_.size());
-  for (size_t p = 0; p < text_.size(); ++p) single_[p] = IsCodeByte(text_[p]) ? kFar : 1;
+  for (size_t p = 0; p < text_.size(); ++p) single_[p] = IsPhraseCode(text_[p]) ? kFar : 1;
   for (size_t line = 0; line < LineCount(); ++line)
     literal_.push_back(std::min<int32_t>(int32_t(LineEnd(line) - LineBegin(line)) + 1, kFar));
 }
@@ -292,7 +289,7 @@ void PhraseChooser::FindCandidates() {
     // rarer ones would never make the pool on frequency alone.
     auto graphic = [&](const auto& entry) {
       for (int i = 0; i < lc.length; ++i)
-        if (IsCodeByte(static_cast<uint8_t>(entry.second >> (8 * i)))) return true;
+        if (IsPhraseCode(static_cast<uint8_t>(entry.second >> (8 * i)))) return true;
       return false;
     };
     auto rest = std::partition(entries.begin() + poolSize, entries.end(), graphic);
@@ -648,7 +645,7 @@ std::vector<int> PhraseChooser::CoverOf(size_t line, const std::vector<double>& 
   best[end - begin] = 0;
   for (size_t i = end; i-- > begin;) {
     const size_t k = i - begin;
-    if (!IsCodeByte(text_[i])) best[k] = best[k + 1] + 1;
+    if (!IsPhraseCode(text_[i])) best[k] = best[k + 1] + 1;
     for (int l = kMinLength; l <= run_[i]; ++l) {
       const uint16_t id = MatchAt(i, l);
       if (id == none_) continue;
@@ -807,14 +804,14 @@ std::optional<std::string> EncodeLine(std::string_view text, const PhraseSet& se
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
   const size_t start = std::min(rawPrefix, n);
-  if (std::any_of(s, s + start, IsCodeByte)) return std::nullopt;
+  if (std::any_of(s, s + start, IsPhraseCode)) return std::nullopt;
   // cost[i]: fewest bytes for text[i, n), kFar if a byte 127..254 there
   // cannot be put inside a phrase; code[i]: the phrase code that starts the
   // best coding there, or 0 for the character itself.
   std::vector<int32_t> cost(n + 1, 0);
   std::vector<uint8_t> code(n + 1, 0);
   for (size_t i = n; i-- > start;) {
-    cost[i] = IsCodeByte(s[i]) ? kFar : std::min(cost[i + 1] + 1, kFar);
+    cost[i] = IsPhraseCode(s[i]) ? kFar : std::min(cost[i + 1] + 1, kFar);
     for (int l = kMaxLength; l >= kMinLength; --l) {
       if (i + size_t(l) > n) continue;
       const uint8_t* c = codes.Find(PackKey(s + i, l));
@@ -842,7 +839,7 @@ std::string DecodeLine(std::string_view stored, const PhraseSet& set) {
   out.reserve(stored.size() * 2);
   for (char ch : stored) {
     auto c = static_cast<uint8_t>(ch);
-    if (c >= kFirstPhraseCode && c <= kLastPhraseCode)
+    if (IsPhraseCode(c))
       out += set.phrases[c - kFirstPhraseCode];
     else
       out.push_back(ch);

@@ -14,14 +14,8 @@ constexpr int kLinkParamsMax = 80;
 
 // Why a CP437 code cannot stand as a character of a text line, or null.
 const char* ReservedInText(int code) {
+  if (IsStyleCode(static_cast<uint8_t>(code))) return "an emphasis code";
   switch (code) {
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 16:
-    case 17:
-      return "an emphasis code";
     case 9:
       return "the tab";
     case 12:

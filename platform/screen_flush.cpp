@@ -84,7 +84,7 @@ Rendition RenditionOf(uint8_t attribute, bool blink, ColourModel model) {
   return r;
 }
 
-ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(caps), model_(model) {
+ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(caps) {
   // Looks are numbered across both blink states, so that an attribute that
   // shows differently once blinking is switched counts as changed.
   for (int i = 0; i < 512; ++i) {

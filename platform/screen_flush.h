@@ -64,8 +64,6 @@ class ScreenFlush {
   // Clears the terminal and draws every cell of `after`.
   void Repaint(const ScreenMemory& after, TerminalState& state, std::string& out) const;
 
-  ColourModel model() const { return model_; }
-
  private:
   struct Glyph {
     char bytes[4];
@@ -83,7 +81,6 @@ class ScreenFlush {
   uint32_t LookAt(const ScreenMemory& screen, int row, int column) const;
 
   const TerminalCaps& caps_;
-  ColourModel model_;
   Rendition renditions_[2][256];  // [blink][attribute]
   uint16_t looks_[2][256];        // [blink][attribute]: the first that looks the same
   Glyph glyphs_[256];

@@ -18,10 +18,6 @@ std::string Str(const char* name) {
   return value;
 }
 
-bool Flag(const char* name) {
-  return tigetflag(name) > 0;
-}
-
 // `capability` expanded with one or two parameters; empty when absent.
 std::string Expand(const std::string& capability, long p1, long p2 = 0) {
   if (capability.empty()) return "";
@@ -65,8 +61,6 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   TerminalCaps caps;
   caps.name = terminalType;
   caps.colours = tigetnum("colors") > 0 ? tigetnum("colors") : 0;
-  caps.autoMargins = Flag("am");
-  caps.lateWrap = Flag("xenl");
 
   caps.enterCaMode = Str("smcup");
   caps.exitCaMode = Str("rmcup");

@@ -19,10 +19,8 @@ constexpr int kCapsRows = 50;
 constexpr int kCapsColumns = 80;
 
 struct TerminalCaps {
-  std::string name;          // the terminal type it was loaded for
-  int colours = 0;           // colors#, 0 when the entry has none
-  bool autoMargins = false;  // am: writing the last column wraps
-  bool lateWrap = false;     // xenl: ... only when the next character comes
+  std::string name;  // the terminal type it was loaded for
+  int colours = 0;   // colors#, 0 when the entry has none
 
   // Plain strings; empty where the entry lacks the capability.
   std::string enterCaMode, exitCaMode;                       // smcup, rmcup (alternate screen)

@@ -23,7 +23,6 @@ class Diagnostics {
  public:
   bool Fail(const SourcePlace& place, const std::string& message);
   bool Fail(const std::string& message);
-  bool Failed() const { return failed_; }
   const std::string& Message() const { return message_; }
 
  private:

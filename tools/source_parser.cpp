@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "book/book_image.h"
 #include "tools/ansi_import.h"
@@ -40,6 +42,20 @@ std::string Ascii(std::u32string_view text) {
     out += static_cast<char>(c);
   }
   return out;
+}
+
+// The blank-separated words of a directive's argument, each with its offset.
+std::vector<std::pair<std::u32string_view, size_t>> Words(std::u32string_view text) {
+  std::vector<std::pair<std::u32string_view, size_t>> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = i;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    words.emplace_back(text.substr(i, end - i), i);
+    i = end;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+  }
+  return words;
 }
 
 // A directive line split into its name and its argument.
@@ -262,14 +278,9 @@ class SourceParser {
   bool Colours(const Directive& d) {
     BookSettings& s = book_.settings;
     s.hasColours = true;
-    size_t i = 0;
-    const std::u32string_view args = d.args;
-    if (args.empty()) return diag_.Fail(d.Place(), "@colours needs NAME=COLOUR pairs");
-    while (i < args.size()) {
-      size_t end = i;
-      while (end < args.size() && !IsBlank(args[end])) ++end;
-      const std::u32string_view item = args.substr(i, end - i);
-      const int column = d.argsColumn + static_cast<int>(i);
+    if (d.args.empty()) return diag_.Fail(d.Place(), "@colours needs NAME=COLOUR pairs");
+    for (const auto& [item, at] : Words(d.args)) {
+      const int column = d.argsColumn + static_cast<int>(at);
       const size_t eq = item.find(U'=');
       const std::string name = Ascii(item.substr(0, eq));
       uint8_t* slot = name == "bar"     ? &s.barColour
@@ -282,8 +293,6 @@ class SourceParser {
         return diag_.Fail(d.line->place.AtColumn(column),
                           "@colours takes bar=, text=, emph1=, emph2= and emph3=");
       if (!Colour(d, item.substr(eq + 1), column + static_cast<int>(eq) + 1, *slot)) return false;
-      i = end;
-      while (i < args.size() && IsBlank(args[i])) ++i;
     }
     return true;
   }
@@ -346,14 +355,8 @@ class SourceParser {
     picture_.place = d.Place();
     picture_.menu = menu;
     if (menu && menuBlock_) return diag_.Fail(d.Place(), "@picture-menu given twice");
-    const std::u32string_view a = d.args;
-    size_t i = 0;
-    while (i < a.size()) {
-      size_t end = i;
-      while (end < a.size() && !IsBlank(a[end])) ++end;
-      const std::u32string_view item = a.substr(i, end - i);
-      const int column = d.argsColumn + static_cast<int>(i);
-      unsigned width = 0;
+    for (const auto& [item, at] : Words(d.args)) {
+      const int column = d.argsColumn + static_cast<int>(at);
       if (item.starts_with(U"colour=") || item.starts_with(U"color=")) {
         uint8_t attr = 0;
         const size_t eq = item.find(U'=');
@@ -363,15 +366,12 @@ class SourceParser {
         const auto value = ParseNumber(Ascii(item.substr(6)), kPictureRowMax);
         if (!value || *value == 0)
           return diag_.Fail(d.line->place.AtColumn(column), "width= needs a number from 1 to 255");
-        width = *value;
-        picture_.width = static_cast<int>(width);
+        picture_.width = static_cast<int>(*value);
       } else {
         return diag_.Fail(
             d.line->place.AtColumn(column),
             menu ? "@picture-menu takes colour=" : "@picture takes colour= and width=");
       }
-      i = end;
-      while (i < a.size() && IsBlank(a[i])) ++i;
     }
     block_ = Block::Picture;
     return true;

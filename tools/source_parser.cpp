@@ -328,7 +328,8 @@ class SourceParser {
     if (section.named) {
       if (!book_.sections.empty() && !book_.sections.back().named)
         return diag_.Fail(d.Place(), "a section with a menu entry can't follow one without");
-      if (++menuEntries_ > kMenuEntriesMax)
+      // Named sections come first, so every section so far has a menu entry.
+      if (book_.sections.size() == kMenuEntriesMax)
         return diag_.Fail(d.Place(), "a book has at most 56 menu entries");
       if (!Text(d, kMenuEntryMax, "a menu entry", section.name)) return false;
     }
@@ -464,7 +465,6 @@ class SourceParser {
   PictureBlock picture_;
   std::optional<PictureBlock> menuBlock_;
   bool sectionPending_ = false;
-  int menuEntries_ = 0;
 };
 
 }  // namespace

@@ -117,9 +117,8 @@ const ScreenFlush::Glyph& ScreenFlush::GlyphAt(const ScreenMemory& screen, int r
 // show alike are alike, and an invisible cell is a blank).
 uint32_t ScreenFlush::LookAt(const ScreenMemory& screen, int row, int column) const {
   uint16_t look = looks_[screen.blink ? 1 : 0][screen.Attr(column + 1, row + 1)];
-  const Glyph& glyph = GlyphAt(screen, row, column);
   uint32_t character =
-      glyph.length == 1 && glyph.bytes[0] == ' ' ? ' ' : screen.Char(column + 1, row + 1);
+      GlyphAt(screen, row, column).IsBlank() ? ' ' : screen.Char(column + 1, row + 1);
   return character << 16 | look;
 }
 
@@ -150,8 +149,7 @@ void ScreenFlush::DrawCells(const ScreenMemory* before, const ScreenMemory& afte
       const Glyph& glyph = GlyphAt(after, row, column);
       bool changed;
       if (before == nullptr) {
-        bool blank = glyph.length == 1 && glyph.bytes[0] == ' ';
-        changed = !(blank && (rendition.invisible || rendition == plain));
+        changed = !(glyph.IsBlank() && (rendition.invisible || rendition == plain));
       } else {
         changed = row >= before->rows || LookAt(*before, row, column) != LookAt(after, row, column);
       }

@@ -68,6 +68,7 @@ class ScreenFlush {
   struct Glyph {
     char bytes[4];
     uint8_t length;
+    bool IsBlank() const { return length == 1 && bytes[0] == ' '; }
   };
 
   void DrawCells(const ScreenMemory* before, const ScreenMemory& after, TerminalState& state,

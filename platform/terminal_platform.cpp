@@ -143,6 +143,11 @@ int64_t NowMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The message for a terminal call that failed, from errno.
+std::string CannotUseTerminal() {
+  return std::string("cannot use the terminal: ") + std::strerror(errno);
+}
+
 // The text mode's rows for a terminal of `rows` rows: the 8x8-font modes
 // where they fit, 50 before 43.
 int ModeRowsFor(int rows) {
@@ -197,7 +202,7 @@ TerminalPlatform::~TerminalPlatform() {
 // Raw mode, alternate screen, keypad mode and our signal handlers.
 bool TerminalPlatform::TakeTerminal(std::string& error) {
   if (tcgetattr(STDIN_FILENO, &normalMode_) != 0) {
-    error = std::string("cannot use the terminal: ") + std::strerror(errno);
+    error = CannotUseTerminal();
     return false;
   }
   termios raw = normalMode_;
@@ -213,7 +218,7 @@ bool TerminalPlatform::TakeTerminal(std::string& error) {
   if (gContext.wakeRead < 0) {
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-      error = std::string("cannot use the terminal: ") + std::strerror(errno);
+      error = CannotUseTerminal();
       return false;
     }
     gContext.wakeRead = fds[0];
@@ -227,7 +232,7 @@ bool TerminalPlatform::TakeTerminal(std::string& error) {
   InstallHandlers();
 
   if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
-    error = std::string("cannot use the terminal: ") + std::strerror(errno);
+    error = CannotUseTerminal();
     RestoreHandlers();
     return false;
   }

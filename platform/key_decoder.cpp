@@ -37,6 +37,7 @@ constexpr Scans kFunctionKeys[12] = {
     {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
 };
 
+// F1 ... F12 as a Key.
 Key FunctionKey(int n) {
   return static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
 }
@@ -44,6 +45,8 @@ Key FunctionKey(int n) {
 // Modifiers as xterm numbers them: the parameter m of "CSI 1;m A" is 1 + these.
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 
+// The report of a key with xterm's modifier bits; Alt (or Meta) wins over
+// Ctrl, and Ctrl over Shift.
 BiosKey KeyReport(Key key, int modifiers) {
   int index = static_cast<int>(key);
   const Scans& s = index >= static_cast<int>(Key::F1)

@@ -4,7 +4,7 @@
 // `Platform` interface below: the video BIOS (answers about the adapter, the
 // cursor, blinking), screen memory, the keyboard, and the clock. The real
 // implementation (terminal_platform.h) shows screen memory on a terminal
-// through ncurses; the test double (tests/support/fake_platform.h) answers as
+// as its terminfo entry describes it; the test double (tests/support/fake_platform.h) answers as
 // an MDA, CGA, EGA, MCGA or VGA would, feeds scripted keys and keeps a fixed
 // clock.
 #pragma once

@@ -25,6 +25,8 @@ std::string Expand(const std::string& capability, long p1, long p2 = 0) {
   return out ? out : "";
 }
 
+// `capability` expanded for 0 .. count - 1, the values below `first` left
+// empty; no table when the capability is absent.
 std::vector<std::string> ExpandEach(const std::string& capability, int count, int first = 0) {
   std::vector<std::string> table;
   if (capability.empty()) return table;

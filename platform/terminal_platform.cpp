@@ -40,6 +40,7 @@ constexpr int kHandledSignals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGTERM, SIGINT, 
 constexpr int kSignalCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
 struct sigaction gFoundActions[kSignalCount];
 
+// Writes to standard output, giving up silently; safe in a signal handler.
 void WriteQuietly(const char* bytes, size_t length) {
   while (length > 0) {
     ssize_t n = write(STDOUT_FILENO, bytes, length);
@@ -50,6 +51,7 @@ void WriteQuietly(const char* bytes, size_t length) {
   }
 }
 
+// Copies bytes into a buffer of the signal context, cut to its size.
 void CopyBytes(const std::string& from, char (&to)[512], size_t& length) {
   length = std::min(from.size(), sizeof to);
   std::memcpy(to, from.data(), length);
@@ -63,6 +65,7 @@ void RestoreTerminalNow() {
   tcsetattr(STDIN_FILENO, TCSANOW, &gContext.normalMode);
 }
 
+// Ends a wait for input (WaitForInput polls the self-pipe).
 void Wake() {
   char byte = 0;
   if (gContext.wakeWrite >= 0 && write(gContext.wakeWrite, &byte, 1) < 0) {
@@ -109,6 +112,7 @@ void OnEndSignal(int signalNumber) {
   raise(signalNumber);
 }
 
+// Puts our handlers in place, remembering the dispositions found.
 void InstallHandlers() {
   for (int i = 0; i < kSignalCount; ++i) {
     int number = kHandledSignals[i];
@@ -154,6 +158,7 @@ int ModeRowsFor(int rows) {
   return rows >= 50 ? 50 : rows >= 43 ? 43 : 25;
 }
 
+// Whether two screens look the same: rows, cursor, blinking and cells.
 bool SameScreen(const ScreenMemory& a, const ScreenMemory& b) {
   return a.rows == b.rows && a.cursorColumn == b.cursorColumn && a.cursorRow == b.cursorRow &&
          a.cursorStart == b.cursorStart && a.cursorEnd == b.cursorEnd &&
@@ -253,6 +258,7 @@ void TerminalPlatform::GiveBackTerminal() {
   RestoreHandlers();
 }
 
+// Writes the lines kept for the normal screen, as UTF-8.
 void TerminalPlatform::PrintKeptLines() {
   for (const std::string& line : keptLines_) {
     std::string text = Cp437StringToUtf8(line) + "\n";
@@ -305,6 +311,7 @@ void TerminalPlatform::CheckSize(bool reportResize) {
   if (reportResize) resizeToReport_ = true;
 }
 
+// Replaces the screen with the notice that the terminal is too small.
 void TerminalPlatform::ShowSizeNotice() {
   std::string out = caps_.exitAttributeMode + caps_.clearScreen;
   const std::string lines[] = {
@@ -350,6 +357,8 @@ void TerminalPlatform::Present() {
   Send(out);
 }
 
+// Writes all the bytes to the terminal, waiting while it is busy; a
+// terminal that is gone ends the program.
 void TerminalPlatform::Send(const std::string& bytes) {
   const char* next = bytes.data();
   size_t left = bytes.size();

@@ -15,6 +15,7 @@ namespace tome {
 
 namespace {
 
+// Refuses settings that cannot stand together.
 bool CheckSettings(const BookSource& book, Diagnostics& diag) {
   const BookSettings& s = book.settings;
   if (s.phraseCoding && IsPhraseCode(s.hiddenChar))

@@ -24,6 +24,7 @@ std::string Quoted(const std::string& cp437) {
   return text;
 }
 
+// One line of a field: its name padded to 20 columns, then its value.
 void Field(std::string& out, const std::string& name, const std::string& value) {
   out += "  " + name;
   out.append(name.size() < 20 ? 20 - name.size() : 1, ' ');
@@ -72,6 +73,7 @@ std::string ShownText(const std::string& text, uint8_t hiddenChar) {
   return out;
 }
 
+// What the line read last is, as the dump names it.
 std::string LineKind(const LineReader& r, const std::string& text, bool menuPicture) {
   std::string kind = menuPicture ? "menu-" : "";
   if (r.escPicture) return kind + "picture";

@@ -269,6 +269,8 @@ void PhraseChooser::AddCandidate(std::string text) {
   cands_.push_back(std::move(c));
 }
 
+// Counts the substrings of each length class, takes the candidates of the
+// class and the phrases to start from.
 void PhraseChooser::FindCandidates() {
   std::vector<int> start;  // the set to start from
   for (int cls = 0; cls < kLengths; ++cls) {
@@ -338,6 +340,8 @@ void PhraseChooser::AddFillers(int cls, size_t& poolSize) {
   }
 }
 
+// Notes the candidate at every position and length, and the lines each
+// candidate occurs in.
 void PhraseChooser::MatchCandidates() {
   match_.assign(text_.size() * kLengths, none_);
   linesOf_.assign(cands_.size(), {});
@@ -458,6 +462,8 @@ void PhraseChooser::AddEstimates(size_t line, int sign) {
   }
 }
 
+// Parses every line under the current set and rebuilds the estimates;
+// gives the total cost.
 int64_t PhraseChooser::ParseAll() {
   std::fill(gain_.begin(), gain_.end(), 0);
   std::fill(loss_.begin(), loss_.end(), 0);
@@ -618,6 +624,8 @@ int64_t PhraseChooser::ChangeOf(const std::vector<int>& removed, const std::vect
   return delta;
 }
 
+// Makes the swap: takes `added` in and `removed` out, and brings the parses
+// and estimates of the lines they occur in up to date.
 void PhraseChooser::Commit(const std::vector<int>& removed, const std::vector<int>& added) {
   std::vector<int> ids = removed;
   ids.insert(ids.end(), added.begin(), added.end());

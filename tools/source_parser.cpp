@@ -169,6 +169,7 @@ class SourceParser {
     return true;
   }
 
+  // The argument as CP437 text of at most `max` characters.
   bool Text(const Directive& d, int max, const std::string& what, std::string& out) {
     if (!ConvertPlainText(d.args, d.line->place, d.argsColumn, out, diag_)) return false;
     if (static_cast<int>(out.size()) > max)
@@ -189,6 +190,7 @@ class SourceParser {
     return true;
   }
 
+  // A colour written at `column` of the directive's line.
   bool Colour(const Directive& d, std::u32string_view text, int column, uint8_t& out) {
     const auto attr = ParseAttribute(Ascii(text));
     if (!attr)
@@ -216,6 +218,7 @@ class SourceParser {
     return diag_.Fail(d.ArgsPlace(), "@" + d.name + " needs one of " + list);
   }
 
+  // A directive outside a picture or @verbatim block.
   bool Command(const Directive& d, const std::string& dir, int depth) {
     BookSettings& s = book_.settings;
     const std::string& n = d.name;
@@ -338,6 +341,7 @@ class SourceParser {
     return true;
   }
 
+  // @key: a character of paint rows and its colour, in force from here on.
   bool Key(const Directive& d) {
     const std::u32string_view a = d.args;
     size_t i = 1;
@@ -378,6 +382,8 @@ class SourceParser {
     return true;
   }
 
+  // A line inside a picture block: a row, a paint row or a directive
+  // allowed there.
   bool PictureLine(const SourceLine& line, const std::string& dir) {
     const std::u32string& text = line.text;
     if (text.starts_with(U"@#")) return true;

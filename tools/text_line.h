@@ -22,7 +22,8 @@ struct TextLineBytes {
 bool ConvertTextLine(const BookLine& line, const BookSettings& settings, TextLineBytes& out,
                      Diagnostics& diag);
 
-// The number of characters ExtractLine gives for these bytes (a tab counts 8).
+// The number of characters ExtractLine gives for these bytes with style
+// codes kept (a tab counts 8).
 int PlainLength(std::string_view bytes);
 
 // Maps plain text (a title, a menu entry ...) to CP437; no markup. Columns

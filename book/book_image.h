@@ -15,7 +15,7 @@ constexpr uint32_t kDescriptorSize = 36960;
 constexpr uint32_t kBlockSize = 64512;
 constexpr uint32_t kPhraseCount = 128;
 constexpr uint32_t kPhraseSlot = 7;
-constexpr uint32_t kPhraseTableSize = kPhraseCount * kPhraseSlot;  // 896
+constexpr uint32_t kPhraseTableSize = kPhraseCount * kPhraseSlot;                     // 896
 constexpr uint32_t kImageSize = kDescriptorSize + 2 * kBlockSize + kPhraseTableSize;  // 166,880
 
 constexpr uint32_t kBlockAOffset = kDescriptorSize;
@@ -34,17 +34,26 @@ constexpr int kInfoLinesMax = 10, kInfoLineMax = 58;
 namespace offset {
 constexpr uint32_t kLeftMargin = 1, kSchemeNumber = 2, kBarColour = 3, kTextColour = 4,
                    kEmph1Colour = 5, kEmph2Colour = 6, kEmph3Colour = 7, kMenuColour = 8,
-                   kMenuHighlight = 9, kTitle = 10, kHeadingCount = 41,
-                   kDecorationLevel = 165, kMenuCount = 166, kSplitLine = 2463,
-                   kLastStoredLine = 2465, kLineCount = 2477, kSectionCount = 36079,
-                   kPhraseCoding = 36360, kInfoCount = 36361, kOutputRights = 36952,
-                   kHiddenChar = 36953, kPictureMenu = 36954, kPictureLines = 36955,
-                   kMarkedMaxLines = 36956;
-constexpr uint32_t Heading(int i) { return 41 * i + 1; }           // i = 1..3
-constexpr uint32_t MenuEntry(int i) { return 126 + 41 * i; }       // i = 1..56
-constexpr uint32_t LineOffset(int n) { return 2477 + 2 * n; }      // n = 1..16800
-constexpr uint32_t SectionStart(int i) { return 36078 + 2 * i; }   // i = 1..140
-constexpr uint32_t InfoLine(int i) { return 36303 + 59 * i; }      // i = 1..10
+                   kMenuHighlight = 9, kTitle = 10, kHeadingCount = 41, kDecorationLevel = 165,
+                   kMenuCount = 166, kSplitLine = 2463, kLastStoredLine = 2465, kLineCount = 2477,
+                   kSectionCount = 36079, kPhraseCoding = 36360, kInfoCount = 36361,
+                   kOutputRights = 36952, kHiddenChar = 36953, kPictureMenu = 36954,
+                   kPictureLines = 36955, kMarkedMaxLines = 36956;
+constexpr uint32_t Heading(int i) {
+  return 41 * i + 1;
+}  // i = 1..3
+constexpr uint32_t MenuEntry(int i) {
+  return 126 + 41 * i;
+}  // i = 1..56
+constexpr uint32_t LineOffset(int n) {
+  return 2477 + 2 * n;
+}  // n = 1..16800
+constexpr uint32_t SectionStart(int i) {
+  return 36078 + 2 * i;
+}  // i = 1..140
+constexpr uint32_t InfoLine(int i) {
+  return 36303 + 59 * i;
+}  // i = 1..10
 }  // namespace offset
 
 constexpr uint8_t kFillerByte = 73;

@@ -28,9 +28,7 @@ struct ScreenMemory {
   bool blink = true;
 
   uint8_t& Char(int column, int row) { return bytes[(row - 1) * kRowBytes + (column - 1) * 2]; }
-  uint8_t& Attr(int column, int row) {
-    return bytes[(row - 1) * kRowBytes + (column - 1) * 2 + 1];
-  }
+  uint8_t& Attr(int column, int row) { return bytes[(row - 1) * kRowBytes + (column - 1) * 2 + 1]; }
   uint8_t Char(int column, int row) const {
     return bytes[(row - 1) * kRowBytes + (column - 1) * 2];
   }

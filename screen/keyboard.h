@@ -11,11 +11,10 @@ namespace tome {
 
 // PC scan codes the layers above compare with (ExtendedKey set).
 namespace scan {
-constexpr uint8_t kShiftTab = 0x0F, kAltC = 0x2E, kF1 = 0x3B, kF10 = 0x44, kHome = 0x47,
-                  kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F,
-                  kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53, kShiftF1 = 0x54,
-                  kShiftF3 = 0x56, kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlPgDn = 0x76,
-                  kCtrlPgUp = 0x84;
+constexpr uint8_t kShiftTab = 0x0F, kAltC = 0x2E, kF1 = 0x3B, kF10 = 0x44, kHome = 0x47, kUp = 0x48,
+                  kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kDown = 0x50,
+                  kPgDn = 0x51, kIns = 0x52, kDel = 0x53, kShiftF1 = 0x54, kShiftF3 = 0x56,
+                  kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlPgDn = 0x76, kCtrlPgUp = 0x84;
 }  // namespace scan
 
 // Waits for a key; sets s.extendedKey. Returns the character, or the scan

@@ -43,8 +43,8 @@ void WriteColoured(ScreenLayer& s, int column, int row, int fg, int bg, std::str
 void WriteCentred(ScreenLayer& s, int x1, int x2, int row, int fg, int bg, std::string_view text);
 void WriteCentredRow(ScreenLayer& s, int x1, int x2, int row, uint8_t attr, std::string_view text);
 void FillRect(ScreenLayer& s, int x1, int y1, int x2, int y2, int fg, int bg, uint8_t character);
-std::string FillString(int count, uint8_t character);   // at most 80; 81..255 give one
-std::string CharString(uint8_t character, int count);   // exactly count (0..255)
+std::string FillString(int count, uint8_t character);  // at most 80; 81..255 give one
+std::string CharString(uint8_t character, int count);  // exactly count (0..255)
 
 DisplayKind DetectDisplay(ScreenLayer& s);
 bool IsColourDisplay(ScreenLayer& s);

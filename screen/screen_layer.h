@@ -14,7 +14,7 @@ namespace tome {
 
 // One open pop-up: the cells under it and the cursor as it was.
 struct PopupRecord {
-  std::vector<uint8_t> savedCells;  // 2 bytes a cell, rows top to bottom
+  std::vector<uint8_t> savedCells;         // 2 bytes a cell, rows top to bottom
   uint8_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the rectangle saved (shadow included)
   uint8_t cursorColumn = 1, cursorRow = 1;
   uint8_t cursorStart = 0, cursorEnd = 0;

@@ -22,12 +22,12 @@ struct ViewerState {
   LineReader reader;    // selected block, line-kind flags, picture-cell values
 
   // Position in the book.
-  uint16_t topLine = 1;      // book line on the first row of the text window
-  uint16_t linesAbove = 0;   // always topLine - 1
-  uint8_t hShift = 0;        // columns hidden at the left, 0..193
-  uint8_t screenRows = 25;   // text rows of the screen
-  uint16_t lineCount = 0;    // text lines of the book
-  uint16_t sectionIndex = 0; // section holding topLine, as SectionStart last found
+  uint16_t topLine = 1;       // book line on the first row of the text window
+  uint16_t linesAbove = 0;    // always topLine - 1
+  uint8_t hShift = 0;         // columns hidden at the left, 0..193
+  uint8_t screenRows = 25;    // text rows of the screen
+  uint16_t lineCount = 0;     // text lines of the book
+  uint16_t sectionIndex = 0;  // section holding topLine, as SectionStart last found
 
   // Bookmark (bookmarkLine 0: none).
   uint16_t bookmarkLine = 0, bookmarkLinesAbove = 0, bookmarkShift = 0;
@@ -51,15 +51,14 @@ struct ViewerState {
   std::string searchKey;     // normalised form lines are compared with
 
   // Text and drawing.
-  std::string marginString;  // leftMargin blanks
-  std::string lineText;      // shared buffer for the plain text of one line
-  uint8_t drawAttr = 0;      // working attribute while a line or prompt is drawn
+  std::string marginString;        // leftMargin blanks
+  std::string lineText;            // shared buffer for the plain text of one line
+  uint8_t drawAttr = 0;            // working attribute while a line or prompt is drawn
   uint8_t pictureMenuDrawing = 0;  // 1 while the picture menu's lines are drawn
-  uint8_t cgaScrollFix = 0;  // CGA: blinking off again after each scroll
+  uint8_t cgaScrollFix = 0;        // CGA: blinking off again after each scroll
 
   // Colours.
-  uint8_t textAttr = 0x07, emph1Attr = 0x0E, emph2Attr = 0x0A, emph3Attr = 0x0F,
-          barAttr = 0x70;
+  uint8_t textAttr = 0x07, emph1Attr = 0x0E, emph2Attr = 0x0A, emph3Attr = 0x0F, barAttr = 0x70;
   uint8_t promptAttr = 0x1F;     // bottom-row prompts and messages
   uint8_t savedTextAttr = 0x07;  // console attribute found at start-up
   uint8_t videoClass = 3;        // 1 monochrome, 2 CGA, 3 EGA or VGA
@@ -77,7 +76,7 @@ struct ViewerState {
   uint8_t helpFound = 0;
 
   // Output.
-  std::string exportName;   // file name last used for export
+  std::string exportName;  // file name last used for export
   uint16_t pageNumber = 0, pageLength = 0;
   uint8_t printerIsHP = 0;
   std::string printerCodes[7];

@@ -16,7 +16,7 @@ struct BookBuilder {
   // Stored bytes of each text line, without the carriage return.
   std::vector<std::string> lines;
   std::vector<std::string> pictureLines;  // menu-picture lines, after the text lines
-  int splitLine = 0;  // last line of block A; 0 = all lines in block A
+  int splitLine = 0;                      // last line of block A; 0 = all lines in block A
 
   BookImage image;  // descriptor fields can be set on it before Build()
 

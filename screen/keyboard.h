@@ -20,6 +20,10 @@ constexpr uint8_t kShiftTab = 0x0F, kAltC = 0x2E, kF1 = 0x3B, kF10 = 0x44, kHome
 // Waits for a key; sets s.extendedKey. Returns the character, or the scan
 // code when the key has none.
 uint8_t ReadKeyCode(ScreenLayer& s);
+// True for the report ReadKeyCode gives once after the terminal changed size.
+inline bool IsResizeKey(const ScreenLayer& s, uint8_t key) {
+  return s.extendedKey && key == kResizeScan;
+}
 // a..z become A..Z; nothing else changes.
 std::string UpperCase(std::string_view text);
 // Moves the console cursor and writes the text through console output.

@@ -117,7 +117,7 @@ void ShowHelp(ViewerState& v) {
   bool resized = false;
   for (;;) {
     v.answerKey = ReadKeyCode(s);
-    if (!(s.extendedKey && v.answerKey == kResizeScan)) break;
+    if (!IsResizeKey(s, v.answerKey)) break;
     // The terminal changed size: the page is painted again at the new size.
     SetUpVideo(v);
     DrawHelpPage(v);

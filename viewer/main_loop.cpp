@@ -59,7 +59,6 @@ constexpr KeyRow kExtendedKeys[] = {
     {scan::kShiftF1, ShiftRight8},  // also Ctrl+Right
     {scan::kAltC, NextColourScheme},
     {scan::kF1, ShowHelp},
-    {kResizeScan, Resize},
 };
 
 // Keys with a character (letters upper-cased). F10 arrives here as M and
@@ -100,8 +99,8 @@ void MainLoop(ViewerState& v) {
     } else {
       Dispatch(v, kOrdinaryKeys);
     }
-    // A resize that another key loop (a prompt, the menu) took in passing
-    // still changed the rows: pick the new count up here.
+    // A terminal resize (its own key report, or one that another key loop
+    // took in passing) changed the rows: pick the new count up here.
     if (ConsoleScreenBottom(s) + 1 != v.screenRows) Resize(v);
     DrawPosition(v);
     if (!extended && v.key == 'Q') return;

@@ -107,10 +107,6 @@ void PaintMenu(ViewerState& v, const MenuLayout& m, const MenuColours& c) {
   DrawMenu(v, m, c);
 }
 
-bool IsResize(const ViewerState& v, uint8_t key) {
-  return v.screen.extendedKey && key == kResizeScan;
-}
-
 // The terminal changed size: take the new row count and paint the menu anew.
 void ResizeMenu(ViewerState& v, const MenuLayout& m, const MenuColours& c) {
   SetUpVideo(v);
@@ -142,7 +138,7 @@ uint8_t ChooseEntry(ViewerState& v, const MenuLayout& m, const MenuColours& c) {
   const int n = MenuEntryCount(v);
   for (;;) {
     v.answerKey = UpperKey(ReadKeyCode(s));
-    if (IsResize(v, v.answerKey)) {
+    if (IsResizeKey(v.screen, v.answerKey)) {
       ResizeMenu(v, m, c);
       continue;
     }
@@ -180,7 +176,7 @@ void AskToQuit(ViewerState& v, const MenuLayout& m, const MenuColours& c) {
   DrawQuitBox(v, c);
   for (;;) {
     const uint8_t k = UpperKey(ReadKeyCode(s));
-    if (IsResize(v, k)) {
+    if (IsResizeKey(v.screen, k)) {
       ResizeMenu(v, m, c);
       DrawQuitBox(v, c);
       continue;

@@ -22,7 +22,7 @@ constexpr uint8_t kEnter = 13;
 uint8_t WaitForAnyKey(ViewerState& v) {
   for (;;) {
     const uint8_t key = ReadKeyCode(v.screen);
-    if (!(v.screen.extendedKey && key == kResizeScan)) return key;
+    if (!IsResizeKey(v.screen, key)) return key;
   }
 }
 

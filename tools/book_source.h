@@ -63,6 +63,7 @@ struct BookSource {
   std::vector<SectionStart> sections;
   bool pictureMenu = false;
   std::vector<BookLine> menuPicture;  // coloured picture lines, 80 cells each
+  int replaced = 0;                   // characters --translit replaced
 };
 
 }  // namespace tome

@@ -108,9 +108,9 @@ TEST_F(CliTest, DumpShowsFieldsAndLines) {
 }
 
 TEST_F(CliTest, FailuresExitWithAMessage) {
-  const RunResult bad = Tomebind(dir_.Write("bad.tome", "x *y\n") + " -o " + dir_.Path("bad"));
+  const RunResult bad = Tomebind(dir_.Write("bad.tome", "x \\y\n") + " -o " + dir_.Path("bad"));
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.output.find("bad.tome:1:3: emphasis * is not closed"), std::string::npos)
+  EXPECT_NE(bad.output.find("bad.tome:1:3: unknown escape \\y"), std::string::npos)
       << bad.output;
   EXPECT_FALSE(fs::exists(dir_.Path("bad")));
 

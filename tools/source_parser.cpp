@@ -102,6 +102,7 @@ class SourceParser {
     std::error_code ec;
     const std::string key = fs::weakly_canonical(path, ec).string();
     including_.insert(key);
+    book_.inputs.push_back(path);
     const std::string dir = fs::path(path).parent_path().string();
     const Block outer = block_;
     if (verbatim) block_ = Block::Included;
@@ -481,6 +482,7 @@ class SourceParser {
     if (name.empty()) return diag_.Fail(d.ArgsPlace(), "file names must be plain ASCII");
     const std::string path = (fs::path(dir) / name).lexically_normal().string();
     std::string bytes, error;
+    book_.inputs.push_back(path);
     if (!ReadInputFile(path, kImportBytesMax, bytes, error))
       return diag_.Fail(d.ArgsPlace(), "cannot import: " + Quote(error, 200));
     const int maxRows = block.menu ? kMenuPictureRows : kLinesMax;

@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "tools/input_file.h"
+#include "tools/picture_block.h"
 #include "tools/translit.h"
 #include "tools/utf8.h"
 
@@ -25,7 +26,8 @@ int Transliterate(std::u32string& text) {
   int count = 0;
   std::u32string out;
   for (char32_t c : text) {
-    const std::u32string form = c >= 0x80 && UnicodeToCp437(c) < 0 ? NearestForm(c) : U"";
+    const bool keep = c < 0x80 || UnicodeToCp437(c) >= 0 || c == kNulGlyph;
+    const std::u32string form = keep ? U"" : NearestForm(c);
     if (form.empty()) {
       out += c;
     } else {

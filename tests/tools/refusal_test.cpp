@@ -103,7 +103,7 @@ TEST(RefusalTest, EachBrokenRuleIsNamedAndNothingIsWritten) {
     SCOPED_TRACE(r.name);
     ScratchDir dir;
     const std::string source = dir.Write("book.tome", r.source);
-    BookOutput request{source, dir.Path("out.img"), true, ""};
+    BookOutput request{source, dir.Path("out.img"), true, "", {}, {}};
     std::string message;
     EXPECT_FALSE(WriteBook(request, message));
     const std::string prefix = r.place.empty() ? "tomebind: " : source + r.place + ": ";
@@ -117,7 +117,7 @@ TEST(RefusalTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   ScratchDir dir;
   dir.Write("out", "old");
   const std::string source = dir.Write("book.tome", "x\n");
-  BookOutput request{source, dir.Path("out"), false, dir.Path("no-such-viewer")};
+  BookOutput request{source, dir.Path("out"), false, dir.Path("no-such-viewer"), {}, {}};
   std::string message;
   EXPECT_FALSE(WriteBook(request, message));
   EXPECT_NE(message.find("cannot read the viewer"), std::string::npos) << message;

@@ -151,15 +151,25 @@ void NextColourScheme(ViewerState& v) {
   DrawTextWindow(v);
 }
 
+// The question stands on the bottom row; after a resize the screen is
+// painted anew and the question with it.
 void QuitConfirmation(ViewerState& v) {
   ScreenLayer& s = v.screen;
-  MoveCursor(s, 1, v.screenRows);
-  s.textAttr = MakeAttr(7, 0);
-  WriteHere(s, "  Quit? (Y/N) Y  ");
-  MoveCursor(s, CursorColumn(s) - 3, v.screenRows);  // onto the Y
-  CursorOn(s);
+  auto draw = [&] {
+    MoveCursor(s, 1, v.screenRows);
+    s.textAttr = MakeAttr(7, 0);
+    WriteHere(s, "  Quit? (Y/N) Y  ");
+    MoveCursor(s, CursorColumn(s) - 3, v.screenRows);  // onto the Y
+    CursorOn(s);
+  };
+  draw();
   for (;;) {
     const uint8_t k = UpperKey(ReadKeyCode(s));
+    if (IsResizeKey(s, k)) {
+      Resize(v);
+      draw();
+      continue;
+    }
     if (s.extendedKey) continue;
     if (k == 13 || k == 'Y') {
       ShutDown(v);

@@ -7,6 +7,7 @@
 #include "screen/primitives.h"
 #include "viewer/main_loop.h"
 #include "viewer/marking.h"
+#include "viewer/prompts.h"
 #include "viewer/renderer.h"
 #include "viewer/sections.h"
 #include "viewer/startup.h"
@@ -164,12 +165,7 @@ void QuitConfirmation(ViewerState& v) {
   };
   draw();
   for (;;) {
-    const uint8_t k = UpperKey(ReadKeyCode(s));
-    if (IsResizeKey(s, k)) {
-      Resize(v);
-      draw();
-      continue;
-    }
+    const uint8_t k = UpperKey(ReadPromptKey(v, draw));
     if (s.extendedKey) continue;
     if (k == 13 || k == 'Y') {
       ShutDown(v);

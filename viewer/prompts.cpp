@@ -30,6 +30,13 @@ uint8_t WaitForAnyKey(ViewerState& v, const std::function<void()>& repaint) {
   }
 }
 
+uint8_t ReadPromptKey(ViewerState& v, const std::function<void()>& redraw) {
+  return WaitForAnyKey(v, [&] {
+    Resize(v);
+    redraw();
+  });
+}
+
 // The cells right of the message keep what the key bar had there.
 void ShowMessage(ViewerState& v, std::string_view text) {
   std::string line = "  ";
@@ -38,10 +45,7 @@ void ShowMessage(ViewerState& v, std::string_view text) {
   if (line.size() > kMessageMax) line.resize(kMessageMax);
   auto draw = [&] { WriteAt(v.screen, 1, v.screenRows, v.promptAttr, line); };
   draw();
-  WaitForAnyKey(v, [&] {
-    Resize(v);
-    draw();
-  });
+  ReadPromptKey(v, draw);
   DrawStatusBars(v);
 }
 
@@ -86,12 +90,7 @@ void AskYesNo(ViewerState& v, std::string_view question, bool& answer) {
   };
   draw();
   for (;;) {
-    v.answerKey = UpperKey(ReadKeyCode(s));
-    if (IsResizeKey(s, v.answerKey)) {
-      Resize(v);
-      draw();
-      continue;
-    }
+    v.answerKey = UpperKey(ReadPromptKey(v, draw));
     if (s.extendedKey) continue;
     if (v.answerKey == 'Y' || v.answerKey == 'N' || v.answerKey == kEnter) break;
   }

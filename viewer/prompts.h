@@ -20,5 +20,9 @@ void AskYesNo(ViewerState& v, std::string_view question, bool& answer);
 // paints the screen anew at the new size; without one the main loop takes
 // the new size once the dialogue is over.
 uint8_t WaitForAnyKey(ViewerState& v, const std::function<void()>& repaint = {});
+// Reads a key while a dialogue stands over the viewer's text. A resize is no
+// key: the viewer's screen is painted anew at the new size, `redraw` puts the
+// dialogue back on it, and the wait goes on.
+uint8_t ReadPromptKey(ViewerState& v, const std::function<void()>& redraw);
 
 }  // namespace tome

@@ -26,18 +26,6 @@ const std::string kKeyBar =
     "\u2191/\u2193, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit";
 const std::string kQuitQuestion = "  Quit? (Y/N) Y  ";
 
-std::string LineText(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "Line %03d", n);
-  return text;
-}
-
-std::string SectionLine(int section) {
-  char text[32];
-  std::snprintf(text, sizeof text, "Section %02d, line 1", section);
-  return text;
-}
-
 class SmallScreen : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,12 +73,6 @@ class SmallScreen : public ::testing::Test {
       return true;
     }, 3000);
   }
-  // A row of the help page: the frame's sides around 78 columns.
-  static std::string PageRow(const std::string& text) {
-    std::string inside = text;
-    inside.resize(78, ' ');
-    return "\u2502" + inside + "\u2502";
-  }
 
   fs::path dir;
   std::unique_ptr<TmuxSession> session;
@@ -130,7 +112,7 @@ TEST_F(SmallScreen, MenuOfFiftySixEntriesInsideTheFrame) {
   }
   EXPECT_EQ(s.Row(4), "\u2502" + std::string(78, ' ') + "\u2502");
   s.SendKeys({"Left", "Enter"});
-  EXPECT_TRUE(RowIs(2, SectionLine(39))) << s.Capture();
+  EXPECT_TRUE(RowIs(2, FirstLine(39))) << s.Capture();
 }
 
 // Seven entries fit as they stand on 25 rows; so does the quit box, which
@@ -171,7 +153,7 @@ TEST_F(SmallScreen, PictureMenuCutBelowRow24) {
   EXPECT_EQ(s.Row(24).rfind("row 24 ###", 0), 0u);
   EXPECT_EQ(s.Capture().find("row 25"), std::string::npos);
   s.SendKeys({"Up", "Enter"});
-  EXPECT_TRUE(RowIs(2, SectionLine(4)));
+  EXPECT_TRUE(RowIs(2, FirstLine(4)));
 }
 
 // The help page shows 20 lines on rows 3..22 of its frame.

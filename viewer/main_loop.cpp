@@ -67,11 +67,13 @@ constexpr KeyRow kExtendedKeys[] = {
 // Enter as R. The search, marking, output and link keys (F, R, Ctrl+L, B, P,
 // T, X) have no rows yet; Q ends the loop itself.
 constexpr KeyRow kOrdinaryKeys[] = {
-    {'M', Menu},           {kEsc, MenuOrQuit},         {' ', LineDown},
-    {'\t', ShiftRight8},   {'+', NextSection},         {'-', SectionBack},
-    {'S', SetBookmark},    {kCtrlS, ReturnToBookmark}, {'I', ShowInfoBox},
-    {'H', ShowHelp},       {'B', ToggleMarking},       {'F', FindText},
-    {'R', RepeatFindText}, {kCtrlL, RepeatFindText},
+    {'M', Menu},        {kEsc, MenuOrQuit}, {' ', LineDown},    {'\t', ShiftRight8},
+    {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark}, {kCtrlS, ReturnToBookmark},
+    {'I', ShowInfoBox}, {'H', ShowHelp},
+    {'B', ToggleMarking},
+    {'F', FindText},
+    {'R', RepeatFindText},
+    {kCtrlL, RepeatFindText},
 };
 
 template <size_t N>

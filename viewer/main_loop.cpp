@@ -2,6 +2,7 @@
 // extended keys or of ordinary keys, then the position field refreshed.
 #include "viewer/main_loop.h"
 
+#include "output/export.h"
 #include "output/search.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
@@ -41,6 +42,12 @@ void MenuOrQuit(ViewerState& v) {
   }
 }
 
+// T: only where the book allows export (rights 2 and 3).
+void ExportIfAllowed(ViewerState& v) {
+  const uint8_t rights = v.book.Byte(offset::kOutputRights);
+  if (rights == 2 || rights == 3) ExportRange(v);
+}
+
 // Keys without a character, by scan code after upper-casing: Ctrl+Left
 // (73h), Ctrl+Right (74h) and Ctrl+PgDn (76h) reach their rows that way, as
 // do Alt+F1 (as Up), Alt+F2 (PgUp), Alt+F8 (End), Alt+F9 (Down), Alt+F10
@@ -74,6 +81,7 @@ constexpr KeyRow kOrdinaryKeys[] = {
     {'F', FindText},
     {'R', RepeatFindText},
     {kCtrlL, RepeatFindText},
+    {'T', ExportIfAllowed},
 };
 
 template <size_t N>

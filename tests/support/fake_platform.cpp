@@ -44,6 +44,7 @@ bool FakePlatform::KeyAvailable() {
 
 BiosKey FakePlatform::ReadKey() {
   Present();
+  if (onWait) onWait();
   if (keys_.empty()) throw NoMoreKeys{};
   BiosKey key = keys_.front();
   keys_.pop_front();

@@ -68,8 +68,9 @@ class FakePlatform : public Platform {
   int bells = 0;
   Date today{2026, 12, 22};
   std::vector<std::string> normalScreen;
-  // Called at every key test (before the answer) and every pause: lets a
-  // test look at the screen while an operation polls the keyboard or waits.
+  // Called at every key test and key read (before the answer) and every
+  // pause: lets a test look at the screen, or push a key, while an
+  // operation polls the keyboard or waits.
   std::function<void()> onWait;
 
   // The rows of the screen as text: each character mapped through a

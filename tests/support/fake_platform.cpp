@@ -38,11 +38,13 @@ void FakePlatform::WritePort(uint16_t port, uint8_t value) {
 
 bool FakePlatform::KeyAvailable() {
   Present();
+  if (onWait) onWait();
   return !keys_.empty();
 }
 
 BiosKey FakePlatform::ReadKey() {
   Present();
+  if (onWait) onWait();
   if (keys_.empty()) throw NoMoreKeys{};
   BiosKey key = keys_.front();
   keys_.pop_front();

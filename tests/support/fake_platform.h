@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,10 @@ class FakePlatform : public Platform {
   // for more keys than it scripted fails instead of hanging.
   BiosKey ReadKey() override;
   Date Today() override { return today; }
-  void Pause(int milliseconds) override { pausedMs += milliseconds; }
+  void Pause(int milliseconds) override {
+    if (onWait) onWait();
+    pausedMs += milliseconds;
+  }
   void KeepOnNormalScreen(const std::string& line) override { normalScreen.push_back(line); }
   [[noreturn]] void EndProgram(int exitCode) override;
   void Bell() override { ++bells; }
@@ -64,6 +68,10 @@ class FakePlatform : public Platform {
   int bells = 0;
   Date today{2026, 12, 22};
   std::vector<std::string> normalScreen;
+  // Called at every key test and key read (before the answer) and every
+  // pause: lets a test look at the screen, or push a key, while an
+  // operation polls the keyboard or waits.
+  std::function<void()> onWait;
 
   // The rows of the screen as text: each character mapped through a
   // printable stand-in (00h and FFh become blanks, the others below 32 and

@@ -2,6 +2,7 @@
 // extended keys or of ordinary keys, then the position field refreshed.
 #include "viewer/main_loop.h"
 
+#include "output/printing.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "viewer/help_viewer.h"
@@ -40,6 +41,12 @@ void MenuOrQuit(ViewerState& v) {
   }
 }
 
+// P prints where the book allows printing (output rights 1, 2 or 3).
+void Print(ViewerState& v) {
+  const uint8_t rights = v.book.Byte(offset::kOutputRights);
+  if (rights >= 1 && rights <= 3) PrintRange(v);
+}
+
 // Keys without a character, by scan code after upper-casing: Ctrl+Left
 // (73h), Ctrl+Right (74h) and Ctrl+PgDn (76h) reach their rows that way, as
 // do Alt+F1 (as Up), Alt+F2 (PgUp), Alt+F8 (End), Alt+F9 (Down), Alt+F10
@@ -69,6 +76,7 @@ constexpr KeyRow kOrdinaryKeys[] = {
     {'M', Menu},        {kEsc, MenuOrQuit}, {' ', LineDown},      {'\t', ShiftRight8},
     {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark},   {kCtrlS, ReturnToBookmark},
     {'I', ShowInfoBox}, {'H', ShowHelp},    {'B', ToggleMarking},
+    {'P', Print},
 };
 
 template <size_t N>

@@ -38,7 +38,7 @@ void FakePlatform::WritePort(uint16_t port, uint8_t value) {
 
 bool FakePlatform::KeyAvailable() {
   Present();
-  return !keys_.empty();
+  return !noTypeAhead && !keys_.empty();
 }
 
 BiosKey FakePlatform::ReadKey() {

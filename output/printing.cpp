@@ -71,10 +71,7 @@ bool AskRangeAndPageLength(ViewerState& v) {
 bool PrintLines(ViewerState& v) {
   std::string text;
   for (int line = v.rangeFirst; line <= v.rangeLast; ++line) {
-    if (EscPressed(v) || v.printer->Abandoned()) {
-      DrawStatusBars(v);
-      return false;
-    }
+    if (EscPressed(v) || v.printer->Abandoned()) return false;
     if (v.linesOnPage == v.pageLength - kPageMargin && PageBreak(v)) return false;
 
     const uint16_t l = static_cast<uint16_t>(line);
@@ -93,7 +90,8 @@ bool PrintLines(ViewerState& v) {
 }
 
 // jobStart, the first header, the lines and, for a normal job, the filler.
-// The job is ended (all sent, a command waited for) however it stopped.
+// The job is ended (all sent, a command waited for) however it stopped, and
+// the key bar comes back.
 void PrintJob(ViewerState& v) {
   v.printer->StartJob([&v] { return EscPressed(v); });
   SendJobStart(v);
@@ -103,10 +101,8 @@ void PrintJob(ViewerState& v) {
   const bool complete = PrintLines(v);
   if (complete) SendFiller(v);
   v.printer->EndJob();
-  if (complete) {
-    DrawStatusBars(v);
-    v.markedOutput = 0;
-  }
+  DrawStatusBars(v);
+  if (complete) v.markedOutput = 0;
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 namespace tome {
 
+class Printer;
+
 struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
     reader.book = &book;
@@ -75,6 +77,13 @@ struct ViewerState {
   // Help file.
   std::string helpPath;  // full path of HELP.DOC; empty when none was found
   uint8_t helpFound = 0;
+
+  // Printing (the page fields and printer codes are under Output).
+  Printer* printer = nullptr;   // where jobs go; none: the printer is never ready
+  bool altLineDrawing = false;  // box-drawing characters print as - | +; kept between jobs
+  bool continueAnswer = true;   // last answer to "Continue with next page"
+  bool pausePerPage = false;    // the job pauses after each page
+  uint16_t linesOnPage = 0;     // text lines on the current page since its header
 
   // Output.
   std::string exportName;  // file name last used for export

@@ -39,7 +39,7 @@ void FakePlatform::WritePort(uint16_t port, uint8_t value) {
 bool FakePlatform::KeyAvailable() {
   Present();
   if (onWait) onWait();
-  return !keys_.empty();
+  return !noTypeAhead && !keys_.empty();
 }
 
 BiosKey FakePlatform::ReadKey() {

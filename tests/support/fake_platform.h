@@ -52,6 +52,9 @@ class FakePlatform : public Platform {
   // reads as ascii 0, scan kResizeScan.
   void PushResize(int newRows);
   size_t KeysLeft() const { return keys_.size(); }
+  // The reader types only when the program waits for a key: KeyAvailable
+  // does not see the scripted keys, so a long job runs through its pauses.
+  bool noTypeAhead = false;
 
  private:
   ScreenMemory screen_;  // before `bios`, which keeps a reference to it

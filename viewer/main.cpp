@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "book/book_loader.h"
+#include "launch/swap_layer.h"
 #include "platform/files.h"
 #include "platform/terminal_platform.h"
 #include "screen/screen_layer.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  SwapInit();
   ScreenLayer screen(*platform);
   InitScreenLayer(screen);
   ViewerState viewer(screen, *image);

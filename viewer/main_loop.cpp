@@ -8,6 +8,7 @@
 #include "viewer/info_box.h"
 #include "viewer/menu.h"
 #include "viewer/navigation.h"
+#include "viewer/program_links.h"
 #include "viewer/status_bars.h"
 
 namespace tome {
@@ -68,6 +69,7 @@ constexpr KeyRow kOrdinaryKeys[] = {
     {'M', Menu},        {kEsc, MenuOrQuit}, {' ', LineDown},    {'\t', ShiftRight8},
     {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark}, {kCtrlS, ReturnToBookmark},
     {'I', ShowInfoBox}, {'H', ShowHelp},
+    {'X', SelectLink},
 };
 
 template <size_t N>

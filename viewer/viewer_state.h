@@ -7,6 +7,7 @@
 
 #include "book/book_image.h"
 #include "book/line_reader.h"
+#include "launch/launcher.h"
 #include "screen/screen_layer.h"
 
 namespace tome {
@@ -15,6 +16,7 @@ struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
     reader.book = &book;
     reader.lineBlock = book.blockA();
+    launch.swapArea = std::span<const uint8_t>(book.descriptor(), kImageSize);
   }
 
   ScreenLayer& screen;  // the screen and keyboard layer
@@ -81,6 +83,12 @@ struct ViewerState {
   uint8_t printerIsHP = 0;
   std::string printerCodes[7];
   uint8_t ioError = 0;
+
+  // Program links.
+  uint8_t noPause = 0;     // the link last parsed runs without the return pause
+  uint8_t noSwap = 0;      // ... and without the swap file
+  std::string linkParams;  // ... with these parameters (at most 80 characters)
+  LaunchState launch;      // program search, swap file, result of the last run
 };
 
 }  // namespace tome

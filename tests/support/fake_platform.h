@@ -37,6 +37,9 @@ class FakePlatform : public Platform {
   void KeepOnNormalScreen(const std::string& line) override { normalScreen.push_back(line); }
   [[noreturn]] void EndProgram(int exitCode) override;
   void Bell() override { ++bells; }
+  void ReleaseTerminal() override { terminalEvents.push_back("release"); }
+  void ReclaimTerminal() override { terminalEvents.push_back("reclaim"); }
+  void ShowOwnScreen() override { terminalEvents.push_back("own screen"); }
 
   // --- Script ---
   void PushChar(uint8_t ascii);         // an ordinary key
@@ -63,6 +66,7 @@ class FakePlatform : public Platform {
   int bells = 0;
   Date today{2026, 12, 22};
   std::vector<std::string> normalScreen;
+  std::vector<std::string> terminalEvents;  // the terminal lent to a program and taken back
 
   // The rows of the screen as text: each character mapped through a
   // printable stand-in (00h and FFh become blanks, the others below 32 and

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ class FakePlatform : public Platform {
   Date today{2026, 12, 22};
   std::vector<std::string> normalScreen;
   std::vector<std::string> terminalEvents;  // the terminal lent to a program and taken back
+  // Called as each key is read, before it is taken: a test can look at the
+  // screen a key loop waits on.
+  std::function<void()> onReadKey;
 
   // The rows of the screen as text: each character mapped through a
   // printable stand-in (00h and FFh become blanks, the others below 32 and

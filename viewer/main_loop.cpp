@@ -12,6 +12,7 @@
 #include "viewer/marking.h"
 #include "viewer/menu.h"
 #include "viewer/navigation.h"
+#include "viewer/program_links.h"
 #include "viewer/status_bars.h"
 
 namespace tome {
@@ -78,8 +79,7 @@ constexpr KeyRow kExtendedKeys[] = {
 };
 
 // Keys with a character (letters upper-cased). F10 arrives here as M and
-// Enter as R. The search, marking, output and link keys (F, R, Ctrl+L, B, P,
-// T, X) have no rows yet; Q ends the loop itself.
+// Enter as R; Q ends the loop itself.
 constexpr KeyRow kOrdinaryKeys[] = {
     {'M', Menu},        {kEsc, MenuOrQuit}, {' ', LineDown},    {'\t', ShiftRight8},
     {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark}, {kCtrlS, ReturnToBookmark},
@@ -90,6 +90,7 @@ constexpr KeyRow kOrdinaryKeys[] = {
     {kCtrlL, RepeatFindText},
     {'T', ExportIfAllowed},
     {'P', Print},
+    {'X', SelectLink},
 };
 
 template <size_t N>

@@ -45,6 +45,7 @@ bool FakePlatform::KeyAvailable() {
 BiosKey FakePlatform::ReadKey() {
   Present();
   if (onWait) onWait();
+  if (onReadKey) onReadKey();
   if (keys_.empty()) throw NoMoreKeys{};
   BiosKey key = keys_.front();
   keys_.pop_front();

@@ -42,6 +42,9 @@ class FakePlatform : public Platform {
   void KeepOnNormalScreen(const std::string& line) override { normalScreen.push_back(line); }
   [[noreturn]] void EndProgram(int exitCode) override;
   void Bell() override { ++bells; }
+  void ReleaseTerminal() override { terminalEvents.push_back("release"); }
+  void ReclaimTerminal() override { terminalEvents.push_back("reclaim"); }
+  void ShowOwnScreen() override { terminalEvents.push_back("own screen"); }
 
   // --- Script ---
   void PushChar(uint8_t ascii);         // an ordinary key
@@ -75,6 +78,10 @@ class FakePlatform : public Platform {
   // pause: lets a test look at the screen, or push a key, while an
   // operation polls the keyboard or waits.
   std::function<void()> onWait;
+  std::vector<std::string> terminalEvents;  // the terminal lent to a program and taken back
+  // Called as each key is read, before it is taken: a test can look at the
+  // screen a key loop waits on.
+  std::function<void()> onReadKey;
 
   // The rows of the screen as text: each character mapped through a
   // printable stand-in (00h and FFh become blanks, the others below 32 and

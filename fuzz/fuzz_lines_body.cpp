@@ -39,7 +39,7 @@ void BuildImage(Input& in, BookImage& image, uint8_t& textAttr, int& listed) {
   const uint8_t fill = in.Byte();
   listed = std::min<int>(in.Byte(), kMaxListedLines);
 
-  image.bytes.fill(kFillerByte);
+  std::ranges::fill(image.bytes, kFillerByte);
   image.SetWord(offset::kLineCount, lineCount);
   image.SetWord(offset::kSplitLine, splitLine);
   image.SetByte(offset::kPhraseCoding, flags & 1);

@@ -7,6 +7,8 @@
 #include "book/line_reader.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "tools/book_program.h"
+#include "tools/source_reader.h"
 
 namespace tome {
 
@@ -176,7 +178,7 @@ bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
     what = "book image";
     return true;
   }
-  switch (LoadBook(path, image, nullptr, 0)) {
+  switch (ReadAppendedBook(path, image)) {
     case LoadResult::Appended:
       what = "book executable (" + std::to_string(*size - kImageSize - kTrailerSize) +
              " bytes of viewer, the image, the trailer)";
@@ -184,11 +186,26 @@ bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
     case LoadResult::Damaged:
       error = path + ": the appended book is damaged (wrong length or CRC)";
       return false;
+    case LoadResult::Unreadable:
+      error = "cannot read " + path;
+      return false;
     case LoadResult::BuiltIn:
       break;
   }
-  error = path + " is neither a book image nor a book executable";
-  return false;
+  std::string program;
+  const std::optional<LinkedImage> linked =
+      ReadWholeFile(path, program)
+          ? FindLinkedImage({reinterpret_cast<const uint8_t*>(program.data()), program.size()})
+          : std::nullopt;
+  if (!linked) {
+    error = path + " is neither a book image nor a book executable";
+    return false;
+  }
+  std::copy_n(program.begin() + linked->offset, kImageSize, image.bytes.begin());
+  what = linked->bound ? "book executable (" + std::to_string(*size) +
+                             " bytes: the viewer with the book in its read-only data)"
+                       : "tome viewer (its built-in book)";
+  return true;
 }
 
 std::string DumpBook(const BookImage& image) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/book_loader.h"
+#include "tools/book_program.h"
 #include "tools/output_file.h"
 #include "tools/source_reader.h"
 
@@ -37,11 +38,19 @@ bool WriteBook(const BookOutput& request, std::string& message, CompileStats* st
     message = diag.Message();
     return false;
   }
+  // A book program is the viewer with the book in place of its linked one;
+  // a viewer without one gets the book appended, with its trailer.
   std::vector<std::vector<uint8_t>> pieces;
   if (!request.imageOnly && !ReadViewer(request.viewer, pieces.emplace_back(), message))
     return false;
-  pieces.emplace_back(image->bytes.begin(), image->bytes.end());
-  if (!request.imageOnly) pieces.push_back(MakeTrailer(image->bytes.data(), kImageSize));
+  const std::optional<LinkedImage> linked =
+      request.imageOnly ? std::nullopt : FindLinkedImage(pieces.back());
+  if (linked) {
+    BindInPlace(pieces.back(), *linked, *image);
+  } else {
+    pieces.emplace_back(image->bytes.begin(), image->bytes.end());
+    if (!request.imageOnly) pieces.push_back(MakeTrailer(image->bytes.data(), kImageSize));
+  }
   if (!WriteOutputFile(request.output, pieces, !request.imageOnly, message)) {
     message = "tomebind: " + message;
     return false;

@@ -29,7 +29,7 @@ run: viewer
 
 # Passing tests are counted, not listed; failures are shown in full.
 test: build
-	@sh scripts/run-tests.sh $(BUILD) $(JOBS)
+	@bash scripts/run-tests.sh $(BUILD) $(JOBS)
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)

@@ -3,7 +3,6 @@
 // the manual pages and the source guide where they belong, and make
 // uninstall takes exactly those away again.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,8 +65,9 @@ TEST(HelpDocTest, TheFirstPageHoldsTheEssentialKeys) {
       at = end + 2;
     }
   }
-  for (const char* key : {"PgDn", "PgUp", "Home", "End", "M", "+", "-", "S", "Ctrl+S", "F", "R",
-                          "Left", "Right", "Tab", "B", "T", "P", "X", "Alt+C", "I", "F1", "Q"})
+  for (const char* key :
+       {"PgDn", "PgUp",  "Home", "End", "M", "+", "-", "S",     "Ctrl+S", "F",  "R",
+        "Left", "Right", "Tab",  "B",   "T", "P", "X", "Alt+C", "I",      "F1", "Q"})
     EXPECT_TRUE(keys.count(key)) << key << " is missing from the first 21 lines";
 }
 
@@ -92,7 +92,8 @@ bool HasSection(const std::string& path, const std::string& section) {
 }
 
 TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExactlyThem) {
-  const fs::path stage = fs::temp_directory_path() / ("tome-install-test-" + std::to_string(getpid()));
+  const fs::path stage =
+      fs::temp_directory_path() / ("tome-install-test-" + std::to_string(getpid()));
   fs::remove_all(stage);
   fs::create_directories(stage / "usr/bin");
   const std::string other = (stage / "usr/bin/other-program").string();
@@ -106,8 +107,9 @@ TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExact
   fs::rename(manifest, saved, ec);
   const bool hadManifest = !ec;
 
-  const std::string make = "make -C " TOME_SOURCE_DIR " BUILD=" TOME_BUILD_DIR " DESTDIR=" +
-                           stage.string() + " PREFIX=/usr ";
+  const std::string make =
+      "make -C " TOME_SOURCE_DIR " BUILD=" TOME_BUILD_DIR " DESTDIR=" + stage.string() +
+      " PREFIX=/usr ";
   ASSERT_EQ(RunCommand(make + "-o build install"), 0);  // the build is done
   const std::set<std::string> expected = {"usr/bin/tome",
                                           "usr/bin/tomebind",

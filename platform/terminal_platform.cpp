@@ -152,10 +152,9 @@ std::string CannotUseTerminal() {
   return std::string("cannot use the terminal: ") + std::strerror(errno);
 }
 
-// The text mode's rows for a terminal of `rows` rows: the 8x8-font modes
-// where they fit, 50 before 43.
+// The screen's rows for a terminal of `rows` rows: all of them, 24 to 50.
 int ModeRowsFor(int rows) {
-  return rows >= 50 ? 50 : rows >= 43 ? 43 : 25;
+  return std::clamp(rows, kMinScreenRows, kMaxScreenRows);
 }
 
 // Whether two screens look the same: rows, cursor, blinking and cells.
@@ -301,7 +300,7 @@ void TerminalPlatform::CheckSize(bool reportResize) {
     terminalRows_ = size.ws_row;
     terminalColumns_ = size.ws_col;
   }
-  tooSmall_ = terminalRows_ < 25 || terminalColumns_ < kScreenColumns;
+  tooSmall_ = terminalRows_ < kMinScreenRows || terminalColumns_ < kScreenColumns;
   noticeShown_ = false;
   int rows = ModeRowsFor(terminalRows_);
   bios_.profile.fontRows = rows;
@@ -316,7 +315,7 @@ void TerminalPlatform::ShowSizeNotice() {
   std::string out = caps_.exitAttributeMode + caps_.clearScreen;
   const std::string lines[] = {
       "Terminal too small",
-      "Tome needs 80x25,",
+      "Tome needs 80x24,",
       "this one is " + std::to_string(terminalColumns_) + "x" + std::to_string(terminalRows_) + ".",
   };
   for (int i = 0; i < 3; ++i) {

@@ -10,10 +10,10 @@
 //
 // The display answers as a colour VGA (video mode 3, display code 08h), or
 // as a monochrome VGA (mode 7, code 07h) when the terminal has fewer than 8
-// colours or NO_COLOR is set to a non-empty value. Its text mode has 50
-// rows when the terminal has that many, else 43 when it has that many, else
-// 25; the screen sits at the terminal's top left. While the terminal is
-// smaller than 80 x 25 it shows a short notice instead. When the terminal
+// colours or NO_COLOR is set to a non-empty value. The screen has as many
+// rows as the terminal, 24 to 50 (a taller terminal shows 50), and sits at
+// its top left; the 8x8 font gives those rows too. While the terminal is
+// smaller than 80 x 24 it shows a short notice instead. When the terminal
 // changes size the screen is repainted, the new row count goes into screen
 // memory, and ReadKey reports BiosKey{0, kResizeScan} once.
 #pragma once
@@ -87,7 +87,7 @@ class TerminalPlatform : public Platform {
   KeyDecoder decoder_;           // terminal bytes to keys
   bool active_ = false;          // the terminal is ours (raw, alternate screen)
   bool repaint_ = true;          // the next Present draws everything
-  bool tooSmall_ = false;        // the terminal is under 80 x 25
+  bool tooSmall_ = false;        // the terminal is under 80 x 24
   bool noticeShown_ = false;     // ... and the notice about it is on it
   bool resizeToReport_ = false;  // ReadKey owes a kResizeScan report
   int terminalRows_ = 25, terminalColumns_ = 80;

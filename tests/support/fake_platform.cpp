@@ -28,7 +28,7 @@ AdapterProfile ProfileOf(Adapter adapter) {
 
 FakePlatform::FakePlatform(Adapter a, int rows) : bios(ProfileOf(a), screen_), adapter(a) {
   bios.ResetScreen(rows);
-  if (rows > 25) fontRows = rows;
+  if (rows != 25) fontRows = rows;
 }
 
 void FakePlatform::WritePort(uint16_t port, uint8_t value) {

@@ -18,8 +18,9 @@ AdapterProfile ProfileOf(Adapter adapter);
 
 class FakePlatform : public Platform {
  public:
-  // The screen starts as `rows` rows of grey blanks (07h), cursor at the top
-  // left with the underline shape, blinking on.
+  // The screen starts as `rows` rows (24..50) of grey blanks (07h), cursor
+  // at the top left with the underline shape, blinking on. Any count but 25
+  // is the display's own, which the 8x8 font and (under 25) a mode set give.
   explicit FakePlatform(Adapter adapter = Adapter::VgaColour, int rows = 25);
 
   // --- Platform ---
@@ -42,8 +43,8 @@ class FakePlatform : public Platform {
   void PushChar(uint8_t ascii);         // an ordinary key
   void PushText(const std::string& s);  // one ordinary key a character
   void PushScan(uint8_t scan);          // a key without a character
-  // The terminal changes to 25, 43 or 50 rows: when the key is read the
-  // screen takes that many rows (and so does the 8x8 font), and the key
+  // The terminal changes to `newRows` rows (24..50): when the key is read
+  // the screen takes that many rows (and so does the 8x8 font), and the key
   // reads as ascii 0, scan kResizeScan.
   void PushResize(int newRows);
   size_t KeysLeft() const { return keys_.size(); }
@@ -56,7 +57,7 @@ class FakePlatform : public Platform {
   // Video mode of the adapter (3, or 7 on MDA; 2 to test the mode-2 rule, or
   // a graphics mode to test the switch to text).
   uint8_t& videoMode = bios.profile.videoMode;
-  int& fontRows = bios.profile.fontRows;  // rows the 8x8 font gives (43/50; 25 where none)
+  int& fontRows = bios.profile.fontRows;  // rows the 8x8 font gives (24..50; 25 where none)
   uint8_t lastPort3D8 = 0;                // last value written to the CGA mode register
   int presents = 0;
   int pausedMs = 0;

@@ -38,12 +38,13 @@ LoadResult LoadBook(const std::string& executablePath, BookImage& image);
 std::vector<uint8_t> MakeTrailer(const uint8_t* image, uint32_t length);
 
 // The book image linked into the program (generated from data/ at build
-// time), and 1 when tomebind has written another book in its place.
+// time), its size, and 1 when tomebind has written another book in its place.
 extern "C" const uint8_t tome_builtin_book[];
+extern "C" const uint32_t tome_builtin_book_size;
 extern "C" const uint32_t tome_builtin_book_bound;
 
 constexpr char kDamagedBookMessage[] = "tome: the book appended to this program is damaged";
 constexpr char kUnreadableProgramMessage[] =
-    "tome: cannot read this program's own file, where its book may be";
+    "tome: cannot read this program's file to find its book";
 
 }  // namespace tome

@@ -202,8 +202,7 @@ bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
     return false;
   }
   std::copy_n(program.begin() + linked->offset, kImageSize, image.bytes.begin());
-  what = linked->bound ? "book executable (" + std::to_string(*size) +
-                             " bytes: the viewer with the book in its read-only data)"
+  what = linked->bound ? "book executable (the book in the viewer's read-only data)"
                        : "tome viewer (its built-in book)";
   return true;
 }

@@ -20,7 +20,7 @@ constexpr int kMaxSteps = 4;
 // Gaps of up to this many unchanged cells may be crossed by writing them again.
 constexpr int kMaxRewrite = 8;
 
-// The key of a blank cell: this bit and its look's blankId.
+// The key of a blank cell: this bit and its look's id (0 for an invisible cell).
 constexpr uint32_t kBlankKey = 0x80000000u;
 
 // How a blank of rendition `r` shows: only its background, unless reverse
@@ -129,7 +129,7 @@ Rendition RenditionOf(uint8_t attribute, bool blink, ColourModel model) {
 ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(caps) {
   // Looks are numbered across both blink states, so that an attribute that
   // shows differently once blinking is switched counts as changed.
-  std::vector<Rendition> looks, blankLooks = {Rendition{}};
+  std::vector<Rendition> looks = {Rendition{}};  // 0: the terminal's own colours
   auto number = [](std::vector<Rendition>& seen, const Rendition& r) {
     for (size_t i = 0; i < seen.size(); ++i) {
       if (seen[i] == r) return static_cast<uint16_t>(i);
@@ -142,9 +142,9 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     look.rendition = RenditionOf(static_cast<uint8_t>(i % 256), i >= 256, model);
     look.id = number(looks, look.rendition);
     const Rendition blank = BlankLook(look.rendition);
-    look.blankId = number(blankLooks, blank);
     look.erasable = !blank.reverse && !blank.underline &&
                     (blank.background < 0 || caps.backColourErase);
+    look.erasesAlike = look.erasable && BlankLook(look.rendition) == look.rendition;
   }
 
   // Outside UTF-8: the alternate character set where acsc has the graphic.
@@ -187,16 +187,19 @@ const ScreenFlush::Glyph& ScreenFlush::GlyphAt(const ScreenMemory& screen, int r
 }
 
 // What the cells of a row look like, as numbers: two cells look the same
-// exactly when their numbers are equal (00h, 20h and FFh are all blanks, a
-// blank shows only its background, attributes that show alike are alike,
-// and an invisible cell is a blank).
+// exactly when their numbers are equal (00h, 20h and FFh are all blanks,
+// attributes that show alike are alike, and an invisible cell is a blank).
+// A blank keeps its whole rendition, so that a terminal that reports its
+// cells' colours reports the same for a blank however it was reached.
 void ScreenFlush::Keys(const ScreenMemory& screen, int row, RowKeys& keys) const {
   const uint8_t* cell = screen.bytes.data() + row * kRowBytes;
   const Look* looks = looks_[screen.blink ? 1 : 0];
   for (int column = 0; column < kScreenColumns; ++column, cell += 2) {
     const Look& look = looks[cell[1]];
-    if (look.rendition.invisible || glyphs_[cell[0]].IsBlank()) {
-      keys[column] = kBlankKey | look.blankId;
+    if (look.rendition.invisible) {
+      keys[column] = kBlankKey;
+    } else if (glyphs_[cell[0]].IsBlank()) {
+      keys[column] = kBlankKey | look.id;
     } else {
       keys[column] = static_cast<uint32_t>(cell[0]) << 16 | look.id;
     }
@@ -275,10 +278,10 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
     const Look& look = LookAt(after, row, column);
     const Glyph& glyph = GlyphAt(after, row, column);
     const bool blank = (keys[column] & kBlankKey) != 0;
-    if (count > 1 && blank && look.erasable &&
+    if (count > 1 && blank && look.erasesAlike &&
         caps_.eraseChars.Cost(count) + caps_.cursorRightBy.Cost(count) < count) {
       MoveCursor(row, column, after, state, out);
-      SetBlankRendition(look.rendition, state, out);
+      SetRendition(look.rendition, state, out);
       caps_.eraseChars.Append(out, count);
     } else if (count > 1 && glyph.length == 1 && 1 + caps_.repeatLast.Cost(count) < count) {
       WriteCell(row, column, after, state, out);
@@ -293,7 +296,7 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
 
   if (end <= last) {
     MoveCursor(row, end, after, state, out);
-    SetBlankRendition(LookAt(after, row, end).rendition, state, out);
+    SetRendition(LookAt(after, row, end).rendition, state, out);
     out += caps_.clearToEndOfLine;
   }
 }
@@ -303,11 +306,7 @@ void ScreenFlush::WriteCell(int row, int column, const ScreenMemory& after, Term
                             std::string& out) const {
   MoveCursor(row, column, after, state, out);
   const Glyph& glyph = GlyphAt(after, row, column);
-  if (glyph.IsBlank()) {
-    SetBlankRendition(LookAt(after, row, column).rendition, state, out);
-  } else {
-    SetRendition(LookAt(after, row, column).rendition, state, out);
-  }
+  SetRendition(LookAt(after, row, column).rendition, state, out);
   SetCharset(glyph.alt, state, out);
   out.append(glyph.bytes, glyph.length);
   // After the last column the terminal may be waiting to wrap: where the
@@ -338,13 +337,13 @@ void ScreenFlush::ClearRowsBelow(const ScreenMemory& after, int oldRows, Termina
 int ScreenFlush::RewriteCost(int row, int from, int to, const ScreenMemory& after,
                              const TerminalState& state) const {
   if (!state.renditionKnown || to - from > kMaxRewrite || row >= after.rows) return kNoCapability;
-  const Rendition shownBlank = BlankLook(state.rendition);
+  const Rendition plain;
   int cost = 0;
   for (int c = from; c < to; ++c) {
     const Look& look = LookAt(after, row, c);
     const Glyph& glyph = GlyphAt(after, row, c);
-    const bool same = glyph.IsBlank() ? BlankLook(look.rendition) == shownBlank
-                                      : look.rendition == state.rendition;
+    const bool same = look.rendition == state.rendition ||
+                      (look.rendition.invisible && state.rendition == plain);
     if (!same || (usesAlt_ && glyph.alt != (state.altCharset == 1)) ||
         (usesAlt_ && state.altCharset < 0)) {
       return kNoCapability;
@@ -449,14 +448,6 @@ void ScreenFlush::SetRendition(const Rendition& wantedCell, TerminalState& state
   }
   state.rendition = wanted;
   state.renditionKnown = true;
-}
-
-// Switches the terminal to a rendition in which a blank shows as it does in
-// `wanted`: where the current one already does, it stays.
-void ScreenFlush::SetBlankRendition(const Rendition& wanted, TerminalState& state,
-                                    std::string& out) const {
-  if (state.renditionKnown && BlankLook(state.rendition) == BlankLook(wanted)) return;
-  SetRendition(wanted, state, out);
 }
 
 // Switches the alternate character set on or off where glyphs use it.

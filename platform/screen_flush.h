@@ -84,13 +84,17 @@ class ScreenFlush {
     bool IsBlank() const { return length == 1 && bytes[0] == ' ' && !alt; }
   };
   // How cells of one attribute byte show: the rendition, a number for each
-  // look (the same for attributes that show alike), and one for how a blank
-  // shows (only its background, unless reverse or underline show on it).
+  // look (the same for attributes that show alike), and whether a blank of
+  // it can be made by erasing.
   struct Look {
-    Rendition rendition;   // invisible: shown as a plain blank
+    Rendition rendition;  // invisible: shown as a plain blank
     uint16_t id = 0;
-    uint16_t blankId = 0;  // 0: a blank in the terminal's own colours
-    bool erasable = false;  // a blank of it can be made by el or ech
+    // el gives a blank that shows as this one (erased cells take only the
+    // background, and only with bce unless it is the terminal's own).
+    bool erasable = false;
+    // ... and one that has no other attribute either, not even a colour for
+    // text, so a terminal that reports cells reports it as written.
+    bool erasesAlike = false;
   };
   // One row's cells as numbers: equal exactly when two cells look the same.
   using RowKeys = uint32_t[kScreenColumns];
@@ -105,7 +109,6 @@ class ScreenFlush {
   int RewriteCost(int row, int from, int to, const ScreenMemory& after,
                   const TerminalState& state) const;
   void SetRendition(const Rendition& wanted, TerminalState& state, std::string& out) const;
-  void SetBlankRendition(const Rendition& wanted, TerminalState& state, std::string& out) const;
   void SetCharset(bool alt, TerminalState& state, std::string& out) const;
   void WriteCell(int row, int column, const ScreenMemory& after, TerminalState& state,
                  std::string& out) const;

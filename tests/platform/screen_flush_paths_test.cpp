@@ -59,13 +59,12 @@ TEST(FlushPathsTest, ALineTailIsClearedWithElWhereTheTerminalErasesInColour) {
   const std::string plain = Change(screen, ColourModel::Colour8, before, after);
   EXPECT_EQ(plain.find(screen.clearToEndOfLine), std::string::npos);
   EXPECT_NE(plain.find(std::string(58, ' ')), std::string::npos);
-  // In the terminal's own colours el serves everywhere (the repaint left
-  // the cursor on row 5).
+  // In the terminal's own colours el serves everywhere.
   EXPECT_EQ(Change(screen, ColourModel::Monochrome, before, after),
-            screen.columnAddress.Expanded(2) + screen.clearToEndOfLine);
+            screen.cursorAddress.Expanded(4, 2) + screen.clearToEndOfLine);
 }
 
-TEST(FlushPathsTest, RunsOfBlanksUseEchAndRunsOfOneCharacterRep) {
+TEST(FlushPathsTest, RunsOfOneCharacterUseRepAndPlainBlanksEch) {
   ScreenMemory before = Filled(0x1E);
   Put(before, 1, 2, std::string(79, 'a'));
   ScreenMemory after = before;
@@ -73,15 +72,22 @@ TEST(FlushPathsTest, RunsOfBlanksUseEchAndRunsOfOneCharacterRep) {
   Put(after, 61, 2, std::string(12, '-'));
   const TerminalCaps xterm = Caps("xterm-256color");
   EXPECT_EQ(Change(xterm, ColourModel::Colour16, before, after),
-            xterm.cursorAddress.Expanded(1, 10) + xterm.eraseChars.Expanded(40) +
+            xterm.cursorAddress.Expanded(1, 10) + " " + xterm.repeatLast.Expanded(40) +
                 xterm.columnAddress.Expanded(60) + "-" + xterm.repeatLast.Expanded(12));
-  // linux has ech but no rep; vt100 neither.
-  const TerminalCaps linux = Caps("linux");
-  const std::string linuxOut = Change(linux, ColourModel::Colour8, before, after);
-  EXPECT_NE(linuxOut.find(linux.eraseChars.Expanded(40)), std::string::npos);
-  EXPECT_NE(linuxOut.find(std::string(12, '-')), std::string::npos);
-  const std::string vt100 = Change(Caps("vt100"), ColourModel::Monochrome, before, after);
-  EXPECT_NE(vt100.find(std::string(40, ' ')), std::string::npos);
+  // Blanks with nothing but the terminal's own colours are erased.
+  ScreenMemory text = Filled(0x07);
+  Put(text, 1, 2, std::string(79, 'a'));
+  ScreenMemory gap = text;
+  Put(gap, 31, 2, std::string(20, ' '));
+  EXPECT_EQ(Change(xterm, ColourModel::Monochrome, text, gap),
+            xterm.cursorAddress.Expanded(1, 30) + xterm.eraseChars.Expanded(20));
+  // linux has neither rep nor (for blanks in colour) an erase that keeps
+  // the text colour; vt100 neither: the blanks and bars are written.
+  for (const char* type : {"linux", "vt100"}) {
+    const std::string out = Change(Caps(type), ColourModel::Colour8, before, after);
+    EXPECT_NE(out.find(std::string(40, ' ')), std::string::npos) << type;
+    EXPECT_NE(out.find(std::string(12, '-')), std::string::npos) << type;
+  }
 }
 
 TEST(FlushPathsTest, RepRepeatsOnlyOneByteGlyphs) {

@@ -80,7 +80,7 @@ TEST(FlushPathsTest, RunsOfOneCharacterUseRepAndPlainBlanksEch) {
   ScreenMemory gap = text;
   Put(gap, 31, 2, std::string(20, ' '));
   EXPECT_EQ(Change(xterm, ColourModel::Monochrome, text, gap),
-            xterm.cursorAddress.Expanded(1, 30) + xterm.eraseChars.Expanded(20));
+            xterm.columnAddress.Expanded(30) + xterm.eraseChars.Expanded(20));  // on row 2 already
   // linux has neither rep nor (for blanks in colour) an erase that keeps
   // the text colour; vt100 neither: the blanks and bars are written.
   for (const char* type : {"linux", "vt100"}) {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/utf8.h"
+#include "platform/utf8.h"
 
 namespace tome {
 

@@ -61,13 +61,14 @@ class Platform {
 
   // --- Video BIOS (interrupt 10h) ---------------------------------------
   // The services the screen layer uses, with the registers as on a PC:
-  //   AH=00h set mode (AL=3: 80x25 colour text; resets the row count to 25)
+  //   AH=00h set mode (AL=3: 80x25 colour text; resets the row count to 25,
+  //          or to the display's rows where it has fewer)
   //   AH=01h cursor shape (CH start, CL end; CX=2000h hides the cursor)
   //   AH=02h set cursor position (DH row, DL column, from 0; BH page)
   //   AH=03h read cursor (DH,DL position; CH,CL shape)
   //   AH=0Fh video mode (AL mode, AH columns, BH page)
   //   AX=1003h blink/intensity (BL=0 bright backgrounds, BL=1 blinking)
-  //   AX=1112h 8x8 font (text mode of 43 or 50 rows where the display has them)
+  //   AX=1112h 8x8 font (text mode of as many rows as the display has, 24..50)
   //   AH=12h  EGA information / video addressing (BL=10h, BL=32h)
   //   AX=1A00h read display combination (AL=1Ah, BL active display code)
   //   AX=1C00h VGA save-state size (AL=1Ch on a VGA)
@@ -107,6 +108,19 @@ class Platform {
   // use (the colour-scheme message): it is shown on the terminal's normal
   // screen once the terminal has been given back.
   virtual void KeepOnNormalScreen(const std::string& line) = 0;
+
+  // --- Another program on the terminal ----------------------------------
+  // ReleaseTerminal lends the terminal to another program: its normal screen,
+  // cleared and showing what screen memory holds (the cursor where screen
+  // memory has it), its normal mode, and the signal dispositions found at
+  // start. ReclaimTerminal takes it back once the program has ended (raw
+  // mode, our signal handling) but stays on the screen the program left:
+  // until ShowOwnScreen, a present sends only the cells changed since the
+  // release, so a line can be written over the program's output.
+  // ShowOwnScreen returns to the program's own screen, repainted whole.
+  virtual void ReleaseTerminal() {}
+  virtual void ReclaimTerminal() {}
+  virtual void ShowOwnScreen() {}
 
   // Gives the terminal back in its normal mode and ends the program. The test
   // double throws `ProgramEnded` instead, so a test can see the exit code.

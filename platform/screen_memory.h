@@ -7,6 +7,7 @@
 namespace tome {
 
 constexpr int kScreenColumns = 80;
+constexpr int kMinScreenRows = 24;
 constexpr int kMaxScreenRows = 50;
 constexpr int kRowBytes = kScreenColumns * 2;
 
@@ -15,7 +16,7 @@ constexpr int kRowBytes = kScreenColumns * 2;
 // attribute. Only the first `rows` rows are on the screen.
 struct ScreenMemory {
   std::array<uint8_t, kMaxScreenRows * kRowBytes> bytes{};
-  int rows = 25;  // rows of the current text mode: 25, 43 or 50
+  int rows = 25;  // rows of the current text mode: 24 to 50 (the terminal's)
 
   // The cursor as the video BIOS holds it (column and row from 1).
   int cursorColumn = 1;

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/process.h"
 
 namespace tome {
 
@@ -107,6 +108,7 @@ void OnStop(int) {
 // A signal that ends the program: give the terminal back, then let the
 // signal do what it would have done.
 void OnEndSignal(int signalNumber) {
+  RemoveFileAtEndNow();
   RestoreTerminalNow();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
@@ -152,10 +154,9 @@ std::string CannotUseTerminal() {
   return std::string("cannot use the terminal: ") + std::strerror(errno);
 }
 
-// The text mode's rows for a terminal of `rows` rows: the 8x8-font modes
-// where they fit, 50 before 43.
+// The screen's rows for a terminal of `rows` rows: all of them, 24 to 50.
 int ModeRowsFor(int rows) {
-  return rows >= 50 ? 50 : rows >= 43 ? 43 : 25;
+  return std::clamp(rows, kMinScreenRows, kMaxScreenRows);
 }
 
 // Whether two screens look the same: rows, cursor, blinking and cells.
@@ -204,11 +205,16 @@ TerminalPlatform::~TerminalPlatform() {
   PrintKeptLines();
 }
 
-// Raw mode, alternate screen, keypad mode and our signal handlers.
-bool TerminalPlatform::TakeTerminal(std::string& error) {
-  if (tcgetattr(STDIN_FILENO, &normalMode_) != 0) {
-    error = CannotUseTerminal();
-    return false;
+// Raw mode, alternate screen (unless `enterScreen` is false), keypad mode
+// and our signal handlers. The normal modes are those found the first time:
+// a program run meanwhile may have left the terminal in any mode.
+bool TerminalPlatform::TakeTerminal(std::string& error, bool enterScreen) {
+  if (!normalModeKnown_) {
+    if (tcgetattr(STDIN_FILENO, &normalMode_) != 0) {
+      error = CannotUseTerminal();
+      return false;
+    }
+    normalModeKnown_ = true;
   }
   termios raw = normalMode_;
   raw.c_iflag &=
@@ -243,7 +249,8 @@ bool TerminalPlatform::TakeTerminal(std::string& error) {
   }
   active_ = true;
   gContext.active = 1;
-  WriteQuietly(enterBytes_.data(), enterBytes_.size());
+  const std::string& enter = enterScreen ? enterBytes_ : caps_.keypadXmit;
+  WriteQuietly(enter.data(), enter.size());
   state_ = TerminalState{};
   repaint_ = true;
   CheckSize(false);
@@ -268,13 +275,38 @@ void TerminalPlatform::PrintKeptLines() {
 }
 
 void TerminalPlatform::ReleaseTerminal() {
-  Present();
+  if (!active_) return;
   GiveBackTerminal();
+  // The normal screen, cleared, shows screen memory, and the program starts
+  // writing where its cursor stands, in the terminal's own attributes.
+  TerminalState fresh;
+  std::string out;
+  flush_.Repaint(screen_, fresh, out);
+  out += caps_.exitAttributeMode;
+  WriteQuietly(out.data(), out.size());
+  shown_ = screen_;
+  lent_ = true;
 }
 
 void TerminalPlatform::ReclaimTerminal() {
+  if (active_) return;
   std::string error;
-  if (!active_ && !TakeTerminal(error)) TerminalGone();
+  int rows = screen_.rows;
+  if (!TakeTerminal(error, false)) TerminalGone();
+  // The program may have left any attributes, cursor and character set:
+  // nothing about the terminal is known but what it shows, and that only
+  // while the size stayed the same.
+  Send(caps_.exitAttributeMode);
+  state_ = TerminalState{};
+  repaint_ = screen_.rows != rows;
+}
+
+void TerminalPlatform::ShowOwnScreen() {
+  if (!lent_ || !active_) return;
+  lent_ = false;
+  Send(caps_.enterCaMode);
+  state_ = TerminalState{};
+  repaint_ = true;
 }
 
 [[noreturn]] void TerminalPlatform::EndProgram(int exitCode) {
@@ -286,6 +318,7 @@ void TerminalPlatform::ReclaimTerminal() {
 // The terminal was closed (or can no longer be read or written): nothing
 // can be shown or asked any more, so the program ends as on SIGHUP.
 [[noreturn]] void TerminalPlatform::TerminalGone() {
+  RemoveFileAtEndNow();
   RestoreTerminalNow();
   active_ = false;
   signal(SIGHUP, SIG_DFL);
@@ -301,7 +334,7 @@ void TerminalPlatform::CheckSize(bool reportResize) {
     terminalRows_ = size.ws_row;
     terminalColumns_ = size.ws_col;
   }
-  tooSmall_ = terminalRows_ < 25 || terminalColumns_ < kScreenColumns;
+  tooSmall_ = terminalRows_ < kMinScreenRows || terminalColumns_ < kScreenColumns;
   noticeShown_ = false;
   int rows = ModeRowsFor(terminalRows_);
   bios_.profile.fontRows = rows;
@@ -316,11 +349,11 @@ void TerminalPlatform::ShowSizeNotice() {
   std::string out = caps_.exitAttributeMode + caps_.clearScreen;
   const std::string lines[] = {
       "Terminal too small",
-      "Tome needs 80x25,",
+      "Tome needs 80x24,",
       "this one is " + std::to_string(terminalColumns_) + "x" + std::to_string(terminalRows_) + ".",
   };
   for (int i = 0; i < 3; ++i) {
-    out += TerminalCaps::At(caps_.cursorAddress, i * kCapsColumns);
+    caps_.cursorAddress.Append(out, i, 0);
     out += lines[i];
   }
   out += caps_.cursorInvisible;

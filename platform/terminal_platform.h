@@ -10,10 +10,10 @@
 //
 // The display answers as a colour VGA (video mode 3, display code 08h), or
 // as a monochrome VGA (mode 7, code 07h) when the terminal has fewer than 8
-// colours or NO_COLOR is set to a non-empty value. Its text mode has 50
-// rows when the terminal has that many, else 43 when it has that many, else
-// 25; the screen sits at the terminal's top left. While the terminal is
-// smaller than 80 x 25 it shows a short notice instead. When the terminal
+// colours or NO_COLOR is set to a non-empty value. The screen has as many
+// rows as the terminal, 24 to 50 (a taller terminal shows 50), and sits at
+// its top left; the 8x8 font gives those rows too. While the terminal is
+// smaller than 80 x 24 it shows a short notice instead. When the terminal
 // changes size the screen is repainted, the new row count goes into screen
 // memory, and ReadKey reports BiosKey{0, kResizeScan} once.
 #pragma once
@@ -60,16 +60,14 @@ class TerminalPlatform : public Platform {
   void KeepOnNormalScreen(const std::string& line) override { keptLines_.push_back(line); }
   [[noreturn]] void EndProgram(int exitCode) override;
 
-  // Around running another program: ReleaseTerminal gives the terminal back
-  // in its normal mode with the signal dispositions found at start;
-  // ReclaimTerminal takes it again and repaints the whole screen.
-  void ReleaseTerminal();
-  void ReclaimTerminal();
+  void ReleaseTerminal() override;
+  void ReclaimTerminal() override;
+  void ShowOwnScreen() override;
 
  private:
   TerminalPlatform(TerminalCaps caps, ColourModel model);
 
-  bool TakeTerminal(std::string& error);
+  bool TakeTerminal(std::string& error, bool enterScreen = true);
   void GiveBackTerminal();
   void PrintKeptLines();
   void CheckSize(bool reportResize);
@@ -87,9 +85,11 @@ class TerminalPlatform : public Platform {
   KeyDecoder decoder_;           // terminal bytes to keys
   bool active_ = false;          // the terminal is ours (raw, alternate screen)
   bool repaint_ = true;          // the next Present draws everything
-  bool tooSmall_ = false;        // the terminal is under 80 x 25
+  bool tooSmall_ = false;        // the terminal is under 80 x 24
   bool noticeShown_ = false;     // ... and the notice about it is on it
   bool resizeToReport_ = false;  // ReadKey owes a kResizeScan report
+  bool lent_ = false;            // another program has (or last had) the terminal
+  bool normalModeKnown_ = false;  // normalMode_ holds the modes found at start
   int terminalRows_ = 25, terminalColumns_ = 80;
   int64_t lastTickMs_ = 0;              // when the decoder last heard of bytes or time
   termios normalMode_{};                // the terminal's modes found at start

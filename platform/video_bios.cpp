@@ -84,7 +84,7 @@ void VideoBios::Interrupt(Registers& regs) {
       break;
     case 0x11:
       if (regs.al() == 0x12 && profile.egaInformation) {
-        screen_.rows = std::clamp(profile.fontRows, 25, kMaxScreenRows);
+        screen_.rows = std::clamp(profile.fontRows, kMinScreenRows, kMaxScreenRows);
       }
       break;
     case 0x12:
@@ -121,10 +121,11 @@ void VideoBios::EgaServices(Registers& regs) {
   }
 }
 
-// Bit 7 of the mode asks to keep screen memory as it is.
+// Bit 7 of the mode asks to keep screen memory as it is. A text mode has 25
+// rows, or fewer where the display has fewer (a terminal of 24 rows).
 void VideoBios::SetMode(uint8_t mode) {
   profile.videoMode = mode & 0x7F;
-  ResetScreen(25, (mode & 0x80) != 0);
+  ResetScreen(std::clamp(profile.fontRows, kMinScreenRows, 25), (mode & 0x80) != 0);
 }
 
 void VideoBios::ResetScreen(int rows, bool keepCells) {

@@ -29,7 +29,7 @@ struct AdapterProfile {
   bool vgaSaveState = false;                  // AX=1C00h answered (VGA)
   bool blinkToggle = false;                   // AX=1003h answered (EGA, MCGA, VGA)
   bool cgaModeRegister = false;               // port 3D8h switches blinking (CGA)
-  int fontRows = 25;                          // rows of text with the 8x8 font (AX=1112h); 25: none
+  int fontRows = 25;  // rows of text with the 8x8 font (AX=1112h); 25: none; under 25: all rows
   bool monoEquipment = false;                 // equipment word: initial mode 80x25 monochrome
 };
 

@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "book/book_loader.h"
 #include "book/line_reader.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
+#include "tools/book_program.h"
 #include "tools/input_file.h"
 #include "tools/picture_block.h"
 #include "tools/text_line.h"
-#include "tools/utf8.h"
 
 namespace tome {
 
@@ -253,7 +255,7 @@ bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
     what = "book image";
     return true;
   }
-  switch (LoadBook(path, image, nullptr, 0)) {
+  switch (ReadAppendedBook(path, image)) {
     case LoadResult::Appended:
       what = "book executable (" + std::to_string(*size - kImageSize - kTrailerSize) +
              " bytes of viewer, the image, the trailer)";
@@ -261,11 +263,27 @@ bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
     case LoadResult::Damaged:
       error = path + ": the appended book is damaged (wrong length or CRC)";
       return false;
+    case LoadResult::Unreadable:
+      error = "cannot read " + path;
+      return false;
     case LoadResult::BuiltIn:
       break;
   }
-  error = path + " is neither a book image nor a book executable";
-  return false;
+  // A program that holds its book in place of the built-in one.
+  constexpr size_t kProgramBytesMax = 256u << 20;
+  std::string program, problem;
+  const std::optional<LinkedImage> linked =
+      ReadInputFile(path, kProgramBytesMax, program, problem)
+          ? FindLinkedImage({reinterpret_cast<const uint8_t*>(program.data()), program.size()})
+          : std::nullopt;
+  if (!linked) {
+    error = path + " is neither a book image nor a book executable";
+    return false;
+  }
+  std::copy_n(program.begin() + linked->offset, kImageSize, image.bytes.begin());
+  what = linked->bound ? "book executable (the book in the viewer's read-only data)"
+                       : "tome viewer (its built-in book)";
+  return true;
 }
 
 std::string DumpBook(const BookImage& b, const std::string& heading) {

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "book/book_loader.h"
+#include "tools/book_program.h"
 #include "tools/input_file.h"
 #include "tools/output_file.h"
 #include "tools/source_parser.h"
@@ -44,10 +46,18 @@ bool WriteBook(const BookOutput& request, std::string& message, CompileStats* st
   OutputRequest out{request.output, {}, !request.imageOnly, book.inputs};
   out.keep.push_back(request.viewer);
   out.keep.insert(out.keep.end(), request.keep.begin(), request.keep.end());
+  // A book program is the viewer with the book in place of its linked one;
+  // a viewer without one gets the book appended, with its trailer.
   if (!request.imageOnly && !ReadViewer(request.viewer, out.pieces.emplace_back(), message))
     return false;
-  out.pieces.emplace_back(image->bytes.begin(), image->bytes.end());
-  if (!request.imageOnly) out.pieces.push_back(MakeTrailer(image->bytes.data(), kImageSize));
+  const std::optional<LinkedImage> linked =
+      request.imageOnly ? std::nullopt : FindLinkedImage(out.pieces.back());
+  if (linked) {
+    BindInPlace(out.pieces.back(), *linked, *image);
+  } else {
+    out.pieces.emplace_back(image->bytes.begin(), image->bytes.end());
+    if (!request.imageOnly) out.pieces.push_back(MakeTrailer(image->bytes.data(), kImageSize));
+  }
   if (!WriteOutputFile(out, message)) {
     message = "tomebind: " + message;
     return false;

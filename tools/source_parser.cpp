@@ -15,7 +15,7 @@
 #include "tools/picture_block.h"
 #include "tools/source_reader.h"
 #include "tools/text_line.h"
-#include "tools/utf8.h"
+#include "platform/utf8.h"
 
 namespace tome {
 

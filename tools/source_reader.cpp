@@ -4,10 +4,10 @@
 #include <iterator>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "tools/input_file.h"
 #include "tools/picture_block.h"
 #include "tools/translit.h"
-#include "tools/utf8.h"
 
 namespace tome {
 

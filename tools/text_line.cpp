@@ -8,7 +8,7 @@
 #include "platform/cp437.h"
 #include "tools/colour_names.h"
 #include "tools/translit.h"
-#include "tools/utf8.h"
+#include "platform/utf8.h"
 
 namespace tome {
 

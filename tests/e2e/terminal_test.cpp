@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -66,10 +67,12 @@ TEST(TerminalTest, ASizeChangeIsReportedAndSetsTheRows) {
   session.Resize(80, 50);
   EXPECT_TRUE(session.WaitForText("key_echo rows=50"));
   EXPECT_TRUE(session.WaitForText("ascii=00 scan=FF"));
-  session.Resize(90, 46);
-  EXPECT_TRUE(session.WaitForText("key_echo rows=43"));
-  session.Resize(80, 42);
-  EXPECT_TRUE(session.WaitForText("key_echo rows=25"));
+  // Every row count from 24 to 50 is the terminal's own; a taller one shows 50.
+  for (int rows : {46, 24, 30, 43, 60, 25}) {
+    session.Resize(90, rows);
+    EXPECT_TRUE(session.WaitForText("key_echo rows=" + std::to_string(std::min(rows, 50))))
+        << rows << " rows";
+  }
 }
 
 TEST(TerminalTest, ATooSmallTerminalShowsANoticeUntilItGrows) {
@@ -79,9 +82,11 @@ TEST(TerminalTest, ATooSmallTerminalShowsANoticeUntilItGrows) {
   session.Resize(60, 20);
   EXPECT_TRUE(session.WaitForText("Terminal too small"));
   EXPECT_TRUE(session.WaitForText("this one is 60x20."));
+  session.Resize(80, 23);  // one row short
+  EXPECT_TRUE(session.WaitForText("this one is 80x23."));
   session.SendKeys({"x"});  // dropped: the reader cannot see what it would do
-  session.Resize(80, 25);
-  EXPECT_TRUE(session.WaitForText("key_echo rows=25"));
+  session.Resize(80, 24);
+  EXPECT_TRUE(session.WaitForText("key_echo rows=24"));
   EXPECT_EQ(session.Capture().find("Terminal too small"), std::string::npos);
   EXPECT_EQ(session.Capture().find("ascii=78"), std::string::npos);
 }
@@ -129,6 +134,7 @@ TEST(TerminalTest, SigtermGivesTheTerminalBack) {
 // What holds for every program on the terminal platform, shown with
 // key_echo and with screen_check: the program and what it shows when ready.
 struct Program {
+  const char* name;
   const char* path;
   const char* ready;
 };
@@ -173,8 +179,9 @@ TEST_P(EveryProgramTest, AnUnknownTerminalTypeEndsItWithAMessageAndExitCode1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EveryProgramTest,
-                         ::testing::Values(Program{KEY_ECHO_BIN, "key_echo rows="},
-                                           Program{SCREEN_CHECK_BIN, "Esc ends:"}));
+                         ::testing::Values(Program{"key_echo", KEY_ECHO_BIN, "key_echo rows="},
+                                           Program{"screen_check", SCREEN_CHECK_BIN, "Esc ends:"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TomeTest, AnUnknownTerminalTypeEndsItBeforeTheScreenIsTouched) {
   if (access(TOME_BIN, X_OK) != 0) GTEST_SKIP() << "tome is not built";

@@ -75,7 +75,7 @@ TEST_F(CliTest, ExecutableIsViewerImageAndTrailer) {
   EXPECT_EQ(exe.substr(exe.size() - kTrailerSize, 8), "TOMEBOOK");
 
   BookImage loaded;
-  EXPECT_EQ(LoadBook(out, loaded, nullptr, 0), LoadResult::Appended);
+  EXPECT_EQ(ReadAppendedBook(out, loaded), LoadResult::Appended);
   EXPECT_EQ(loaded.Title(), "Dump Me");
   EXPECT_NE(fs::status(out).permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_EQ(fs::status(img).permissions() & fs::perms::owner_exec, fs::perms::none);

@@ -2,6 +2,8 @@
 // its exit codes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -147,6 +149,27 @@ TEST_F(CliTest, TheOutputIsNeverAnInputTheViewerOrTomebind) {
     EXPECT_NE(run.output.find("would overwrite"), std::string::npos) << run.output;
     EXPECT_EQ(Contents(output), before);
   }
+}
+
+TEST_F(CliTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+  const std::string fifo = dir_.Path("fifo.tome");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string arguments, message;
+  };
+  for (const Case& c :
+       {Case{fifo + " -o " + dir_.Path("x"), "fifo.tome is not a regular file"},
+        Case{dir_.Path("") + " -o " + dir_.Path("x"), "is a directory"},
+        Case{source_ + " -o " + dir_.Path("x") + " --viewer /dev/zero",
+             "cannot read the viewer: /dev/zero is not a regular file"},
+        Case{"--dump /dev/zero", "/dev/zero is not a regular file"},
+        Case{"--dump " + fifo, "is not a regular file"}}) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult run = Tomebind(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+  EXPECT_FALSE(fs::exists(dir_.Path("x")));
 }
 
 TEST_F(CliTest, FailuresExitWithAMessage) {

@@ -16,6 +16,7 @@
 #include "platform/printer.h"
 #include "screen/primitives.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/main_loop.h"
 
 namespace tome {
 namespace {
@@ -309,6 +310,24 @@ TEST_F(PrintingTest, EscBetweenLinesStopsWithoutFormFeedOrFiller) {
   PrintRange(*v);
   EXPECT_EQ(TakeJob(), EpsonStart(66) + Header(1));
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");
+}
+
+// The key P prints only where the book's output rights allow it.
+TEST_F(PrintingTest, PIsAKeyWhereTheBookMayBePrinted) {
+  for (const int rights : {0, 1, 2, 3, 4}) {
+    SCOPED_TRACE(rights);
+    BookBuilder b = NumberedBook(3);
+    StartBook(b);
+    image->SetByte(offset::kOutputRights, static_cast<uint8_t>(rights));
+    v->printer = nullptr;  // never ready: P rings the bell and waits for a key
+    const bool prints = rights >= 1 && rights <= 3;
+    platform.PushText(prints ? "px" : "p");
+    platform.PushChar('q');
+    MainLoop(*v);
+    EXPECT_EQ(platform.bells, prints ? 1 : 0);
+    EXPECT_EQ(platform.KeysLeft(), 0u);
+    platform.bells = 0;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace tome {
 
 namespace {
@@ -105,6 +107,18 @@ int UnicodeToCp437(char32_t codePoint) {
     if (alias.codePoint == codePoint) return alias.code;
   }
   return -1;
+}
+
+bool Utf8ToCp437(std::string_view bytes, std::string& out) {
+  std::u32string text;
+  size_t bad = 0;
+  if (!DecodeUtf8(bytes, text, bad)) return false;
+  out.clear();
+  for (char32_t c : text) {
+    const int code = UnicodeToCp437(c);
+    out += code < 0 ? '?' : static_cast<char>(code);
+  }
+  return true;
 }
 
 }  // namespace tome

@@ -18,5 +18,8 @@ std::string Cp437StringToUtf8(std::string_view text);
 // characters 00h-1Fh and 7Fh map to themselves; the graphics glyphs of those
 // codes (U+263A ... and U+2302) map to their codes too.
 int UnicodeToCp437(char32_t codePoint);
+// A UTF-8 text in code page 437, each character without a CP437 form as "?".
+// False, and `out` undefined, when the bytes are not valid UTF-8.
+bool Utf8ToCp437(std::string_view bytes, std::string& out);
 
 }  // namespace tome

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "book/book_loader.h"
+#include "launch/swap_layer.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/terminal_platform.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  SwapInit();
   ScreenLayer screen(*platform);
   InitScreenLayer(screen);
   ViewerState viewer(screen, *image);

@@ -7,6 +7,7 @@
 
 #include "book/book_image.h"
 #include "book/line_reader.h"
+#include "launch/launcher.h"
 #include "platform/output_file.h"
 #include "screen/screen_layer.h"
 
@@ -18,6 +19,7 @@ struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
     reader.book = &book;
     reader.lineBlock = book.blockA();
+    launch.swapArea = std::span<const uint8_t>(book.descriptor(), kImageSize);
   }
 
   ScreenLayer& screen;  // the screen and keyboard layer
@@ -93,6 +95,12 @@ struct ViewerState {
   uint8_t ioError = 0;          // the operation CheckIo last looked at failed
   IoResult ioResult;            // pending result of file and printer operations
   uint8_t appendDefault = 'A';  // letter offered at the append/overwrite question
+
+  // Program links.
+  uint8_t noPause = 0;     // the link last parsed runs without the return pause
+  uint8_t noSwap = 0;      // ... and without the swap file
+  std::string linkParams;  // ... with these parameters (at most 80 characters)
+  LaunchState launch;      // program search, swap file, result of the last run
 };
 
 }  // namespace tome

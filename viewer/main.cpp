@@ -16,10 +16,13 @@
 int main(int argc, char** argv) {
   using namespace tome;
 
-  // A damaged book ends the program before the terminal is touched.
-  auto image = std::make_unique<BookImage>();
-  if (LoadBook(OwnExecutablePath(), *image) == LoadResult::Damaged) {
-    std::fprintf(stderr, "%s\n", kDamagedBookMessage);
+  // A damaged book, or one that cannot be read, ends the program before the
+  // terminal is touched.
+  BookImage image = BookImage::InPlace(tome_builtin_book);
+  const LoadResult loaded = LoadBook(OwnExecutablePath(), image);
+  if (loaded == LoadResult::Damaged || loaded == LoadResult::Unreadable) {
+    std::fprintf(stderr, "%s\n",
+                 loaded == LoadResult::Damaged ? kDamagedBookMessage : kUnreadableProgramMessage);
     return 1;
   }
 
@@ -36,7 +39,7 @@ int main(int argc, char** argv) {
   SwapInit();
   ScreenLayer screen(*platform);
   InitScreenLayer(screen);
-  ViewerState viewer(screen, *image);
+  ViewerState viewer(screen, image);
   viewer.printer = printer.get();
   RunViewer(viewer, std::vector<std::string>(argv + 1, argv + argc));
   platform->EndProgram(0);

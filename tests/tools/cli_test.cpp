@@ -151,6 +151,16 @@ TEST_F(CliTest, TheOutputIsNeverAnInputTheViewerOrTomebind) {
   }
 }
 
+TEST_F(CliTest, StatsAndTranslitReport) {
+  const std::string source = dir_.Write("typeset.tome", "It\u2019s \u201cdone\u201d\n");
+  const RunResult run = Tomebind(source + " --translit --stats --image -o " + dir_.Path("t.img"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* expected : {"tomebind: --translit replaced 3 characters\n", "1 text lines",
+                               "  block A: lines 1-1, ", "  block B: empty\n",
+                               "  phrase coding on\n"})
+    EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+}
+
 TEST_F(CliTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
   const std::string fifo = dir_.Path("fifo.tome");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

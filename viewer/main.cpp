@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "book/book_loader.h"
+#include "launch/swap_layer.h"
 #include "platform/files.h"
+#include "platform/printer.h"
 #include "platform/terminal_platform.h"
 #include "screen/screen_layer.h"
 #include "viewer/startup.h"
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The printer is opened once, before the terminal is taken over.
+  std::unique_ptr<Printer> printer = Printer::FromEnvironment();
+
   std::string error;
   std::unique_ptr<TerminalPlatform> platform = TerminalPlatform::Open(error);
   if (!platform) {
@@ -31,9 +36,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  SwapInit();
   ScreenLayer screen(*platform);
   InitScreenLayer(screen);
   ViewerState viewer(screen, image);
+  viewer.printer = printer.get();
   RunViewer(viewer, std::vector<std::string>(argv + 1, argv + argc));
   platform->EndProgram(0);
 }

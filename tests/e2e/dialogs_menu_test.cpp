@@ -22,12 +22,6 @@ std::string Fixture(const std::string& name) {
   return std::string(FIXTURE_DIR) + "/" + name;
 }
 
-std::string FirstLine(int section) {
-  char text[32];
-  std::snprintf(text, sizeof text, "Section %02d, line 1", section);
-  return text;
-}
-
 class MenuSession : public ::testing::Test {
  protected:
   void Start(const std::string& book, int rows = 25, bool holdOpen = false) {

@@ -171,6 +171,7 @@ void FindText(ViewerState& v) {
   const std::string_view key = v.searchKey;
   bool found = false;
   int position = 0;
+  std::string upper;
   int line = first;
   for (; line <= v.searchLast; ++line) {
     v.searchLine = static_cast<uint16_t>(line);
@@ -183,7 +184,8 @@ void FindText(ViewerState& v) {
     }
     ExtractLine(v.reader, static_cast<uint16_t>(line), false, v.lineText);
     if (key.empty()) continue;
-    std::string upper = UpperCase(v.lineText);
+    upper = v.lineText;  // keeps its capacity from line to line
+    UpperCaseInPlace(upper);
     const size_t at = std::string_view(upper).find(key);
     if (at != std::string_view::npos) {
       found = true;

@@ -3,6 +3,7 @@
 #include "viewer/main_loop.h"
 
 #include "output/export.h"
+#include "output/printing.h"
 #include "output/search.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
@@ -11,6 +12,7 @@
 #include "viewer/marking.h"
 #include "viewer/menu.h"
 #include "viewer/navigation.h"
+#include "viewer/program_links.h"
 #include "viewer/status_bars.h"
 
 namespace tome {
@@ -48,6 +50,12 @@ void ExportIfAllowed(ViewerState& v) {
   if (rights == 2 || rights == 3) ExportRange(v);
 }
 
+// P prints where the book allows printing (output rights 1, 2 or 3).
+void Print(ViewerState& v) {
+  const uint8_t rights = v.book.Byte(offset::kOutputRights);
+  if (rights >= 1 && rights <= 3) PrintRange(v);
+}
+
 // Keys without a character, by scan code after upper-casing: Ctrl+Left
 // (73h), Ctrl+Right (74h) and Ctrl+PgDn (76h) reach their rows that way, as
 // do Alt+F1 (as Up), Alt+F2 (PgUp), Alt+F8 (End), Alt+F9 (Down), Alt+F10
@@ -71,8 +79,7 @@ constexpr KeyRow kExtendedKeys[] = {
 };
 
 // Keys with a character (letters upper-cased). F10 arrives here as M and
-// Enter as R. The search, marking, output and link keys (F, R, Ctrl+L, B, P,
-// T, X) have no rows yet; Q ends the loop itself.
+// Enter as R; Q ends the loop itself.
 constexpr KeyRow kOrdinaryKeys[] = {
     {'M', Menu},        {kEsc, MenuOrQuit}, {' ', LineDown},    {'\t', ShiftRight8},
     {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark}, {kCtrlS, ReturnToBookmark},
@@ -82,6 +89,8 @@ constexpr KeyRow kOrdinaryKeys[] = {
     {'R', RepeatFindText},
     {kCtrlL, RepeatFindText},
     {'T', ExportIfAllowed},
+    {'P', Print},
+    {'X', SelectLink},
 };
 
 template <size_t N>

@@ -17,13 +17,23 @@ struct CodePair {
   std::string hp, epson;
 };
 const CodePair kCodes[] = {
-    {"\x1B(s5B", "\x1B" "E"},
-    {"\x1B(s0B", "\x1B" "F"},
-    {"\x1B(s1S", "\x1B" "4"},
-    {"\x1B(s0S", "\x1B" "5"},
+    {"\x1B(s5B",
+     "\x1B"
+     "E"},
+    {"\x1B(s0B",
+     "\x1B"
+     "F"},
+    {"\x1B(s1S",
+     "\x1B"
+     "4"},
+    {"\x1B(s0S",
+     "\x1B"
+     "5"},
     {"\x1B&dD", "\x1B-\x01"},
     {"\x1B&d@", "\x1B-\0"s},
-    {"", "\x1B" "C"},
+    {"",
+     "\x1B"
+     "C"},
 };
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 constexpr uint8_t kEsc = 27;
-constexpr int kNumberColumn = 73;    // the last digit of the page number
+constexpr int kNumberColumn = 73;     // the last digit of the page number
 constexpr int kHeaderEmptyLines = 5;  // below the number line of a normal page
 constexpr int kHeaderLines = 6;       // of a normal page, number line included
 constexpr int kBlanksPerTab = 8;
@@ -32,8 +32,20 @@ char AlternativeLineDrawing(uint8_t c) {
     case 179:
     case 186:
       return '|';
-    case 180: case 185: case 187: case 188: case 191: case 192: case 195:
-    case 197: case 200: case 201: case 204: case 206: case 217: case 218:
+    case 180:
+    case 185:
+    case 187:
+    case 188:
+    case 191:
+    case 192:
+    case 195:
+    case 197:
+    case 200:
+    case 201:
+    case 204:
+    case 206:
+    case 217:
+    case 218:
       return '+';
     default:
       return 0;

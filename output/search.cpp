@@ -13,6 +13,7 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
 #include "viewer/marking.h"
 #include "viewer/number_text.h"
@@ -45,26 +46,11 @@ bool AskSearch(ViewerState& v) {
   v.searchText = text;
   v.searchKey = UpperCase(v.searchText);
 
-  s.textAttr = v.promptAttr;
-  MoveCursor(s, 1, v.screenRows);
-  WriteHere(s, " <G>lobal or <L>ocal search? ");
-  WriteHere(s, v.searchGlobal ? "G " : "L ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-  CursorOn(s);
-  for (;;) {
-    const uint8_t key = UpperKey(ReadKeyCode(s));
-    if (s.extendedKey) continue;
-    if (key == kEsc) {
-      v.promptResult = kEsc;
-    } else if (key == 'G') {
-      v.searchGlobal = 1;
-    } else if (key == 'L') {
-      v.searchGlobal = 0;
-    } else if (key != kEnter) {
-      continue;
-    }
-    break;
-  }
+  const uint8_t key =
+      AskChoice(v, " <G>lobal or <L>ocal search? ", v.searchGlobal ? 'G' : 'L', "GL");
+  if (key == kEsc) v.promptResult = kEsc;
+  if (key == 'G') v.searchGlobal = 1;
+  if (key == 'L') v.searchGlobal = 0;
   CursorOff(s);
   UseTextAttr(v);
   DrawStatusBars(v);

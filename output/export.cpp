@@ -109,7 +109,7 @@ void ExportRange(ViewerState& v) {
   }
 
   uint8_t mode = 'O';
-  if (FileCanBeRead(v.exportName)) {
+  if (RegularFileExists(v.exportName)) {
     mode = AskAppendOrOverwrite(v);
     if (mode == kEsc) return;
   }

@@ -79,9 +79,8 @@ bool ProgressStep(ViewerState& v, int line) {
     const uint8_t key = ReadKeyCode(s);
     if (!s.extendedKey && key == kEsc) return true;
   }
-  const int percent = std::max(Percent(v, line), 0);
   WriteAt(s, kProgressColumn, v.screenRows, v.promptAttr,
-          NumberText(static_cast<uint16_t>(percent), 3) + "%");
+          NumberText(static_cast<uint16_t>(Percent(v, line)), 3) + "%");
   return false;
 }
 

@@ -147,6 +147,15 @@ TEST_F(ExportTest, TheNoticeShowsTheNameUpperCasedButTheFileIsNamedAsTyped) {
   EXPECT_FALSE(fs::exists(Path("SMALL.TXT")));
 }
 
+TEST_F(ExportTest, ANameIsKeptToEightyCharacters) {
+  StartWith(NumberedBook(1));
+  const std::string name = Path(std::string(100, 'n'));
+  Export('W', name);
+  ASSERT_LT(dir.size(), 70u);
+  EXPECT_EQ(v->exportName, name.substr(0, 80));
+  EXPECT_EQ(Read(name.substr(0, 80)), "\r\n\r\nLine 1\r\n");
+}
+
 TEST_F(ExportTest, AnExistingFileIsAppendedToOrOverwritten) {
   StartWith(NumberedBook(2));
   const std::string path = Path("old.txt");

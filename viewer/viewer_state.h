@@ -14,6 +14,18 @@
 namespace tome {
 
 class Printer;
+struct ViewerState;
+
+// The commands of the layers above the viewer: search, export and printing.
+// The program's entry binds them (BindOutputCommands), so the key loop
+// reaches them without the viewer calling upward; one left unbound does
+// nothing.
+struct OutputCommands {
+  void (*findText)(ViewerState&) = nullptr;
+  void (*repeatFindText)(ViewerState&) = nullptr;
+  void (*exportRange)(ViewerState&) = nullptr;
+  void (*printRange)(ViewerState&) = nullptr;
+};
 
 struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
@@ -25,6 +37,7 @@ struct ViewerState {
   ScreenLayer& screen;  // the screen and keyboard layer
   BookImage& book;      // the book in memory (descriptor changed in memory only)
   LineReader reader;    // selected block, line-kind flags, picture-cell values
+  OutputCommands output;  // search, export and printing, as the entry bound them
 
   // Position in the book.
   uint16_t topLine = 1;       // book line on the first row of the text window

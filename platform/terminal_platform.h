@@ -94,8 +94,6 @@ class TerminalPlatform : public Platform {
   int64_t lastTickMs_ = 0;              // when the decoder last heard of bytes or time
   termios normalMode_{};                // the terminal's modes found at start
   std::vector<std::string> keptLines_;  // for the normal screen at the end
-  std::string leaveBytes_;              // what gives the terminal back
-  std::string enterBytes_;              // what takes it
 };
 
 }  // namespace tome

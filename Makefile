@@ -27,11 +27,11 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# make fuzz: every fuzz target in turn, FUZZ_SECONDS each (default 60).
 fuzz: setup
-	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTOME_FUZZ=ON >/dev/null
-	@cmake --build $(BUILD)-fuzz --target fuzz_lines -j $(JOBS)
-	@mkdir -p $(BUILD)-fuzz/corpus
-	@$(BUILD)-fuzz/fuzz/fuzz_lines -max_total_time=$${FUZZ_SECONDS:-60} $(BUILD)-fuzz/corpus fuzz/corpus
+	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTOME_FUZZ=ON >/dev/null
+	@cmake --build $(BUILD)-fuzz --target fuzz_targets -j $(JOBS)
+	@sh scripts/fuzz.sh $(BUILD)-fuzz
 
 # make install [PREFIX=/usr/local] [DESTDIR=staging directory]: tome,
 # tomebind and HELP.DOC into PREFIX/bin (where tome's search along PATH

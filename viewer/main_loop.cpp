@@ -6,6 +6,7 @@
 #include "screen/keyboard.h"
 #include "viewer/help_viewer.h"
 #include "viewer/info_box.h"
+#include "viewer/marking.h"
 #include "viewer/menu.h"
 #include "viewer/navigation.h"
 #include "viewer/status_bars.h"
@@ -65,9 +66,9 @@ constexpr KeyRow kExtendedKeys[] = {
 // Enter as R. The search, marking, output and link keys (F, R, Ctrl+L, B, P,
 // T, X) have no rows yet; Q ends the loop itself.
 constexpr KeyRow kOrdinaryKeys[] = {
-    {'M', Menu},        {kEsc, MenuOrQuit}, {' ', LineDown},    {'\t', ShiftRight8},
-    {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark}, {kCtrlS, ReturnToBookmark},
-    {'I', ShowInfoBox}, {'H', ShowHelp},
+    {'M', Menu},        {kEsc, MenuOrQuit}, {' ', LineDown},      {'\t', ShiftRight8},
+    {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark},   {kCtrlS, ReturnToBookmark},
+    {'I', ShowInfoBox}, {'H', ShowHelp},    {'B', ToggleMarking},
 };
 
 template <size_t N>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "viewer/renderer.h"
+
 namespace tome {
 
 uint16_t LastVisibleLine(ViewerState& v) {
@@ -23,6 +25,18 @@ void UpdateMark(ViewerState& v) {
     v.markFirst = old;
     v.markLast = static_cast<uint16_t>(std::min<int>(old + maxLines - 1, v.lineCount));
   }
+}
+
+void ToggleMarking(ViewerState& v) {
+  if (v.marking) {
+    v.marking = 0;
+  } else {
+    v.marking = 1;
+    v.markFollows = 1;
+    v.markAnchor = LastVisibleLine(v);
+    v.markFirst = v.markLast = v.markAnchor;
+  }
+  DrawTextWindow(v);
 }
 
 }  // namespace tome

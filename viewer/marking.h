@@ -11,5 +11,8 @@ namespace tome {
 uint16_t LastVisibleLine(ViewerState& v);
 // Brings the marked block up to date after the window moved.
 void UpdateMark(ViewerState& v);
+// The B key: marking off when a block is marked, else a new block at the
+// last visible line whose end follows the window; the window is redrawn.
+void ToggleMarking(ViewerState& v);
 
 }  // namespace tome

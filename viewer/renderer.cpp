@@ -90,11 +90,14 @@ void DrawPictureCells(LineDraw& d, uint32_t pos) {
   }
 }
 
-// Draws the text bytes from pos on. Returns true when the walk ended on a
-// byte past column 80 that is followed by more of the line.
+// Draws the text bytes from pos on. Returns true when some element that takes
+// a column (a character, a tab, a phrase or part of one) lies past column 80,
+// so that the row hides part of the line. The walk ends at the first plain
+// character past column 80: nothing after it can be drawn.
 bool DrawTextBytes(LineDraw& d, uint32_t pos) {
   ViewerState& v = d.v;
   const LineReader& r = v.reader;
+  bool hidden = false;
   for (uint8_t c = r.At(pos); c != kCR; c = r.At(++pos)) {
     if (IsStyleCode(c)) {
       if (d.marked) continue;
@@ -110,19 +113,23 @@ bool DrawTextBytes(LineDraw& d, uint32_t pos) {
     } else if (c == kTab) {
       d.Run(d.column, v.drawAttr, ' ', kTabWidth);
       d.column += kTabWidth;
+      hidden = hidden || d.column > kLastColumn + 1;
     } else if (PhrasesOn(v) && IsPhraseCode(c)) {
       const std::string_view phrase = v.book.Phrase(c);
       d.Write(d.column, v.drawAttr, phrase);
       d.column += static_cast<int>(phrase.size());
+      hidden = hidden || d.column > kLastColumn + 1;
+    } else if (c == v.book.HiddenChar()) {
+      continue;  // shows nothing and takes no column
     } else if (d.column > kLastColumn) {
-      return r.At(pos + 1) != kCR;  // the element that no longer fits
-    } else if (c != v.book.HiddenChar()) {
+      return true;
+    } else {
       const char shown = c == kFormFeed ? ' ' : static_cast<char>(c);
       d.Write(d.column, v.drawAttr, std::string_view(&shown, 1));
       ++d.column;
     }
   }
-  return false;
+  return hidden;
 }
 
 }  // namespace

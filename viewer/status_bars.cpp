@@ -56,10 +56,6 @@ void WriteInTitleBar(ViewerState& v, int column, std::string_view text) {
   WriteAt(v.screen, column, 1, v.barAttr, text.substr(0, kLastColumn - column + 1));
 }
 
-void WriteBlanks(ViewerState& v, int column, int count) {
-  if (count > 0) WriteInTitleBar(v, column, std::string(count, ' '));
-}
-
 // The entry of the section holding topLine; lines before the first section
 // count as section 1.
 int CurrentEntry(const ViewerState& v) {
@@ -70,13 +66,18 @@ int CurrentEntry(const ViewerState& v) {
   return count;
 }
 
-}  // namespace
-
-void DrawStatusBars(ViewerState& v) {
+// The title bar without a section label: the title, blanks, the key part.
+void DrawTitleBar(ViewerState& v) {
   const std::string keys = KeyPart(v);
   std::string title = v.book.Title();
   title.resize(kLastColumn - keys.size(), ' ');
   WriteAt(v.screen, 1, 1, v.barAttr, title + keys);
+}
+
+}  // namespace
+
+void DrawStatusBars(ViewerState& v) {
+  DrawTitleBar(v);
 
   std::string bar = " L: ";
   bar += std::string(10, ' ');
@@ -103,7 +104,8 @@ void DrawPosition(ViewerState& v) {
 
 // Centres "§-name" between the title and the key part. When a long title
 // meets a long name the label runs on over the key part; every write still
-// stays inside row 1.
+// stays inside row 1. The bar is rewritten first, so that no part of an
+// earlier, longer label stays behind.
 void DrawSectionLabel(ViewerState& v, int entry) {
   const int t = static_cast<int>(v.book.Title().size());
   std::string name = v.book.MenuEntryText(entry);
@@ -115,10 +117,7 @@ void DrawSectionLabel(ViewerState& v, int entry) {
   const int leftmost = t <= 10 ? 12 : t + 2;
   while (length + left >= right - 1 && left - 1 >= leftmost) --left;
 
-  const int start = left + (right - left) / 2 - length / 2;
-  WriteBlanks(v, t + 1, start - t - 1);
-  WriteBlanks(v, start + length, right - (start + length));
-
+  DrawTitleBar(v);
   const std::string label = std::string(1, kSectionSign) + "-" + name;
   const int span = right - left + 1;
   const int labelLength = static_cast<int>(label.size());

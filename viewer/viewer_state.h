@@ -7,6 +7,7 @@
 
 #include "book/book_image.h"
 #include "book/line_reader.h"
+#include "platform/output_file.h"
 #include "screen/screen_layer.h"
 
 namespace tome {
@@ -80,7 +81,9 @@ struct ViewerState {
   uint16_t pageNumber = 0, pageLength = 0;
   uint8_t printerIsHP = 0;
   std::string printerCodes[7];
-  uint8_t ioError = 0;
+  uint8_t ioError = 0;          // the operation CheckIo last looked at failed
+  IoResult ioResult;            // pending result of file and printer operations
+  uint8_t appendDefault = 'A';  // letter offered at the append/overwrite question
 };
 
 }  // namespace tome

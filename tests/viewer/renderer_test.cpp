@@ -25,17 +25,33 @@ struct LineCase {
   std::string shown;  // the row as drawn (padded to 80)
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DrawLineCases : public ViewerFixture, public ::testing::WithParamInterface<LineCase> {};
 
 // Phrase 151 is " the" (four characters) in the builder's table.
 const LineCase kLineCases[] = {
-    {"TabAt73FillsToColumn80", A(72) + "\t" + "b", 0, 0, A(72) + Blanks(8)},
+    {"TabAt73FillsToColumn80", A(72) + "\t", 0, 0, A(72) + Blanks(8)},
     {"TabAt77DrawsFourBlanks", A(76) + "\tbc", 0, 0, A(76) + Blanks(3) + kCont},
-    {"TabAt81DrawsNothing", A(80) + "\t\tx", 0, 0, A(80)},
-    {"PhraseCutAtColumn80", A(77) + "\x97", 0, 0, A(77) + " th"},
-    {"PhraseCutThenMoreText", A(77) + "\x97" + "zz", 0, 0, A(77) + " t" + kCont},
-    {"EightyOneCharactersNoMark", A(81), 0, 0, A(80)},
+    // The continuation mark stands wherever anything that takes a column is
+    // left undrawn past column 80, and only then.
+    {"EightyCharactersNoMark", A(80), 0, 0, A(80)},
+    {"EightyOneCharactersMark", A(81), 0, 0, A(79) + kCont},
     {"EightyTwoCharactersMark", A(82), 0, 0, A(79) + kCont},
+    {"TabAt73ThenOneCharacterMark", A(72) + "\tb", 0, 0, A(72) + Blanks(7) + kCont},
+    {"TabAcrossColumn80Mark", A(76) + "\t", 0, 0, A(76) + Blanks(3) + kCont},
+    {"TabsAt81Mark", A(80) + "\t\tx", 0, 0, A(79) + kCont},
+    {"PhraseCutAtColumn80Mark", A(77) + "\x97", 0, 0, A(77) + " t" + kCont},
+    {"PhraseEndingAtColumn80NoMark", A(76) + "\x97", 0, 0, A(76) + " the"},
+    {"PhrasesOnlyPast80Mark", A(80) + "\x97\x97", 0, 0, A(79) + kCont},
+    {"PhraseAndOneCharacterPast80Mark", A(80) + "\x97" + "x", 0, 0, A(79) + kCont},
+    {"HiddenAndStyleCodesPast80NoMark",
+     A(80) + "\x1F\x06"
+             "\x1F\x05",
+     0, 0, A(80)},
+    {"ShiftedLineStillMarked", A(90), 0, 9, kShift + A(78) + kCont},
     {"ShiftEightOverTwoTabs", "\t\tText", 0, 8, kShift + Blanks(7) + "Text"},
     {"ShiftEightPlain", "abcdefghijklmn", 0, 8, kShift + "jklmn"},
     {"ShiftBeyondLine", "abc", 0, 20, kShift},

@@ -125,5 +125,26 @@ TEST_F(StatusBarsTest, LongTitleAndLongNameStayInRowOne) {
   }
 }
 
+// A label that ran over the key part must not leave any of itself behind when
+// the next one is shorter: the bar then reads as a fresh draw would.
+TEST_F(StatusBarsTest, ShorterLabelLeavesTheBarAsAFreshDraw) {
+  const std::string title(30, 'T');
+  BookBuilder b = NumberedBook(100);
+  b.Title(title).Menu({std::string(40, 'N'), "Short"}).Sections({1, 50});
+  platform.PushChar('C');
+  Start(b);
+  for (int help : {0, 1}) {
+    v->helpFound = static_cast<uint8_t>(help);
+    At(1);
+    DrawStatusBars(*v);
+    At(60);
+    DrawPosition(*v);
+    const std::string afterMove = Row(1);
+    DrawStatusBars(*v);
+    EXPECT_EQ(afterMove, Row(1)) << "help " << help;
+    EXPECT_NE(afterMove.find("\x15-Short"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace tome

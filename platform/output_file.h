@@ -1,0 +1,75 @@
+// Text files written by the program (an export), with DOS-style I/O results:
+// every operation leaves its outcome in an IoResult that the caller reads
+// and clears after it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace tome {
+
+// The pending result of file and printer operations: 0 while all went well,
+// else the error number (errno) of the first operation that failed. While a
+// result is pending, further operations on the same IoResult do nothing, so
+// that a failure is never overwritten before it has been read.
+struct IoResult {
+  int pending = 0;
+
+  void Fail(int error) {
+    if (pending == 0) pending = error;
+  }
+  // Reads the result and clears it, so that the next operation runs.
+  int Take() {
+    const int result = pending;
+    pending = 0;
+    return result;
+  }
+};
+
+// A text file opened for writing through a buffer of 1024 bytes: characters
+// are collected and written a block at a time, so a failing block write shows
+// up in the result of the character that filled the buffer (or of Close).
+class OutputTextFile {
+ public:
+  static constexpr int kBufferSize = 1024;
+
+  explicit OutputTextFile(IoResult& io) : io_(io) {}
+  ~OutputTextFile();  // closes an open file without reporting
+  OutputTextFile(const OutputTextFile&) = delete;
+  OutputTextFile& operator=(const OutputTextFile&) = delete;
+
+  // Creates the file, or truncates it when it exists (mode 0666 less the umask).
+  void Rewrite(const std::string& path);
+  // Opens an existing file for writing at its end.
+  void Append(const std::string& path);
+  bool IsOpen() const { return fd_ >= 0; }
+
+  void WriteChar(uint8_t c);
+  void WriteLineEnd();  // CR LF
+  // Writes what the buffer holds and closes the file.
+  void Close();
+  // Closes the file and deletes it, when its name still stands for the very
+  // file this object opened and that is a regular file. Results are dropped.
+  void CloseAndDelete();
+
+ private:
+  void Open(const std::string& path, int flags);
+  void Flush();
+
+  IoResult& io_;
+  int fd_ = -1;
+  std::string path_;
+  dev_t device_ = 0;  // identity of the open file, for CloseAndDelete
+  ino_t inode_ = 0;
+  bool regular_ = false;
+  uint8_t buffer_[kBufferSize];
+  int used_ = 0;
+};
+
+// True when the file can be opened for reading: the existence test before
+// an export (a directory or a device does not count as an existing file).
+bool FileCanBeRead(const std::string& path);
+
+}  // namespace tome

@@ -1,0 +1,26 @@
+#include "output/check_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "tests/viewer/viewer_fixture.h"
+
+namespace tome {
+namespace {
+
+using CheckIoTest = ViewerFixture;
+
+TEST_F(CheckIoTest, ReadsAndClearsThePendingResult) {
+  BookBuilder b = NumberedBook(3);
+  Start(b);
+  v->ioResult.Fail(ENOSPC);
+  CheckIo(*v);
+  EXPECT_EQ(v->ioError, 1);
+  EXPECT_EQ(v->ioResult.pending, 0);
+  CheckIo(*v);
+  EXPECT_EQ(v->ioError, 0);
+}
+
+}  // namespace
+}  // namespace tome

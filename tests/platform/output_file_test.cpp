@@ -1,0 +1,173 @@
+#include "platform/output_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tome {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tome-out-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Path(const std::string& name) { return dir + "/" + name; }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void Write(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  void Put(OutputTextFile& f, const std::string& text) {
+    for (char c : text) f.WriteChar(static_cast<uint8_t>(c));
+  }
+
+  std::string dir;
+  IoResult io;
+};
+
+TEST_F(OutputFileTest, RewriteCreatesOrTruncatesAndAppendAddsAtTheEnd) {
+  const std::string path = Path("out.txt");
+  Write(path, "old content\r\n");
+  {
+    OutputTextFile f(io);
+    f.Rewrite(path);
+    Put(f, "one");
+    f.WriteLineEnd();
+    f.Close();
+  }
+  EXPECT_EQ(io.Take(), 0);
+  EXPECT_EQ(Read(path), "one\r\n");
+  OutputTextFile f(io);
+  f.Append(path);
+  Put(f, "two");
+  f.Close();
+  EXPECT_EQ(io.Take(), 0);
+  EXPECT_EQ(Read(path), "one\r\ntwo");
+}
+
+TEST_F(OutputFileTest, CharactersReachTheFileInBlocksOf1024) {
+  const std::string path = Path("blocks.txt");
+  OutputTextFile f(io);
+  f.Rewrite(path);
+  Put(f, std::string(1023, 'a'));
+  EXPECT_EQ(fs::file_size(path), 0u);
+  f.WriteChar('b');
+  EXPECT_EQ(fs::file_size(path), 1024u);
+  f.WriteChar('c');
+  f.Close();
+  EXPECT_EQ(fs::file_size(path), 1025u);
+  EXPECT_EQ(io.Take(), 0);
+}
+
+TEST_F(OutputFileTest, OpenFailuresAreReported) {
+  fs::create_directory(Path("adir"));
+  const struct {
+    const char* what;
+    std::string path;
+    bool append;
+  } cases[] = {
+      {"missing directory", Path("none/out.txt"), false},
+      {"a directory", Path("adir"), false},
+      {"append to a missing file", Path("missing.txt"), true},
+      {"empty name", "", false},
+  };
+  for (const auto& c : cases) {
+    OutputTextFile f(io);
+    if (c.append) {
+      f.Append(c.path);
+    } else {
+      f.Rewrite(c.path);
+    }
+    EXPECT_NE(io.Take(), 0) << c.what;
+    EXPECT_FALSE(f.IsOpen()) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(Path("missing.txt")));
+}
+
+TEST_F(OutputFileTest, AFullDeviceFailsAtTheBlockOrAtClose) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  OutputTextFile f(io);
+  f.Rewrite("/dev/full");
+  ASSERT_EQ(io.Take(), 0);
+  Put(f, std::string(1023, 'a'));
+  EXPECT_EQ(io.Take(), 0);
+  f.WriteChar('a');
+  EXPECT_EQ(io.Take(), ENOSPC);
+  f.WriteChar('b');
+  EXPECT_EQ(io.Take(), 0);  // the buffer is taken again
+  f.Close();
+  EXPECT_EQ(io.Take(), ENOSPC);
+}
+
+TEST_F(OutputFileTest, APendingResultStopsFurtherOperations) {
+  const std::string path = Path("pending.txt");
+  OutputTextFile f(io);
+  f.Rewrite(path);
+  io.Fail(EIO);
+  io.Fail(ENOSPC);  // the first failure stays
+  Put(f, "lost");
+  EXPECT_EQ(io.Take(), EIO);
+  Put(f, "kept");
+  f.Close();
+  EXPECT_EQ(io.Take(), 0);
+  EXPECT_EQ(Read(path), "kept");
+}
+
+TEST_F(OutputFileTest, CloseAndDeleteRemovesOnlyTheFileItOpened) {
+  const std::string path = Path("gone.txt");
+  {
+    OutputTextFile f(io);
+    f.Rewrite(path);
+    Put(f, "x");
+    f.CloseAndDelete();
+  }
+  EXPECT_FALSE(fs::exists(path));
+
+  // The name now stands for another file: that one stays.
+  const std::string other = Path("other.txt");
+  {
+    OutputTextFile f(io);
+    f.Rewrite(path);
+    Write(other, "someone else's");
+    fs::rename(other, path);
+    f.CloseAndDelete();
+  }
+  EXPECT_EQ(Read(path), "someone else's");
+
+  if (access("/dev/full", W_OK) == 0) {
+    OutputTextFile f(io);
+    f.Rewrite("/dev/full");
+    f.CloseAndDelete();
+    EXPECT_TRUE(fs::exists("/dev/full"));
+  }
+  EXPECT_EQ(io.Take(), 0);
+}
+
+TEST_F(OutputFileTest, OnlyARegularFileCountsAsExisting) {
+  Write(Path("here.txt"), "x");
+  fs::create_directory(Path("adir"));
+  EXPECT_TRUE(FileCanBeRead(Path("here.txt")));
+  EXPECT_FALSE(FileCanBeRead(Path("adir")));
+  EXPECT_FALSE(FileCanBeRead(Path("missing.txt")));
+  EXPECT_FALSE(FileCanBeRead(""));
+}
+
+}  // namespace
+}  // namespace tome

@@ -1,0 +1,219 @@
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace tome {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PrinterSetting, NamesADeviceAFileOrACommand) {
+  struct Case {
+    const char* value;
+    bool isCommand;
+    std::string target;
+    bool create;
+  };
+  const Case cases[] = {
+      {nullptr, false, "/dev/lp0", false},
+      {"", false, "/dev/lp0", false},
+      {"/tmp/print.out", false, "/tmp/print.out", true},
+      {"relative name", false, "relative name", true},
+      {"|lp -o raw", true, "lp -o raw", true},
+      {"|", true, "", true},
+  };
+  for (const Case& c : cases) {
+    PrinterDestination d = ParsePrinterSetting(c.value);
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    EXPECT_EQ(d.isCommand, c.isCommand);
+    EXPECT_EQ(d.target, c.target);
+    EXPECT_EQ(d.create, c.create);
+  }
+}
+
+// Port status registers as Linux reads them: bit 7 high when not busy, bit 3
+// high when there is no error.
+TEST(PrinterStatus, ReadyOnlyWhenNotBusySelectedWithoutErrorWithPaper) {
+  struct Case {
+    int port;
+    bool ready;
+  };
+  const Case cases[] = {
+      {0x98, true},   // not busy, selected, no error, paper
+      {0xDF, true},   // acknowledge and the low bits do not count
+      {0x18, false},  // busy
+      {0xB8, false},  // paper out
+      {0x88, false},  // not selected (off line)
+      {0x90, false},  // error
+      {0x00, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    EXPECT_EQ(StatusSaysReady(BiosPrinterStatus(c.port)), c.ready);
+  }
+  EXPECT_EQ(BiosPrinterStatus(0x98), 0x90);
+}
+
+class PrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tome-printer-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Path(const std::string& name) { return (fs::path(dir) / name).string(); }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static PrinterDestination Command(const std::string& command) {
+    return ParsePrinterSetting(("|" + command).c_str());
+  }
+  // Every byte value, several times over: more than a pipe holds.
+  static std::string AllBytes(int times) {
+    std::string bytes;
+    for (int t = 0; t < times; ++t)
+      for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes;
+  }
+
+  std::string dir;
+};
+
+TEST_F(PrinterTest, AFileIsCreatedAsTheUmaskSaysAndAppendedTo) {
+  const std::string file = Path("out.prn");
+  const mode_t old = umask(027);
+  {
+    Printer printer(ParsePrinterSetting(file.c_str()));
+    umask(old);
+    EXPECT_TRUE(printer.Ready());
+    printer.StartJob(nullptr);
+    EXPECT_EQ(printer.Send("first\r\n"), 0);
+    EXPECT_EQ(printer.EndJob(), 0);
+  }
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  Printer again(ParsePrinterSetting(file.c_str()));
+  const std::string bytes = AllBytes(40);
+  again.StartJob(nullptr);
+  for (char c : bytes) again.Send(std::string_view(&c, 1));
+  again.EndJob();
+  EXPECT_EQ(Read(file), "first\r\n" + bytes);
+}
+
+TEST_F(PrinterTest, ADestinationThatCannotBeOpenedIsNotReady) {
+  Printer missingDirectory(ParsePrinterSetting(Path("no/such/dir/out").c_str()));
+  EXPECT_FALSE(missingDirectory.Ready());
+  missingDirectory.StartJob(nullptr);
+  EXPECT_NE(missingDirectory.Send(AllBytes(20)), 0);
+  missingDirectory.EndJob();
+
+  Printer aDirectory(ParsePrinterSetting(dir.c_str()));
+  EXPECT_FALSE(aDirectory.Ready());
+
+  // The default device is never created where it is missing.
+  EXPECT_FALSE(ParsePrinterSetting(nullptr).create);
+
+  EXPECT_FALSE(Printer(Command("")).Ready());
+}
+
+TEST_F(PrinterTest, ADeviceWithoutPortStatusIsReadyAsAFileIs) {
+  Printer null(ParsePrinterSetting("/dev/null"));
+  EXPECT_TRUE(null.Ready());
+}
+
+TEST_F(PrinterTest, AFullDeviceGivesWriteErrorsAndTheJobGoesOn) {
+  Printer full(ParsePrinterSetting("/dev/full"));
+  ASSERT_TRUE(full.Ready());
+  full.StartJob(nullptr);
+  EXPECT_EQ(full.Send("small"), 0);  // not written yet
+  EXPECT_EQ(full.Send(AllBytes(20)), ENOSPC);
+  EXPECT_EQ(full.Send(AllBytes(20)), ENOSPC);  // tried again, not given up
+  EXPECT_EQ(full.EndJob(), 0);
+}
+
+TEST_F(PrinterTest, EachJobIsPipedToItsOwnRunOfTheCommand) {
+  const std::string file = Path("piped");
+  Printer printer(Command("cat >> '" + file + "'"));
+  ASSERT_TRUE(printer.Ready());
+  const std::string bytes = AllBytes(600);  // 150 KiB: more than the pipe holds
+  for (int job = 0; job < 2; ++job) {
+    printer.StartJob(nullptr);
+    for (size_t i = 0; i < bytes.size(); i += 100) EXPECT_EQ(printer.Send(bytes.substr(i, 100)), 0);
+    EXPECT_EQ(printer.EndJob(), 0);
+    // EndJob has waited for the command, so its output is complete.
+    EXPECT_EQ(Read(file).size(), bytes.size() * (job + 1));
+  }
+  EXPECT_EQ(Read(file), bytes + bytes);
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a command was left unreaped";
+}
+
+// A command that ends before it has read the job: the rest of the job is
+// write errors, not a SIGPIPE that would end this test program.
+TEST_F(PrinterTest, ACommandThatExitsEarlyGivesWriteErrors) {
+  signal(SIGPIPE, SIG_DFL);
+  Printer printer(Command("exit 3"));
+  printer.StartJob(nullptr);
+  int errors = 0;
+  for (int i = 0; i < 50; ++i) errors += printer.Send(AllBytes(20)) != 0;
+  printer.EndJob();
+  EXPECT_GT(errors, 0);
+  EXPECT_FALSE(printer.Abandoned());
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+
+  Printer missing(Command("no-such-command-for-tome-tests"));
+  missing.StartJob(nullptr);
+  for (int i = 0; i < 50; ++i) missing.Send(AllBytes(20));
+  missing.EndJob();
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+// A command that stops reading: the printer waits, asks the cancel check,
+// and on cancel ends the command and drops the rest of the job.
+TEST_F(PrinterTest, ACancelEndsAJobStalledByACommandThatStoppedReading) {
+  const std::string pidFile = Path("pid");
+  Printer printer(Command("echo $$ > '" + pidFile + "'; exec sleep 60"));
+  int asked = 0;
+  printer.StartJob([&] { return ++asked >= 3; });
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100 && !printer.Abandoned(); ++i) printer.Send(AllBytes(40));
+  EXPECT_TRUE(printer.Abandoned());
+  EXPECT_EQ(asked, 3);
+  EXPECT_NE(printer.Send("more"), 0);
+  printer.EndJob();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  const std::string pid = Read(pidFile);
+  ASSERT_FALSE(pid.empty());
+  EXPECT_FALSE(fs::exists("/proc/" + pid.substr(0, pid.find('\n'))));
+}
+
+// The end of a job waits for the command; the cancel check ends that wait too.
+TEST_F(PrinterTest, ACancelEndsTheWaitForACommandThatDoesNotEnd) {
+  Printer printer(Command("exec sleep 60 < /dev/null"));
+  int asked = 0;
+  printer.StartJob([&] { return ++asked >= 2; });
+  printer.Send("a short job");
+  const auto start = std::chrono::steady_clock::now();
+  printer.EndJob();
+  EXPECT_TRUE(printer.Abandoned());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+}  // namespace
+}  // namespace tome

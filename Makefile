@@ -33,17 +33,19 @@ fuzz: setup
 	@cmake --build $(BUILD)-fuzz --target fuzz_targets -j $(JOBS)
 	@sh scripts/fuzz.sh $(BUILD)-fuzz
 
-# make install [PREFIX=/usr/local] [DESTDIR=staging directory]: tome,
-# tomebind and HELP.DOC into PREFIX/bin (where tome's search along PATH
-# finds the help file), the manual pages into PREFIX/share/man/man1.
-# make uninstall, with the same PREFIX and DESTDIR, removes exactly those.
-INSTALLED = bin/tome bin/tomebind bin/HELP.DOC share/man/man1/tome.1 share/man/man1/tomebind.1
+# make install [PREFIX=/usr/local] [DESTDIR=staging directory]: tome and
+# tomebind into PREFIX/bin, HELP.DOC into PREFIX/share/tome (where tome
+# looks for it beside its bin), the manual pages into PREFIX/share/man/man1.
+# make uninstall, with the same PREFIX and DESTDIR, removes exactly those
+# (and share/tome once it is empty).
+INSTALLED = bin/tome bin/tomebind share/tome/HELP.DOC share/man/man1/tome.1 share/man/man1/tomebind.1
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
 	@for f in $(INSTALLED); do rm -fv "$(DESTDIR)$(PREFIX)/$$f"; done
+	@rmdir "$(DESTDIR)$(PREFIX)/share/tome" 2>/dev/null || true
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz

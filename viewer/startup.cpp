@@ -2,6 +2,9 @@
 #include "viewer/startup.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "screen/console.h"
@@ -19,16 +22,40 @@ constexpr uint8_t kGraphicsModesAbove = 7;
 constexpr char kHelpFileName[] = "HELP.DOC";
 constexpr size_t kMarginMax = 80;
 
-// The help file, looked up in the current directory and then along PATH. The
-// full path is kept whole, however long, so the help viewer opens exactly
-// the file that was found.
+// Where the help file is looked for: the current directory, the PATH
+// directories (empty entries left out), then beside the running program
+// and in ../share/tome beside it, where an installation puts it.
+std::vector<std::string> HelpDirectories() {
+  std::vector<std::string> directories = {"."};
+  for (std::string& entry : SplitDirectoryList(GetEnvironment("path"))) {
+    if (!entry.empty()) directories.push_back(std::move(entry));
+  }
+  const std::string self = OwnExecutablePath();
+  const size_t slash = self.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string beside = self.substr(0, slash + 1);
+    directories.push_back(beside);
+    directories.push_back(beside + "../share/tome");
+  }
+  return directories;
+}
+
+// Only whether there is a help file is needed for the first screen (the
+// title bar shows F1 or not); where it is, the help page asks when opened.
 void FindHelpFile(ViewerState& v) {
-  v.helpPath = SearchFileOnList(".;" + GetEnvironment("path"), kHelpFileName);
-  v.helpFound = v.helpPath.empty() ? 0 : 1;
-  if (v.helpFound) v.helpPath = FullPath(v.helpPath);
+  v.helpPath.clear();
+  v.helpFound = FileInDirectories(HelpDirectories(), kHelpFileName) ? 1 : 0;
 }
 
 }  // namespace
+
+const std::string& HelpFilePath(ViewerState& v) {
+  if (v.helpFound && v.helpPath.empty()) {
+    v.helpPath = SearchFileInDirectories(HelpDirectories(), kHelpFileName);
+    if (!v.helpPath.empty()) v.helpPath = FullPath(v.helpPath);
+  }
+  return v.helpPath;
+}
 
 void RunViewer(ViewerState& v, const std::vector<std::string>& args) {
   StartUp(v, args);

@@ -26,6 +26,10 @@ void ClearBottomRow(ViewerState& v);
 // fg 15, bg 1 and true on a colour display; fg 7, bg 0 and false otherwise.
 bool BoxColours(ViewerState& v, int& fg, int& bg);
 void PadMenuEntries(ViewerState& v);
+// The full path of the help file, looked up the first time it is asked for
+// (after the current directory and PATH, beside the program and in
+// ../share/tome beside it); kept whole, however long. Empty: none.
+const std::string& HelpFilePath(ViewerState& v);
 void ShutDown(ViewerState& v);
 
 }  // namespace tome

@@ -73,7 +73,7 @@ struct ViewerState {
   uint16_t argStatus = 0;    // conversion status of the colour argument; 0 valid
 
   // Help file.
-  std::string helpPath;  // full path of HELP.DOC; empty when none was found
+  std::string helpPath;  // full path of HELP.DOC once looked up (HelpFilePath)
   uint8_t helpFound = 0;
 
   // Output.

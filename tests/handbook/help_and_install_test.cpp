@@ -3,7 +3,6 @@
 // two manual pages where they belong, and make uninstall takes exactly those
 // away again.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,8 +65,9 @@ TEST(HelpDocTest, TheFirstPageHoldsTheEssentialKeys) {
       at = end + 2;
     }
   }
-  for (const char* key : {"PgDn", "PgUp", "Home", "End", "M", "+", "-", "S", "Ctrl+S", "F", "R",
-                          "Left", "Right", "Tab", "B", "T", "P", "X", "Alt+C", "I", "F1", "Q"})
+  for (const char* key :
+       {"PgDn", "PgUp",  "Home", "End", "M", "+", "-", "S",     "Ctrl+S", "F",  "R",
+        "Left", "Right", "Tab",  "B",   "T", "P", "X", "Alt+C", "I",      "F1", "Q"})
     EXPECT_TRUE(keys.count(key)) << key << " is missing from the first 21 lines";
 }
 
@@ -85,7 +85,8 @@ std::set<std::string> FilesBelow(const fs::path& root) {
 }
 
 TEST(InstallTest, InstallsFiveFilesAndUninstallRemovesExactlyThem) {
-  const fs::path stage = fs::temp_directory_path() / ("tome-install-test-" + std::to_string(getpid()));
+  const fs::path stage =
+      fs::temp_directory_path() / ("tome-install-test-" + std::to_string(getpid()));
   fs::remove_all(stage);
   fs::create_directories(stage / "usr/bin");
   const std::string other = (stage / "usr/bin/other-program").string();
@@ -93,14 +94,16 @@ TEST(InstallTest, InstallsFiveFilesAndUninstallRemovesExactlyThem) {
   ASSERT_NE(f, nullptr);
   std::fclose(f);
 
-  ASSERT_EQ(RunCommand("DESTDIR=" + stage.string() + " cmake --install " TOME_BUILD_DIR " --prefix /usr"), 0);
+  ASSERT_EQ(
+      RunCommand("DESTDIR=" + stage.string() + " cmake --install " TOME_BUILD_DIR " --prefix /usr"),
+      0);
   const std::set<std::string> expected = {
-      "usr/bin/tome",       "usr/bin/tomebind", "usr/bin/HELP.DOC", "usr/bin/other-program",
-      "usr/share/man/man1/tome.1", "usr/share/man/man1/tomebind.1"};
+      "usr/bin/tome",          "usr/bin/tomebind",          "usr/share/tome/HELP.DOC",
+      "usr/bin/other-program", "usr/share/man/man1/tome.1", "usr/share/man/man1/tomebind.1"};
   EXPECT_EQ(FilesBelow(stage), expected);
 
   ASSERT_EQ(RunCommand("make -C " TOME_SOURCE_DIR " uninstall BUILD=" TOME_BUILD_DIR " DESTDIR=" +
-                stage.string() + " PREFIX=/usr"),
+                       stage.string() + " PREFIX=/usr"),
             0);
   EXPECT_EQ(FilesBelow(stage), std::set<std::string>{"usr/bin/other-program"});
   fs::remove_all(stage);

@@ -89,9 +89,18 @@ TerminalPlatform::~TerminalPlatform() {
   PrintKeptLines();
 }
 
-// Raw mode, alternate screen, keypad mode and our signal handlers.
-bool TerminalPlatform::TakeTerminal(std::string& error) {
-  if (tcgetattr(STDIN_FILENO, &normalMode_) != 0 || !OpenSignalWakeUp()) {
+// Raw mode, alternate screen (unless `enterScreen` is false), keypad mode
+// and our signal handlers. The normal modes are those found the first time:
+// a program run meanwhile may have left the terminal in any mode.
+bool TerminalPlatform::TakeTerminal(std::string& error, bool enterScreen) {
+  if (!normalModeKnown_) {
+    if (tcgetattr(STDIN_FILENO, &normalMode_) != 0) {
+      error = CannotUseTerminal();
+      return false;
+    }
+    normalModeKnown_ = true;
+  }
+  if (!OpenSignalWakeUp()) {
     error = CannotUseTerminal();
     return false;
   }
@@ -106,10 +115,11 @@ bool TerminalPlatform::TakeTerminal(std::string& error) {
   handover.leave += caps_.keypadLocal;
   handover.leave += caps_.exitCaMode.empty() ? caps_.clearScreen : caps_.exitCaMode;
   handover.enter = caps_.enterCaMode + caps_.keypadXmit;
+  handover.keypadXmit = caps_.keypadXmit;
   handover.resetCursorStyle = caps_.resetCursorStyle;
   PrepareHandover(handover);
   InstallSignalHandlers();
-  if (!TakeTerminalNow()) {
+  if (!TakeTerminalNow(enterScreen)) {
     error = CannotUseTerminal();
     RestoreSignalHandlers();
     return false;
@@ -139,13 +149,38 @@ void TerminalPlatform::PrintKeptLines() {
 }
 
 void TerminalPlatform::ReleaseTerminal() {
-  Present();
+  if (!active_) return;
   GiveBackTerminal();
+  // The normal screen, cleared, shows screen memory, and the program starts
+  // writing where its cursor stands, in the terminal's own attributes.
+  TerminalState fresh;
+  std::string out;
+  flush_.Repaint(screen_, fresh, out);
+  out += caps_.exitAttributeMode;
+  Send(out);
+  shown_ = screen_;
+  lent_ = true;
 }
 
 void TerminalPlatform::ReclaimTerminal() {
+  if (active_) return;
   std::string error;
-  if (!active_ && !TakeTerminal(error)) TerminalGone();
+  int rows = screen_.rows;
+  if (!TakeTerminal(error, false)) TerminalGone();
+  // The program may have left any attributes, cursor and character set:
+  // nothing about the terminal is known but what it shows, and that only
+  // while the size stayed the same.
+  Send(caps_.exitAttributeMode);
+  state_ = TerminalState{};
+  repaint_ = screen_.rows != rows;
+}
+
+void TerminalPlatform::ShowOwnScreen() {
+  if (!lent_ || !active_) return;
+  lent_ = false;
+  Send(caps_.enterCaMode);
+  state_ = TerminalState{};
+  repaint_ = true;
 }
 
 [[noreturn]] void TerminalPlatform::EndProgram(int exitCode) {
@@ -157,11 +192,8 @@ void TerminalPlatform::ReclaimTerminal() {
 // The terminal was closed (or can no longer be read or written): nothing
 // can be shown or asked any more, so the program ends as on SIGHUP.
 [[noreturn]] void TerminalPlatform::TerminalGone() {
-  GiveTerminalBackNow();
   active_ = false;
-  signal(SIGHUP, SIG_DFL);
-  raise(SIGHUP);
-  _exit(128 + SIGHUP);
+  EndAsSignal(SIGHUP);
 }
 
 // Reads the terminal's size; from it the text mode's rows and whether the
@@ -191,7 +223,7 @@ void TerminalPlatform::ShowSizeNotice() {
       "this one is " + std::to_string(terminalColumns_) + "x" + std::to_string(terminalRows_) + ".",
   };
   for (int i = 0; i < 3; ++i) {
-    out += TerminalCaps::At(caps_.cursorAddress, i * kCapsColumns);
+    caps_.cursorAddress.Append(out, i, 0);
     out += lines[i];
   }
   out += caps_.cursorInvisible;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/process.h"
+
 namespace tome {
 
 namespace {
@@ -30,9 +32,12 @@ struct SignalContext {
   size_t leaveLength = 0;
   char enter[kBytesMax] = {};
   size_t enterLength = 0;
+  char keypadXmit[kBytesMax] = {};
+  size_t keypadXmitLength = 0;
   char resetStyle[kBytesMax] = {};
   size_t resetStyleLength = 0;
   struct sigaction found[NSIG] = {};  // dispositions found at start
+  bool foundKnown = false;            // ... have been read
   bool installed[NSIG] = {};          // ours is in place for this signal
 };
 SignalContext gContext;
@@ -142,13 +147,8 @@ void OnStop(int number) {
   errno = saved;
 }
 
-// A signal that ends the program: give the terminal back, then let the
-// signal do what it does by default.
 void OnEndSignal(int number) {
-  GiveTerminalBackNow();
-  SetDisposition(number, SIG_DFL);
-  Unblock(number);
-  raise(number);
+  EndAsSignal(number);
 }
 
 void (*HandlerFor(int number))(int) {
@@ -209,13 +209,20 @@ void PrepareHandover(const TerminalHandover& handover) {
   gContext.rawMode = handover.rawMode;
   CopyBytes(handover.leave, gContext.leave, gContext.leaveLength);
   CopyBytes(handover.enter, gContext.enter, gContext.enterLength);
+  CopyBytes(handover.keypadXmit, gContext.keypadXmit, gContext.keypadXmitLength);
   CopyBytes(handover.resetCursorStyle, gContext.resetStyle, gContext.resetStyleLength);
 }
 
 void InstallSignalHandlers() {
+  // The dispositions found the first time: a program run meanwhile changes none.
+  if (!gContext.foundKnown) {
+    for (int number = 1; number < NSIG; ++number) {
+      if (Handled(number)) sigaction(number, nullptr, &gContext.found[number]);
+    }
+    gContext.foundKnown = true;
+  }
   for (int number = 1; number < NSIG; ++number) {
     if (!Handled(number) || gContext.installed[number]) continue;
-    if (sigaction(number, nullptr, &gContext.found[number]) != 0) continue;
     // A signal ignored at start (nohup, no job control) stays ignored.
     bool ignored = gContext.found[number].sa_handler == SIG_IGN;
     if (ignored && number != SIGWINCH && number != SIGCONT) continue;
@@ -232,13 +239,26 @@ void RestoreSignalHandlers() {
   }
 }
 
-bool TakeTerminalNow() {
+bool TakeTerminalNow(bool enterScreen) {
   SignalsHeld held;
   gContext.reclaim = 0;
   if (tcsetattr(STDIN_FILENO, TCSADRAIN, &gContext.rawMode) != 0) return false;
   gContext.active = 1;
-  WriteQuietly(gContext.enter, gContext.enterLength);
+  if (enterScreen) {
+    WriteQuietly(gContext.enter, gContext.enterLength);
+  } else {
+    WriteQuietly(gContext.keypadXmit, gContext.keypadXmitLength);
+  }
   return true;
+}
+
+[[noreturn]] void EndAsSignal(int number) {
+  RemoveFileAtEndNow();
+  GiveTerminalBackNow();
+  SetDisposition(number, SIG_DFL);
+  Unblock(number);
+  raise(number);
+  _exit(128 + number);
 }
 
 void GiveTerminalBackNow() {

@@ -24,6 +24,7 @@ struct TerminalHandover {
   termios rawMode{};             // the modes the program uses
   std::string leave;             // bytes that give the terminal back
   std::string enter;             // bytes that take it again
+  std::string keypadXmit;        // ... without entering the alternate screen
   std::string resetCursorStyle;  // sent on leaving once the cursor's style was changed
 };
 
@@ -42,14 +43,20 @@ void PrepareHandover(const TerminalHandover& handover);
 void InstallSignalHandlers();
 void RestoreSignalHandlers();
 
-// Sets the raw mode and sends the bytes that take the terminal; false
-// (errno set) when the modes cannot be set. Signals wait meanwhile.
-bool TakeTerminalNow();
+// Sets the raw mode and sends the bytes that take the terminal (without
+// entering the alternate screen unless `enterScreen`); false (errno set)
+// when the modes cannot be set. Signals wait meanwhile.
+bool TakeTerminalNow(bool enterScreen = true);
 // Gives the terminal back at once if the program holds it; safe at any time.
 void GiveTerminalBackNow();
 // Whether the program holds the terminal now. After a stop it takes the
 // terminal again here, once the program is in the foreground.
 bool HoldsTerminal();
+
+// Ends the program as signal `number` does by default, after removing the
+// file registered with RemoveAtEnd and giving the terminal back; safe in a
+// signal handler.
+[[noreturn]] void EndAsSignal(int number);
 
 // The program changed the cursor's style, so leaving must reset it.
 void NoteCursorStyleChanged();

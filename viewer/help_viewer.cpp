@@ -127,7 +127,7 @@ bool DrawHelpPage(ViewerState& v) {
 }  // namespace
 
 void ShowHelp(ViewerState& v) {
-  if (!v.helpFound || !DrawHelpPage(v)) {
+  if (!HelpFound(v) || !DrawHelpPage(v)) {
     ShowMessage(v, kNoHelpMessage);
     return;
   }

@@ -40,17 +40,17 @@ std::vector<std::string> HelpDirectories() {
   return directories;
 }
 
-// Only whether there is a help file is needed for the first screen (the
-// title bar shows F1 or not); where it is, the help page asks when opened.
-void FindHelpFile(ViewerState& v) {
-  v.helpPath.clear();
-  v.helpFound = FileInDirectories(HelpDirectories(), kHelpFileName) ? 1 : 0;
-}
-
 }  // namespace
 
+bool HelpFound(ViewerState& v) {
+  if (v.helpFound == kHelpNotLookedUp) {
+    v.helpFound = FileInDirectories(HelpDirectories(), kHelpFileName) ? 1 : 0;
+  }
+  return v.helpFound != 0;
+}
+
 const std::string& HelpFilePath(ViewerState& v) {
-  if (v.helpFound && v.helpPath.empty()) {
+  if (HelpFound(v) && v.helpPath.empty()) {
     v.helpPath = SearchFileInDirectories(HelpDirectories(), kHelpFileName);
     if (!v.helpPath.empty()) v.helpPath = FullPath(v.helpPath);
   }
@@ -93,7 +93,10 @@ void StartUp(ViewerState& v, const std::vector<std::string>& args) {
   // Marked lines must stand out from the text of the scheme in force now.
   if (BackgroundOf(v.markAttr) == BackgroundOf(v.textAttr)) v.markAttr = MakeAttr(7, 0);
 
-  FindHelpFile(v);
+  // Whether there is a help file, and where, is asked when first needed
+  // (no first screen shows it): looking along PATH takes a while.
+  v.helpFound = kHelpNotLookedUp;
+  v.helpPath.clear();
 
   FillRect(v.screen, 1, 1, 80, v.screenRows, 7, 0, ' ');
   CursorOff(v.screen);

@@ -294,13 +294,14 @@ class HelpFileTest : public ViewerFixture {
 TEST_F(HelpFileTest, CurrentDirectoryFirstThenPath) {
   BookBuilder none = NumberedBook(3);
   Start(none);
-  EXPECT_EQ(v->helpFound, 0);
+  EXPECT_EQ(v->helpFound, kHelpNotLookedUp);  // start-up leaves it for later
+  EXPECT_FALSE(HelpFound(*v));
   EXPECT_EQ(HelpFilePath(*v), "");
 
   Touch(deep / "HELP.DOC");
   BookBuilder inPath = NumberedBook(3);
   Start(inPath);
-  EXPECT_EQ(v->helpFound, 1);
+  EXPECT_TRUE(HelpFound(*v));
   EXPECT_EQ(HelpFilePath(*v), (deep / "HELP.DOC").string());  // kept whole, however long
   EXPECT_GT(v->helpPath.size(), 80u);
 
@@ -310,7 +311,7 @@ TEST_F(HelpFileTest, CurrentDirectoryFirstThenPath) {
   setenv("PATH", (std::string("::") + deep.string() + ":").c_str(), 1);
   BookBuilder inCwd = NumberedBook(3);
   Start(inCwd);
-  EXPECT_EQ(v->helpFound, 1);
+  EXPECT_TRUE(HelpFound(*v));
   EXPECT_EQ(HelpFilePath(*v), (root / "cwd" / "help.doc").string());
 }
 

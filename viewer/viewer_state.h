@@ -90,8 +90,8 @@ struct ViewerState {
   uint16_t argStatus = 0;    // conversion status of the colour argument; 0 valid
 
   // Help file.
-  std::string helpPath;  // full path of HELP.DOC; empty when none was found
-  uint8_t helpFound = 0;
+  std::string helpPath;   // full path of HELP.DOC once looked up (HelpFilePath)
+  uint8_t helpFound = 0;  // 1 found, 0 not, kHelpNotLookedUp (HelpFound)
 
   // Printing (the page fields and printer codes are under Output).
   Printer* printer = nullptr;   // where jobs go; none: the printer is never ready

@@ -1,6 +1,7 @@
 #include "viewer/output_range.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "screen/keyboard.h"
@@ -19,9 +20,10 @@ constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr uint8_t kMarkedOnly = 3;  // outputRights: marked text only
 
 // Reads keys until Enter, Esc, C, M, S or W; extended keys are ignored.
-uint8_t ReadRangeKey(ViewerState& v) {
+// After a resize `redraw` puts the question back on the new bottom row.
+uint8_t ReadRangeKey(ViewerState& v, const std::function<void()>& redraw) {
   for (;;) {
-    const uint8_t key = UpperKey(ReadKeyCode(v.screen));
+    const uint8_t key = UpperKey(ReadPromptKey(v, redraw));
     if (v.screen.extendedKey) continue;
     if (key == kEnter || key == kEsc || key == 'C' || key == 'M' || key == 'S' || key == 'W')
       return key;
@@ -33,20 +35,24 @@ uint8_t ReadRangeKey(ViewerState& v) {
 void ChooseOutputRange(ViewerState& v) {
   ScreenLayer& s = v.screen;
   v.markFollows = 0;  // from now on the block stays where it is
-  v.drawAttr = v.promptAttr;
-  s.textAttr = v.drawAttr;
-  MoveCursor(s, 1, v.screenRows);
   v.promptResult = 0;
-  WriteAt(s, 1, v.screenRows, v.drawAttr, std::string(kScreenColumns, ' '));
-
   const uint8_t byDefault = v.marking ? 'M' : 'S';
-  uint8_t choice = 'M';
-  if (v.book.Byte(offset::kOutputRights) != kMarkedOnly) {
+  auto draw = [&] {
+    v.drawAttr = v.promptAttr;
+    s.textAttr = v.drawAttr;
+    MoveCursor(s, 1, v.screenRows);
+    WriteAt(s, 1, v.screenRows, v.drawAttr, std::string(kScreenColumns, ' '));
+    if (v.book.Byte(offset::kOutputRights) == kMarkedOnly) return;
     WriteHere(s, " <W>hole manuscript, <S>ection, s<C>reen, or <M>arked text? (or Esc) ");
     WriteHere(s, std::string(1, static_cast<char>(byDefault)) + " ");
     MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
     CursorOn(s);
-    choice = ReadRangeKey(v);
+  };
+  draw();
+
+  uint8_t choice = 'M';
+  if (v.book.Byte(offset::kOutputRights) != kMarkedOnly) {
+    choice = ReadRangeKey(v, draw);
     if (choice == kEnter) choice = byDefault;
     v.promptResult = choice == kEsc ? 27 : 0;
     CursorOff(s);

@@ -1,4 +1,5 @@
-#include "fuzz/fuzz_lines_body.h"
+#include "fuzz/fuzz_image.h"
+#include "fuzz/harnesses.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,63 +11,6 @@
 namespace tome {
 
 namespace {
-
-constexpr size_t kHeaderSize = 9;
-constexpr int kMaxListedLines = 32;
-constexpr uint32_t kTailSize = 1024;
-
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  size_t next = 0;
-
-  uint8_t Byte() { return next < size ? data[next++] : 0; }
-  uint16_t Word() {
-    const uint8_t low = Byte();
-    return static_cast<uint16_t>(low | (Byte() << 8));
-  }
-};
-
-void BuildImage(Input& in, BookImage& image, uint8_t& textAttr, int& listed) {
-  const uint16_t lineCount = in.Word();
-  const uint16_t splitLine = in.Word();
-  const uint8_t flags = in.Byte();
-  const uint8_t hiddenChar = in.Byte();
-  textAttr = in.Byte();
-  // Unused block bytes are carriage returns, so that walks stay short; flag
-  // bit 2 puts the fill byte in the last kTailSize bytes of each block, where
-  // a walk can run into the block's end.
-  const uint8_t fill = in.Byte();
-  listed = std::min<int>(in.Byte(), kMaxListedLines);
-
-  image.bytes.fill(kFillerByte);
-  image.SetWord(offset::kLineCount, lineCount);
-  image.SetWord(offset::kSplitLine, splitLine);
-  image.SetByte(offset::kPhraseCoding, flags & 1);
-  image.SetByte(offset::kHiddenChar, hiddenChar);
-  // Lines past k start at the offset made of two fill bytes.
-  std::fill_n(image.bytes.begin() + offset::LineOffset(1), 2 * kLinesMax, fill);
-  for (int n = 1; n <= listed; ++n) image.SetWord(offset::LineOffset(n), in.Word());
-
-  // Phrases of 0 to 8 (read as at most 6) letters, never style codes.
-  for (uint32_t i = 0; i < kPhraseCount; ++i) {
-    uint8_t* slot = image.bytes.data() + kPhraseTableOffset + kPhraseSlot * i;
-    slot[0] = i % 9;
-    for (uint32_t j = 1; j < kPhraseSlot; ++j) slot[j] = 'a' + (i + j) % 26;
-  }
-
-  std::fill_n(image.bytes.begin() + kBlockAOffset, 2 * kBlockSize, kCR);
-  if (flags & 4) {
-    std::fill_n(image.bytes.begin() + kBlockBOffset - kTailSize, kTailSize, fill);
-    std::fill_n(image.bytes.begin() + kPhraseTableOffset - kTailSize, kTailSize, fill);
-  }
-  const size_t rest = in.size > in.next ? in.size - in.next : 0;
-  const size_t forA = std::min<size_t>((rest + 1) / 2, kBlockSize);
-  const size_t forB = std::min<size_t>(rest - (rest + 1) / 2, kBlockSize);
-  std::copy_n(in.data + in.next, forA, image.bytes.begin() + kBlockAOffset);
-  const size_t atB = (flags & 2) ? kBlockSize - forB : 0;
-  std::copy_n(in.data + in.next + (rest + 1) / 2, forB, image.bytes.begin() + kBlockBOffset + atB);
-}
 
 std::string WithoutStyleCodes(const std::string& text) {
   std::string out;
@@ -131,13 +75,25 @@ std::string CheckCells(LineReader& r, uint16_t line) {
 
 }  // namespace
 
+std::string CheckBookLines(const BookImage& image) {
+  LineReader r;
+  r.book = &image;
+  r.lineCount = image.LineCount();
+  for (int line = 1; line <= r.lineCount; ++line) {
+    std::string error = CheckText(r, static_cast<uint16_t>(line));
+    if (error.empty() && r.isPicture) error = CheckCells(r, static_cast<uint16_t>(line));
+    if (!error.empty()) return error + " (line " + std::to_string(line) + ")";
+  }
+  return "";
+}
+
 std::string RunLineReaders(const uint8_t* data, size_t size) {
-  if (size < kHeaderSize) return "";
+  if (size < kFuzzImageHeaderSize) return "";
   auto image = std::make_unique<BookImage>();
-  Input in{data, size};
+  FuzzInput in{data, size};
   LineReader r;
   int listed = 0;
-  BuildImage(in, *image, r.textAttr, listed);
+  BuildFuzzImage(in, *image, r.textAttr, listed);
   r.book = image.get();
   r.lineCount = image->LineCount();
 

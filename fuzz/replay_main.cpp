@@ -1,41 +1,50 @@
-// Runs the line-reader harness over saved inputs: each argument is a file or
-// a directory of files. Built with the sanitizers by the tests, so the saved
-// inputs are checked for memory faults without libFuzzer.
+// Runs the harnesses over saved inputs: `fuzz_replay CORPUS` replays
+// CORPUS/<name>/* through the harness of that name, for every harness.
+// Built with the sanitizers by the tests, so the saved inputs (the seeds and
+// every input that once broke something) are checked for memory faults and
+// broken invariants without libFuzzer.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "fuzz/fuzz_lines_body.h"
+#include "fuzz/harnesses.h"
 
 namespace fs = std::filesystem;
 
-static bool Replay(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  const std::string error = tome::RunLineReaders(bytes.data(), bytes.size());
-  if (error.empty()) return true;
-  std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
-  return false;
-}
-
 int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_replay CORPUS\n");
+    return 2;
+  }
+  // Absolute: harnesses that work with files change the current directory.
+  const fs::path corpus = fs::absolute(argv[1]);
   int files = 0, failed = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (const tome::NamedHarness& harness : tome::kHarnesses) {
+    const fs::path folder = corpus / harness.name;
     std::vector<fs::path> paths;
-    if (fs::is_directory(argv[i])) {
-      for (const auto& entry : fs::directory_iterator(argv[i]))
+    if (fs::is_directory(folder))
+      for (const auto& entry : fs::directory_iterator(folder))
         if (entry.is_regular_file()) paths.push_back(entry.path());
-    } else {
-      paths.push_back(argv[i]);
+    std::sort(paths.begin(), paths.end());
+    if (paths.empty()) {
+      std::fprintf(stderr, "%s: no saved inputs\n", folder.c_str());
+      ++failed;
     }
-    for (const auto& path : paths) {
+    for (const fs::path& path : paths) {
+      std::ifstream in(path, std::ios::binary);
+      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
       ++files;
-      if (!Replay(path)) ++failed;
+      const std::string error = harness.run(bytes.data(), bytes.size());
+      if (!error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        ++failed;
+      }
     }
   }
   std::printf("replayed %d inputs, %d failed\n", files, failed);
-  return failed == 0 && files > 0 ? 0 : 1;
+  return failed == 0 ? 0 : 1;
 }

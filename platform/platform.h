@@ -109,6 +109,19 @@ class Platform {
   // screen once the terminal has been given back.
   virtual void KeepOnNormalScreen(const std::string& line) = 0;
 
+  // --- Another program on the terminal ----------------------------------
+  // ReleaseTerminal lends the terminal to another program: its normal screen,
+  // cleared and showing what screen memory holds (the cursor where screen
+  // memory has it), its normal mode, and the signal dispositions found at
+  // start. ReclaimTerminal takes it back once the program has ended (raw
+  // mode, our signal handling) but stays on the screen the program left:
+  // until ShowOwnScreen, a present sends only the cells changed since the
+  // release, so a line can be written over the program's output.
+  // ShowOwnScreen returns to the program's own screen, repainted whole.
+  virtual void ReleaseTerminal() {}
+  virtual void ReclaimTerminal() {}
+  virtual void ShowOwnScreen() {}
+
   // Gives the terminal back in its normal mode and ends the program. The test
   // double throws `ProgramEnded` instead, so a test can see the exit code.
   [[noreturn]] virtual void EndProgram(int exitCode) = 0;

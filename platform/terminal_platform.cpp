@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/process.h"
 
 namespace tome {
 
@@ -107,6 +108,7 @@ void OnStop(int) {
 // A signal that ends the program: give the terminal back, then let the
 // signal do what it would have done.
 void OnEndSignal(int signalNumber) {
+  RemoveFileAtEndNow();
   RestoreTerminalNow();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
@@ -203,11 +205,16 @@ TerminalPlatform::~TerminalPlatform() {
   PrintKeptLines();
 }
 
-// Raw mode, alternate screen, keypad mode and our signal handlers.
-bool TerminalPlatform::TakeTerminal(std::string& error) {
-  if (tcgetattr(STDIN_FILENO, &normalMode_) != 0) {
-    error = CannotUseTerminal();
-    return false;
+// Raw mode, alternate screen (unless `enterScreen` is false), keypad mode
+// and our signal handlers. The normal modes are those found the first time:
+// a program run meanwhile may have left the terminal in any mode.
+bool TerminalPlatform::TakeTerminal(std::string& error, bool enterScreen) {
+  if (!normalModeKnown_) {
+    if (tcgetattr(STDIN_FILENO, &normalMode_) != 0) {
+      error = CannotUseTerminal();
+      return false;
+    }
+    normalModeKnown_ = true;
   }
   termios raw = normalMode_;
   raw.c_iflag &=
@@ -242,7 +249,8 @@ bool TerminalPlatform::TakeTerminal(std::string& error) {
   }
   active_ = true;
   gContext.active = 1;
-  WriteQuietly(enterBytes_.data(), enterBytes_.size());
+  const std::string& enter = enterScreen ? enterBytes_ : caps_.keypadXmit;
+  WriteQuietly(enter.data(), enter.size());
   state_ = TerminalState{};
   repaint_ = true;
   CheckSize(false);
@@ -267,13 +275,38 @@ void TerminalPlatform::PrintKeptLines() {
 }
 
 void TerminalPlatform::ReleaseTerminal() {
-  Present();
+  if (!active_) return;
   GiveBackTerminal();
+  // The normal screen, cleared, shows screen memory, and the program starts
+  // writing where its cursor stands, in the terminal's own attributes.
+  TerminalState fresh;
+  std::string out;
+  flush_.Repaint(screen_, fresh, out);
+  out += caps_.exitAttributeMode;
+  WriteQuietly(out.data(), out.size());
+  shown_ = screen_;
+  lent_ = true;
 }
 
 void TerminalPlatform::ReclaimTerminal() {
+  if (active_) return;
   std::string error;
-  if (!active_ && !TakeTerminal(error)) TerminalGone();
+  int rows = screen_.rows;
+  if (!TakeTerminal(error, false)) TerminalGone();
+  // The program may have left any attributes, cursor and character set:
+  // nothing about the terminal is known but what it shows, and that only
+  // while the size stayed the same.
+  Send(caps_.exitAttributeMode);
+  state_ = TerminalState{};
+  repaint_ = screen_.rows != rows;
+}
+
+void TerminalPlatform::ShowOwnScreen() {
+  if (!lent_ || !active_) return;
+  lent_ = false;
+  Send(caps_.enterCaMode);
+  state_ = TerminalState{};
+  repaint_ = true;
 }
 
 [[noreturn]] void TerminalPlatform::EndProgram(int exitCode) {
@@ -285,6 +318,7 @@ void TerminalPlatform::ReclaimTerminal() {
 // The terminal was closed (or can no longer be read or written): nothing
 // can be shown or asked any more, so the program ends as on SIGHUP.
 [[noreturn]] void TerminalPlatform::TerminalGone() {
+  RemoveFileAtEndNow();
   RestoreTerminalNow();
   active_ = false;
   signal(SIGHUP, SIG_DFL);
@@ -319,7 +353,7 @@ void TerminalPlatform::ShowSizeNotice() {
       "this one is " + std::to_string(terminalColumns_) + "x" + std::to_string(terminalRows_) + ".",
   };
   for (int i = 0; i < 3; ++i) {
-    out += TerminalCaps::At(caps_.cursorAddress, i * kCapsColumns);
+    caps_.cursorAddress.Append(out, i, 0);
     out += lines[i];
   }
   out += caps_.cursorInvisible;

@@ -60,16 +60,14 @@ class TerminalPlatform : public Platform {
   void KeepOnNormalScreen(const std::string& line) override { keptLines_.push_back(line); }
   [[noreturn]] void EndProgram(int exitCode) override;
 
-  // Around running another program: ReleaseTerminal gives the terminal back
-  // in its normal mode with the signal dispositions found at start;
-  // ReclaimTerminal takes it again and repaints the whole screen.
-  void ReleaseTerminal();
-  void ReclaimTerminal();
+  void ReleaseTerminal() override;
+  void ReclaimTerminal() override;
+  void ShowOwnScreen() override;
 
  private:
   TerminalPlatform(TerminalCaps caps, ColourModel model);
 
-  bool TakeTerminal(std::string& error);
+  bool TakeTerminal(std::string& error, bool enterScreen = true);
   void GiveBackTerminal();
   void PrintKeptLines();
   void CheckSize(bool reportResize);
@@ -90,6 +88,8 @@ class TerminalPlatform : public Platform {
   bool tooSmall_ = false;        // the terminal is under 80 x 24
   bool noticeShown_ = false;     // ... and the notice about it is on it
   bool resizeToReport_ = false;  // ReadKey owes a kResizeScan report
+  bool lent_ = false;            // another program has (or last had) the terminal
+  bool normalModeKnown_ = false;  // normalMode_ holds the modes found at start
   int terminalRows_ = 25, terminalColumns_ = 80;
   int64_t lastTickMs_ = 0;              // when the decoder last heard of bytes or time
   termios normalMode_{};                // the terminal's modes found at start

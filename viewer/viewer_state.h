@@ -7,15 +7,19 @@
 
 #include "book/book_image.h"
 #include "book/line_reader.h"
+#include "launch/launcher.h"
 #include "platform/output_file.h"
 #include "screen/screen_layer.h"
 
 namespace tome {
 
+class Printer;
+
 struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
     reader.book = &book;
     reader.lineBlock = book.blockA();
+    launch.swapArea = std::span<const uint8_t>(book.descriptor(), kImageSize);
   }
 
   ScreenLayer& screen;  // the screen and keyboard layer
@@ -76,6 +80,13 @@ struct ViewerState {
   std::string helpPath;  // full path of HELP.DOC; empty when none was found
   uint8_t helpFound = 0;
 
+  // Printing (the page fields and printer codes are under Output).
+  Printer* printer = nullptr;   // where jobs go; none: the printer is never ready
+  bool altLineDrawing = false;  // box-drawing characters print as - | +; kept between jobs
+  bool continueAnswer = true;   // last answer to "Continue with next page"
+  bool pausePerPage = false;    // the job pauses after each page
+  uint16_t linesOnPage = 0;     // text lines on the current page since its header
+
   // Output.
   std::string exportName;  // file name last used for export
   uint16_t pageNumber = 0, pageLength = 0;
@@ -84,6 +95,12 @@ struct ViewerState {
   uint8_t ioError = 0;          // the operation CheckIo last looked at failed
   IoResult ioResult;            // pending result of file and printer operations
   uint8_t appendDefault = 'A';  // letter offered at the append/overwrite question
+
+  // Program links.
+  uint8_t noPause = 0;     // the link last parsed runs without the return pause
+  uint8_t noSwap = 0;      // ... and without the swap file
+  std::string linkParams;  // ... with these parameters (at most 80 characters)
+  LaunchState launch;      // program search, swap file, result of the last run
 };
 
 }  // namespace tome

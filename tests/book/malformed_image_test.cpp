@@ -3,14 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "book/line_reader.h"
-#include "fuzz/fuzz_lines_body.h"
 #include "tests/support/book_builder.h"
 
 namespace tome {
@@ -112,21 +108,6 @@ TEST_F(MalformedImageTest, PhraseLengthBytesAboveSixReadAsSix) {
   image.bytes[kPhraseTableOffset] = 200;  // code 127
   Put(0, 0, string{'a', char(127), 13});
   EXPECT_EQ(ExtractLine(r, 1, false), "a will ");
-}
-
-// Inputs the fuzzer found or kept: the harness holds on each.
-TEST(FuzzCorpusTest, SavedInputsReplay) {
-  namespace fs = std::filesystem;
-  int replayed = 0;
-  for (const auto& entry : fs::directory_iterator(TOME_FUZZ_CORPUS)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    EXPECT_EQ(RunLineReaders(bytes.data(), bytes.size()), "") << entry.path();
-    ++replayed;
-  }
-  EXPECT_GT(replayed, 0);
 }
 
 }  // namespace

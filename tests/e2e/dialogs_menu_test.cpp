@@ -137,7 +137,8 @@ TEST_P(QuitBoxTest, AnsweredNThenQ) {
   EXPECT_FALSE(s.State().alternateScreen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, QuitBoxTest, ::testing::Values(25, 50));
+INSTANTIATE_TEST_SUITE_P(Rows, QuitBoxTest, ::testing::Values(25, 50),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(MenuSession, DeclinedQuitKeepsTheHighlightedEntry) {
   Start("menu7");
@@ -206,7 +207,8 @@ TEST_P(PictureMenuTest, EntriesOverThePicture) {
   EXPECT_TRUE(s.WaitUntil([&] { return s.Row(2) == FirstLine(4); }, 3000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PictureMenuTest, ::testing::Values(25, 50));
+INSTANTIATE_TEST_SUITE_P(Rows, PictureMenuTest, ::testing::Values(25, 50),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace tome::e2e

@@ -1,0 +1,68 @@
+// The book compiler fed arbitrary sources, with files to include and import
+// beside them in the sandbox.
+#include <memory>
+#include <string>
+
+#include "fuzz/fuzz_image.h"
+#include "fuzz/harnesses.h"
+#include "fuzz/sandbox.h"
+#include "tools/book_compiler.h"
+
+namespace tome {
+
+namespace {
+
+// What a fuzzed source can include or import: the sandbox holds these.
+constexpr const char* kIncluded = "@section Included\nA line with *bold* text.\n";
+constexpr const char* kAnsi = "\x1b[1;33;44mTome\x1b[0m art\r\n\x1b[5;31m\xdb\xdb\r\n";
+
+void WriteFixtures() {
+  WriteSandboxFile("part.tome", kIncluded);
+  WriteSandboxFile("art.ans", kAnsi);
+  WriteSandboxFile("art.bin", std::string(320, '\x1f'));
+}
+
+bool StartsWith(const std::string& text, size_t at, const char* word) {
+  return text.compare(at, std::char_traits<char>::length(word), word) == 0;
+}
+
+// The source with "/" taken out of its @include and @import lines, so that
+// every file it names lies in the sandbox.
+std::string Confined(const uint8_t* data, size_t size) {
+  std::string source(reinterpret_cast<const char*>(data), size);
+  size_t line = 0;
+  while (line < source.size()) {
+    size_t end = source.find('\n', line);
+    if (end == std::string::npos) end = source.size();
+    const size_t first = source.find_first_not_of(" \t", line);
+    if (first < end && (StartsWith(source, first, "@include") || StartsWith(source, first, "@import")))
+      for (size_t i = first; i < end; ++i)
+        if (source[i] == '/') source[i] = '_';
+    line = end + 1;
+  }
+  return source;
+}
+
+}  // namespace
+
+// Invariants: a refusal says why; an image that is written passes the line
+// readers' checks on every line and keeps its counts inside their tables.
+std::string RunBookCompiler(const uint8_t* data, size_t size) {
+  const std::string dir = FuzzSandbox();
+  WriteFixtures();
+  WriteSandboxFile("book.tome", Confined(data, size));
+  auto image = std::make_unique<BookImage>();
+  Diagnostics diag;
+  const bool ok = CompileBook(dir + "/book.tome", *image, diag);
+  ClearSandbox({});
+  if (!ok) return diag.Message().empty() ? "a refusal without a message" : "";
+  if (image->LineCount() > kLinesMax) return "more lines than the table holds";
+  if (image->SplitLine() > image->Word(offset::kLastStoredLine)) return "split after the last line";
+  if (image->SectionCount() > kSectionsMax || image->MenuCount() > kMenuEntriesMax)
+    return "more sections or menu entries than the tables hold";
+  for (int i = 2; i <= image->SectionCount(); ++i)
+    if (image->SectionFirst(i) < image->SectionFirst(i - 1)) return "sections out of order";
+  return CheckBookLines(*image);
+}
+
+}  // namespace tome

@@ -1,0 +1,208 @@
+#include "viewer/program_links.h"
+
+#include "screen/console.h"
+#include "screen/keyboard.h"
+#include "screen/popups.h"
+#include "screen/primitives.h"
+#include "viewer/main_loop.h"
+#include "viewer/renderer.h"
+#include "viewer/startup.h"
+#include "viewer/status_bars.h"
+
+namespace tome {
+
+namespace {
+
+constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr size_t kLinkParamsMax = 80;
+constexpr char kSelectPrompt[] =
+    " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ";
+
+// The book line on the bottom row of the text window.
+uint16_t LastWindowLine(const ViewerState& v) {
+  return static_cast<uint16_t>(v.linesAbove + v.screenRows - 2);
+}
+
+// A key, but not the report of a terminal resize (the screen is redrawn
+// whole afterwards anyway).
+uint8_t WaitForKey(ScreenLayer& s) {
+  uint8_t key;
+  do {
+    key = ReadKeyCode(s);
+  } while (IsResizeKey(s, key));
+  return key;
+}
+
+// Back from the program's screen to the viewer's, in text mode.
+void BackToViewerScreen(ViewerState& v) {
+  v.screen.platform.ShowOwnScreen();
+  SetUpVideo(v);
+}
+
+// The centred message of a launch that failed, on a cleared screen.
+void ShowLaunchFailure(ViewerState& v, const std::string& name) {
+  ScreenLayer& s = v.screen;
+  BackToViewerScreen(v);
+  FillRect(s, 1, 1, kScreenColumns, v.screenRows, 7, 0, ' ');
+  auto line = [&](int row, std::string_view text) { WriteCentred(s, 1, 80, row, 14, 0, text); };
+  switch (v.launch.launchResult) {
+    case kLaunchNotFound:
+      line(10, name + " not found.  Press any key.");
+      break;
+    case kLaunchNoMemory:
+      line(10, "Not enough memory to run program.");
+      line(11, "Consider increasing the availability of");
+      line(12, "either EMS memory or disk space on current drive.");
+      line(13, "Press any key.");
+      break;
+    default:
+      line(10, "Cannot execute " + name + "   Press any key.");
+      break;
+  }
+  WaitForKey(s);
+}
+
+}  // namespace
+
+bool IsLinkLine(ViewerState& v, uint16_t line) {
+  ExtractLine(v.reader, line, true, v.lineText);
+  return !v.reader.isPicture && v.lineText.starts_with("[X");
+}
+
+void StepLinkLine(ViewerState& v, uint16_t& selected, LinkDirection direction) {
+  const uint16_t last = LastWindowLine(v);
+  if (direction == LinkDirection::Down) {
+    selected = selected == last ? v.topLine : static_cast<uint16_t>(selected + 1);
+  } else {
+    selected = selected == v.topLine ? last : static_cast<uint16_t>(selected - 1);
+  }
+}
+
+void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
+  ScreenLayer& s = v.screen;
+  if (selected >= v.topLine) DrawLine(v, selected, selected - v.linesAbove + 1);
+  // Called only with two or more link lines in the window, so this ends;
+  // the count bounds it all the same.
+  for (int steps = 0; steps < v.screenRows; ++steps) {
+    StepLinkLine(v, selected, direction);
+    if (IsLinkLine(v, selected)) break;
+  }
+  const uint8_t barAttr = IsColourDisplay(s) ? MakeAttr(0, 3) : MakeAttr(0, 7);
+  const int row = selected - v.linesAbove + 1;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    WriteAt(s, column, row, barAttr, std::string(1, static_cast<char>(CharAt(s, column, row))));
+  }
+}
+
+std::string ParseLink(ViewerState& v, std::string_view text) {
+  v.noPause = 0;
+  v.noSwap = 0;
+  v.linkParams.clear();
+  // Positions count from 1, as in the link's description; past the end of
+  // the line every character reads as a NUL.
+  auto at = [&](size_t i) { return i >= 1 && i <= text.size() ? text[i - 1] : '\0'; };
+  size_t i = 3;
+  for (int option = 0; option < 2; ++option) {
+    while (at(i) == ' ') ++i;
+    if (at(i) == '-') {
+      ++i;
+      if (at(i) == 'P' || at(i) == 'p') v.noPause = 1;
+      if (at(i) == 'S' || at(i) == 's') v.noSwap = 1;
+      ++i;
+    }
+  }
+  while (i <= text.size() && at(i) != ':') ++i;
+  if (i > text.size()) return "";  // no ":"
+  ++i;
+  size_t k = i + 1;
+  while (k <= text.size() && at(k) != ']') ++k;
+  if (k > text.size()) return "";  // no "]"
+  std::string program(text.substr(i - 1, k - i));
+
+  size_t blank = program.find(' ');
+  if (blank != std::string::npos) {
+    size_t first = program.find_first_not_of(' ', blank);
+    if (first != std::string::npos) v.linkParams = program.substr(first, kLinkParamsMax);
+    program.resize(blank);
+  }
+  return UpperCase(program);
+}
+
+void RunLink(ViewerState& v, std::string_view text) {
+  ScreenLayer& s = v.screen;
+  const uint8_t rememberedRows = v.screenRows;
+  const std::string name = ParseLink(v, text);
+  if (name.empty()) return;  // no program text: nothing to run
+
+  ShutDown(v);
+  ConsoleWrite(s, "Executing " + name + "\r\n");
+  LaunchProgram(v.launch, s.platform, name, v.linkParams, v.noSwap != 0);
+
+  if (v.launch.launchResult != kLaunchRan) {
+    ShowLaunchFailure(v, name);
+  } else {
+    CursorOff(s);
+    if (!v.noPause) {
+      // Over whatever the program left, on the terminal's last row now.
+      const int lastRow = ConsoleScreenBottom(s) + 1;
+      WriteCentredRow(s, 1, 80, lastRow, MakeAttr(14, 0), "Press any key to return to text viewer");
+      WaitForKey(s);
+    }
+    BackToViewerScreen(v);
+    DrawStatusBars(v);
+  }
+
+  if (v.screenRows < rememberedRows && (rememberedRows == 43 || rememberedRows == 50)) {
+    ConsoleSetFont8x8(s);
+    v.screenRows = static_cast<uint8_t>(ConsoleScreenBottom(s) + 1);
+    ClassifyVideo(v);
+    CursorOff(s);
+    DrawStatusBars(v);
+  }
+}
+
+void SelectLink(ViewerState& v) {
+  ScreenLayer& s = v.screen;
+  const uint16_t last = LastWindowLine(v);
+  int links = 0;
+  uint16_t first = 0;
+  for (uint16_t line = v.topLine; line <= last && line >= v.topLine; ++line) {
+    if (IsLinkLine(v, line)) {
+      if (links++ == 0) first = line;
+    }
+  }
+
+  uint16_t chosen = 0;
+  if (links == 1) {
+    chosen = first;
+  } else if (links > 1) {
+    const bool colour = IsColourDisplay(s);
+    WriteAt(s, 1, v.screenRows, colour ? MakeAttr(14, 4) : MakeAttr(0, 7), kSelectPrompt);
+    uint16_t selected = static_cast<uint16_t>(v.topLine - 1);
+    MoveLinkBar(v, selected, LinkDirection::Down);
+    for (;;) {
+      uint8_t key = ReadKeyCode(s);
+      if (s.extendedKey) {
+        if (key == scan::kUp || key == scan::kLeft) MoveLinkBar(v, selected, LinkDirection::Up);
+        if (key == scan::kDown || key == scan::kRight) {
+          MoveLinkBar(v, selected, LinkDirection::Down);
+        }
+        continue;
+      }
+      key = UpperKey(key);
+      if (key == kEnter || key == 'X') {
+        chosen = selected;
+        break;
+      }
+      if (key == kEsc) break;
+    }
+  }
+  if (chosen != 0) {
+    std::string text = ExtractLine(v.reader, chosen, true);
+    RunLink(v, text);
+  }
+  DrawStatusBars(v);
+  DrawTextWindow(v);
+}
+
+}  // namespace tome

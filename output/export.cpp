@@ -47,16 +47,19 @@ uint8_t ExportedByte(uint8_t c) {
 // The question for a file that exists. Returns 'A', 'O', or Esc.
 uint8_t AskAppendOrOverwrite(ViewerState& v) {
   ScreenLayer& s = v.screen;
-  CursorOn(s);
-  MoveCursor(s, 1, v.screenRows);
-  DrawStatusBars(v);
-  s.textAttr = v.promptAttr;
-  WriteHere(s, " File already exists, <A>ppend or <O>verwrite ? (or Esc) ");
-  WriteHere(s, std::string(1, static_cast<char>(v.appendDefault)) + " ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
+  auto draw = [&] {
+    CursorOn(s);
+    MoveCursor(s, 1, v.screenRows);
+    DrawStatusBars(v);
+    s.textAttr = v.promptAttr;
+    WriteHere(s, " File already exists, <A>ppend or <O>verwrite ? (or Esc) ");
+    WriteHere(s, std::string(1, static_cast<char>(v.appendDefault)) + " ");
+    MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
+  };
+  draw();
   uint8_t key;
   for (;;) {
-    key = UpperKey(ReadKeyCode(s));
+    key = UpperKey(ReadPromptKey(v, draw));
     if (s.extendedKey) continue;
     if (key == kEnter || key == kEsc || key == 'A' || key == 'O') break;
   }

@@ -32,15 +32,18 @@ constexpr int kPageMargin = 12;  // lines of a page that hold no text
 // for Esc. Enter chooses Epson whatever the last job used.
 bool AskPrinterFamily(ViewerState& v) {
   ScreenLayer& s = v.screen;
-  v.drawAttr = v.promptAttr;
-  s.textAttr = v.drawAttr;
-  MoveCursor(s, 1, v.screenRows);
-  WriteHere(s, " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-  CursorOn(s);
+  auto draw = [&] {
+    v.drawAttr = v.promptAttr;
+    s.textAttr = v.drawAttr;
+    MoveCursor(s, 1, v.screenRows);
+    WriteHere(s, " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ");
+    MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
+    CursorOn(s);
+  };
+  draw();
   uint8_t key;
   for (;;) {
-    key = UpperKey(ReadKeyCode(s));
+    key = UpperKey(ReadPromptKey(v, draw));
     if (s.extendedKey) continue;
     if (key == kEnter || key == kEsc || key == 'E' || key == 'H') break;
   }

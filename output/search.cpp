@@ -45,14 +45,17 @@ bool AskSearch(ViewerState& v) {
   v.searchText = text;
   v.searchKey = UpperCase(v.searchText);
 
-  s.textAttr = v.promptAttr;
-  MoveCursor(s, 1, v.screenRows);
-  WriteHere(s, " <G>lobal or <L>ocal search? ");
-  WriteHere(s, v.searchGlobal ? "G " : "L ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-  CursorOn(s);
+  auto draw = [&] {
+    s.textAttr = v.promptAttr;
+    MoveCursor(s, 1, v.screenRows);
+    WriteHere(s, " <G>lobal or <L>ocal search? ");
+    WriteHere(s, v.searchGlobal ? "G " : "L ");
+    MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
+    CursorOn(s);
+  };
+  draw();
   for (;;) {
-    const uint8_t key = UpperKey(ReadKeyCode(s));
+    const uint8_t key = UpperKey(ReadPromptKey(v, draw));
     if (s.extendedKey) continue;
     if (key == kEsc) {
       v.promptResult = kEsc;

@@ -5,6 +5,7 @@
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/main_loop.h"
+#include "viewer/prompts.h"
 #include "viewer/renderer.h"
 #include "viewer/startup.h"
 #include "viewer/status_bars.h"
@@ -78,8 +79,21 @@ void StepLinkLine(ViewerState& v, uint16_t& selected, LinkDirection direction) {
   }
 }
 
-void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
+namespace {
+
+// The bar over the row of `selected`: its characters in the bar's colours.
+void HighlightLinkLine(ViewerState& v, uint16_t selected) {
   ScreenLayer& s = v.screen;
+  const uint8_t barAttr = IsColourDisplay(s) ? MakeAttr(0, 3) : MakeAttr(0, 7);
+  const int row = selected - v.linesAbove + 1;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    WriteAt(s, column, row, barAttr, std::string(1, static_cast<char>(CharAt(s, column, row))));
+  }
+}
+
+}  // namespace
+
+void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
   if (selected >= v.topLine) DrawLine(v, selected, selected - v.linesAbove + 1);
   // Called only with two or more link lines in the window, so this ends;
   // the count bounds it all the same.
@@ -87,11 +101,7 @@ void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
     StepLinkLine(v, selected, direction);
     if (IsLinkLine(v, selected)) break;
   }
-  const uint8_t barAttr = IsColourDisplay(s) ? MakeAttr(0, 3) : MakeAttr(0, 7);
-  const int row = selected - v.linesAbove + 1;
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    WriteAt(s, column, row, barAttr, std::string(1, static_cast<char>(CharAt(s, column, row))));
-  }
+  HighlightLinkLine(v, selected);
 }
 
 std::string ParseLink(ViewerState& v, std::string_view text) {
@@ -180,8 +190,19 @@ void SelectLink(ViewerState& v) {
     WriteAt(s, 1, v.screenRows, colour ? MakeAttr(14, 4) : MakeAttr(0, 7), kSelectPrompt);
     uint16_t selected = static_cast<uint16_t>(v.topLine - 1);
     MoveLinkBar(v, selected, LinkDirection::Down);
+    // After a resize: the prompt on the new bottom row, the bar where it
+    // was, or on the first link line when the window lost that line.
+    auto redraw = [&] {
+      WriteAt(s, 1, v.screenRows, colour ? MakeAttr(14, 4) : MakeAttr(0, 7), kSelectPrompt);
+      if (selected > LastWindowLine(v)) {
+        selected = static_cast<uint16_t>(v.topLine - 1);
+        MoveLinkBar(v, selected, LinkDirection::Down);
+      } else {
+        HighlightLinkLine(v, selected);
+      }
+    };
     for (;;) {
-      uint8_t key = ReadKeyCode(s);
+      uint8_t key = ReadPromptKey(v, redraw);
       if (s.extendedKey) {
         if (key == scan::kUp || key == scan::kLeft) MoveLinkBar(v, selected, LinkDirection::Up);
         if (key == scan::kDown || key == scan::kRight) {

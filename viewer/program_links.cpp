@@ -40,27 +40,34 @@ void BackToViewerScreen(ViewerState& v) {
   SetUpVideo(v);
 }
 
-// The centred message of a launch that failed, on a cleared screen.
+// The centred message of a launch that failed, on a cleared screen; painted
+// again at the new size after a resize.
 void ShowLaunchFailure(ViewerState& v, const std::string& name) {
   ScreenLayer& s = v.screen;
   BackToViewerScreen(v);
-  FillRect(s, 1, 1, kScreenColumns, v.screenRows, 7, 0, ' ');
   auto line = [&](int row, std::string_view text) { WriteCentred(s, 1, 80, row, 14, 0, text); };
-  switch (v.launch.launchResult) {
-    case kLaunchNotFound:
-      line(10, name + " not found.  Press any key.");
-      break;
-    case kLaunchNoMemory:
-      line(10, "Not enough memory to run program.");
-      line(11, "Consider increasing the availability of");
-      line(12, "either EMS memory or disk space on current drive.");
-      line(13, "Press any key.");
-      break;
-    default:
-      line(10, "Cannot execute " + name + "   Press any key.");
-      break;
-  }
-  WaitForKey(s);
+  auto draw = [&] {
+    FillRect(s, 1, 1, kScreenColumns, v.screenRows, 7, 0, ' ');
+    switch (v.launch.launchResult) {
+      case kLaunchNotFound:
+        line(10, name + " not found.  Press any key.");
+        break;
+      case kLaunchNoMemory:
+        line(10, "Not enough memory to run program.");
+        line(11, "Consider increasing the availability of");
+        line(12, "either EMS memory or disk space on current drive.");
+        line(13, "Press any key.");
+        break;
+      default:
+        line(10, "Cannot execute " + name + "   Press any key.");
+        break;
+    }
+  };
+  draw();
+  WaitForAnyKey(v, [&] {
+    SetUpVideo(v);
+    draw();
+  });
 }
 
 }  // namespace

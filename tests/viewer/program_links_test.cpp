@@ -210,6 +210,17 @@ TEST_F(ProgramLinksTest, FailedStartsAreReportedInTheMiddle) {
   }
 }
 
+TEST_F(ProgramLinksTest, AFailedStartIsPaintedAgainAfterAResize) {
+  StartWith({{2, "[X:nosuch]x"}});
+  // What screen memory holds below row 25 must not show on the larger screen.
+  for (int row = 26; row <= 30; ++row)
+    for (int column = 1; column <= 80; ++column) platform.Screen().Char(column, row) = 'Z';
+  platform.PushResize(30);
+  EXPECT_THROW(SelectLink(*v), NoMoreKeys);
+  EXPECT_EQ(Row(10).find("NOSUCH not found.  Press any key."), 23u);
+  for (int row = 11; row <= 30; ++row) EXPECT_EQ(Row(row), Padded("")) << row;
+}
+
 class ProgramLinks50Test : public ProgramLinksTest {
  protected:
   ProgramLinks50Test() : ProgramLinksTest(50) {}

@@ -57,12 +57,7 @@ uint8_t AskAppendOrOverwrite(ViewerState& v) {
     MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
   };
   draw();
-  uint8_t key;
-  for (;;) {
-    key = UpperKey(ReadPromptKey(v, draw));
-    if (s.extendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'A' || key == 'O') break;
-  }
+  const uint8_t key = ReadAnswer(v, "\r\x1B" "AO", draw);
   CursorOff(s);
   UseTextAttr(v);
   DrawStatusBars(v);

@@ -22,7 +22,7 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr uint8_t kEsc = 27;
 constexpr size_t kAnswerMax = 8;
 constexpr size_t kLineMax = 255;
 constexpr int kMinPageLength = 13, kMaxPageLength = 199;
@@ -41,12 +41,7 @@ bool AskPrinterFamily(ViewerState& v) {
     CursorOn(s);
   };
   draw();
-  uint8_t key;
-  for (;;) {
-    key = UpperKey(ReadPromptKey(v, draw));
-    if (s.extendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'E' || key == 'H') break;
-  }
+  const uint8_t key = ReadAnswer(v, "\r\x1B" "EH", draw);
   CursorOff(s);
   DrawStatusBars(v);
   if (key == kEsc) return false;

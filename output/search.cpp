@@ -25,7 +25,7 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr uint8_t kEsc = 27;
 constexpr size_t kSearchTextMax = 80;
 constexpr int kProgressEvery = 80;
 constexpr int kProgressColumn = 13;
@@ -54,20 +54,10 @@ bool AskSearch(ViewerState& v) {
     CursorOn(s);
   };
   draw();
-  for (;;) {
-    const uint8_t key = UpperKey(ReadPromptKey(v, draw));
-    if (s.extendedKey) continue;
-    if (key == kEsc) {
-      v.promptResult = kEsc;
-    } else if (key == 'G') {
-      v.searchGlobal = 1;
-    } else if (key == 'L') {
-      v.searchGlobal = 0;
-    } else if (key != kEnter) {
-      continue;
-    }
-    break;
-  }
+  const uint8_t key = ReadAnswer(v, "\r\x1B" "GL", draw);
+  if (key == kEsc) v.promptResult = kEsc;
+  if (key == 'G') v.searchGlobal = 1;
+  if (key == 'L') v.searchGlobal = 0;
   CursorOff(s);
   UseTextAttr(v);
   DrawStatusBars(v);

@@ -19,17 +19,6 @@ namespace {
 constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr uint8_t kMarkedOnly = 3;  // outputRights: marked text only
 
-// Reads keys until Enter, Esc, C, M, S or W; extended keys are ignored.
-// After a resize `redraw` puts the question back on the new bottom row.
-uint8_t ReadRangeKey(ViewerState& v, const std::function<void()>& redraw) {
-  for (;;) {
-    const uint8_t key = UpperKey(ReadPromptKey(v, redraw));
-    if (v.screen.extendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'C' || key == 'M' || key == 'S' || key == 'W')
-      return key;
-  }
-}
-
 }  // namespace
 
 void ChooseOutputRange(ViewerState& v) {
@@ -52,7 +41,7 @@ void ChooseOutputRange(ViewerState& v) {
 
   uint8_t choice = 'M';
   if (v.book.Byte(offset::kOutputRights) != kMarkedOnly) {
-    choice = ReadRangeKey(v, draw);
+    choice = ReadAnswer(v, "\r\x1B" "CMSW", draw);
     if (choice == kEnter) choice = byDefault;
     v.promptResult = choice == kEsc ? 27 : 0;
     CursorOff(s);

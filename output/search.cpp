@@ -13,6 +13,7 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
 #include "viewer/marking.h"
 #include "viewer/number_text.h"
@@ -25,7 +26,7 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr size_t kSearchTextMax = 80;
 constexpr int kProgressEvery = 80;
 constexpr int kProgressColumn = 13;
@@ -45,16 +46,8 @@ bool AskSearch(ViewerState& v) {
   v.searchText = text;
   v.searchKey = UpperCase(v.searchText);
 
-  auto draw = [&] {
-    s.textAttr = v.promptAttr;
-    MoveCursor(s, 1, v.screenRows);
-    WriteHere(s, " <G>lobal or <L>ocal search? ");
-    WriteHere(s, v.searchGlobal ? "G " : "L ");
-    MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-    CursorOn(s);
-  };
-  draw();
-  const uint8_t key = ReadAnswer(v, "\r\x1B" "GL", draw);
+  const uint8_t key =
+      AskChoice(v, " <G>lobal or <L>ocal search? ", v.searchGlobal ? 'G' : 'L', "GL");
   if (key == kEsc) v.promptResult = kEsc;
   if (key == 'G') v.searchGlobal = 1;
   if (key == 'L') v.searchGlobal = 0;
@@ -86,9 +79,8 @@ bool ProgressStep(ViewerState& v, int line) {
     const uint8_t key = ReadKeyCode(s);
     if (!s.extendedKey && key == kEsc) return true;
   }
-  const int percent = std::max(Percent(v, line), 0);
   WriteAt(s, kProgressColumn, v.screenRows, v.promptAttr,
-          NumberText(static_cast<uint16_t>(percent), 3) + "%");
+          NumberText(static_cast<uint16_t>(Percent(v, line)), 3) + "%");
   return false;
 }
 
@@ -164,6 +156,7 @@ void FindText(ViewerState& v) {
   const std::string_view key = v.searchKey;
   bool found = false;
   int position = 0;
+  std::string upper;
   int line = first;
   for (; line <= v.searchLast; ++line) {
     v.searchLine = static_cast<uint16_t>(line);
@@ -176,7 +169,8 @@ void FindText(ViewerState& v) {
     }
     ExtractLine(v.reader, static_cast<uint16_t>(line), false, v.lineText);
     if (key.empty()) continue;
-    std::string upper = UpperCase(v.lineText);
+    upper = v.lineText;  // keeps its capacity from line to line
+    UpperCaseInPlace(upper);
     const size_t at = std::string_view(upper).find(key);
     if (at != std::string_view::npos) {
       found = true;

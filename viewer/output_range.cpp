@@ -1,12 +1,11 @@
 #include "viewer/output_range.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
-#include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
 #include "viewer/prompts.h"
 #include "viewer/startup.h"
@@ -24,25 +23,19 @@ constexpr uint8_t kMarkedOnly = 3;  // outputRights: marked text only
 void ChooseOutputRange(ViewerState& v) {
   ScreenLayer& s = v.screen;
   v.markFollows = 0;  // from now on the block stays where it is
+  v.drawAttr = v.promptAttr;
   v.promptResult = 0;
-  const uint8_t byDefault = v.marking ? 'M' : 'S';
-  auto draw = [&] {
-    v.drawAttr = v.promptAttr;
-    s.textAttr = v.drawAttr;
-    MoveCursor(s, 1, v.screenRows);
+  auto blankRow = [&] {
     WriteAt(s, 1, v.screenRows, v.drawAttr, std::string(kScreenColumns, ' '));
-    if (v.book.Byte(offset::kOutputRights) == kMarkedOnly) return;
-    WriteHere(s, " <W>hole manuscript, <S>ection, s<C>reen, or <M>arked text? (or Esc) ");
-    WriteHere(s, std::string(1, static_cast<char>(byDefault)) + " ");
-    MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-    CursorOn(s);
   };
-  draw();
+  blankRow();
 
   uint8_t choice = 'M';
   if (v.book.Byte(offset::kOutputRights) != kMarkedOnly) {
-    choice = ReadAnswer(v, "\r\x1B" "CMSW", draw);
-    if (choice == kEnter) choice = byDefault;
+    const uint8_t offered = v.marking ? 'M' : 'S';
+    choice = AskChoice(v, " <W>hole manuscript, <S>ection, s<C>reen, or <M>arked text? (or Esc) ",
+                       offered, "CMSW", blankRow);
+    if (choice == kEnter) choice = offered;
     v.promptResult = choice == kEsc ? 27 : 0;
     CursorOff(s);
   }

@@ -19,7 +19,7 @@ struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
     reader.book = &book;
     reader.lineBlock = book.blockA();
-    launch.swapArea = std::span<const uint8_t>(book.descriptor(), kImageSize);
+    launch.swapArea = book.held();
   }
 
   ScreenLayer& screen;  // the screen and keyboard layer

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "screen/keyboard.h"
 #include "screen/primitives.h"
 #include "tests/support/program_files.h"
@@ -219,6 +221,26 @@ TEST_F(ProgramLinksTest, AFailedStartIsPaintedAgainAfterAResize) {
   EXPECT_THROW(SelectLink(*v), NoMoreKeys);
   EXPECT_EQ(Row(10).find("NOSUCH not found.  Press any key."), 23u);
   for (int row = 11; row <= 30; ++row) EXPECT_EQ(Row(row), Padded("")) << row;
+}
+
+// A book read in place, as a book program reads its own: the swap file
+// holds the descriptor, the one part held in memory of its own (the rest
+// is constant data), and the run comes back without a fault.
+TEST_F(ProgramLinksTest, ABookReadInPlaceSwapsOnlyWhatItHolds) {
+  files.Script("size", "stat -c %s \"$TMPDIR\"/* > " + files.root + "/ran");
+  BookBuilder b = NumberedBook(10);
+  b.lines[1] = "[X:size]swap size";
+  const BookImage built = b.Build();
+  const std::vector<uint8_t> linked(built.bytes.begin(), built.bytes.end());
+  image = std::make_unique<BookImage>(BookImage::InPlace(linked.data()));
+  InitScreenLayer(screen);
+  v = std::make_unique<ViewerState>(screen, *image);
+  StartUp(*v, {});
+  platform.PushChar(' ');
+  SelectLink(*v);
+  EXPECT_EQ(v->launch.launchResult, 0);
+  EXPECT_EQ(Ran(), std::to_string(kDescriptorSize) + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
 }
 
 class ProgramLinks50Test : public ProgramLinksTest {

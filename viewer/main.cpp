@@ -6,6 +6,7 @@
 
 #include "book/book_loader.h"
 #include "launch/swap_layer.h"
+#include "output/output_commands.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/terminal_platform.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   InitScreenLayer(screen);
   ViewerState viewer(screen, image);
   viewer.printer = printer.get();
+  BindOutputCommands(viewer);
   RunViewer(viewer, std::vector<std::string>(argv + 1, argv + argc));
   platform->EndProgram(0);
 }

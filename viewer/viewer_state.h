@@ -14,21 +14,30 @@
 namespace tome {
 
 class Printer;
+struct ViewerState;
+
+// The commands of the layers above the viewer: search, export and printing.
+// The program's entry binds them (BindOutputCommands), so the key loop
+// reaches them without the viewer calling upward; one left unbound does
+// nothing.
+struct OutputCommands {
+  void (*findText)(ViewerState&) = nullptr;
+  void (*repeatFindText)(ViewerState&) = nullptr;
+  void (*exportRange)(ViewerState&) = nullptr;
+  void (*printRange)(ViewerState&) = nullptr;
+};
 
 struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
     reader.book = &book;
     reader.lineBlock = book.blockA();
-    // What may change in memory: the whole image, or for an image read in
-    // place its descriptor alone (the rest is not in the descriptor's buffer).
-    launch.swapArea = book.bytes.empty()
-                          ? std::span<const uint8_t>(book.descriptor(), kDescriptorSize)
-                          : std::span<const uint8_t>(book.bytes);
+    launch.swapArea = book.HeldBytes();
   }
 
   ScreenLayer& screen;  // the screen and keyboard layer
   BookImage& book;      // the book in memory (descriptor changed in memory only)
   LineReader reader;    // selected block, line-kind flags, picture-cell values
+  OutputCommands output;  // search, export and printing, as the entry bound them
 
   // Position in the book.
   uint16_t topLine = 1;       // book line on the first row of the text window

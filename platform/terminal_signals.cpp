@@ -98,8 +98,7 @@ void ReclaimIfForeground() {
   gContext.active = 1;
 }
 
-// Puts a disposition for `number` in place and, for SIG_DFL, lets a pending
-// signal of that number act at once.
+// Puts a disposition for `number` in place (restarting interrupted calls).
 void SetDisposition(int number, void (*handler)(int)) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);

@@ -270,6 +270,7 @@ void GiveTerminalBackNow() {
 }
 
 bool HoldsTerminal() {
+  if (!gContext.reclaim) return gContext.active;
   SignalsHeld held;
   ReclaimIfForeground();
   return gContext.active;

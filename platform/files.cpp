@@ -37,14 +37,20 @@ std::string Join(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-// The regular file `name` in `directory` ("" is the current directory): the
-// exact name first, else the entry that matches without regard to case
-// (the first in byte order when several do, so the answer never depends on
-// the order of the directory).
-std::string FindInDirectory(const std::string& directory, const std::string& name) {
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry `name` of `directory` ("" is the current directory) for which
+// `wanted` holds: the exact name first, else the entry that matches without
+// regard to case (the first in byte order when several do, so the answer
+// never depends on the order of the directory).
+std::string FindEntry(const std::string& directory, const std::string& name,
+                      bool (*wanted)(const std::string&)) {
   if (name.empty()) return "";
   std::string exact = Join(directory, name);
-  if (IsRegularFile(exact)) return exact;
+  if (wanted(exact)) return exact;
 
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return "";
@@ -52,10 +58,32 @@ std::string FindInDirectory(const std::string& directory, const std::string& nam
   while (const dirent* entry = readdir(dir)) {
     if (!SameNameIgnoringCase(entry->d_name, name)) continue;
     if (!best.empty() && best < entry->d_name) continue;
-    if (IsRegularFile(Join(directory, entry->d_name))) best = entry->d_name;
+    if (wanted(Join(directory, entry->d_name))) best = entry->d_name;
   }
   closedir(dir);
   return best.empty() ? "" : Join(directory, best);
+}
+
+// The regular file `name` in `directory`, found as FindEntry finds it.
+std::string FindInDirectory(const std::string& directory, const std::string& name) {
+  return FindEntry(directory, name, IsRegularFile);
+}
+
+// A directory path with each of its parts found as FindEntry finds a name.
+// Empty when a part is not there.
+std::string FindDirectory(const std::string& path) {
+  std::string found = path.starts_with('/') ? "/" : "";
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    found = part == "." || part == ".." ? Join(found, part) : FindEntry(found, part, IsDirectory);
+    if (found.empty()) return "";
+  }
+  return found.empty() || found.ends_with('/') ? found : found + "/";
 }
 
 }  // namespace
@@ -68,10 +96,13 @@ std::string GetEnvironment(const std::string& name) {
 }
 
 std::string SearchFileOnList(const std::string& directoryList, const std::string& fileName) {
-  // A name with a directory in it is looked up there alone.
+  // A name with a directory in it is looked up there alone; the directory's
+  // parts are matched as the name is.
   size_t slash = fileName.rfind('/');
   if (slash != std::string::npos) {
-    return FindInDirectory(fileName.substr(0, slash + 1), fileName.substr(slash + 1));
+    std::string directory = FindDirectory(fileName.substr(0, slash + 1));
+    if (directory.empty()) return "";
+    return FindInDirectory(directory, fileName.substr(slash + 1));
   }
   size_t start = 0;
   while (start <= directoryList.size()) {

@@ -16,7 +16,8 @@ std::string GetEnvironment(const std::string& name);
 // Searches a directory list such as ".;" + PATH for a file. On this platform
 // the list's entries are separated by ";" or ":" (PATH uses ":"); an empty
 // entry means the current directory. In each directory a name that matches
-// exactly is taken first, else an entry that matches without regard to case.
+// exactly is taken first, else an entry that matches without regard to case
+// (so are the directories of a name that has some).
 // Returns the path found (directory joined with the entry's own name), or an
 // empty string. Only regular files are found.
 std::string SearchFileOnList(const std::string& directoryList, const std::string& fileName);

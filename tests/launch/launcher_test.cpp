@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <utime.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 
@@ -74,6 +75,12 @@ TEST_F(LauncherTest, SearchOrderAlongAFixturePath) {
   fs::rename(files.root + "/work/LOCAL", files.root + "/work/local");
   EXPECT_EQ(FindProgram("LOCAL"), files.root + "/work/local");  // the current directory first
   EXPECT_EQ(FindProgram(files.root + "/three/viewer"), files.root + "/three/viewer");
+  // A path in capitals, as a link gives it, finds its directories too.
+  std::string upper = files.root + "/three/viewer";
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(FindProgram(upper), files.root + "/three/viewer");
+  EXPECT_EQ(FindProgram("../THREE/VIEWER"), files.root + "/three/viewer");
+  EXPECT_EQ(FindProgram("../FOUR/VIEWER"), "");
 }
 
 // --- Swap file name -------------------------------------------------------

@@ -29,6 +29,7 @@ class LinksTest : public ::testing::Test {
                  "for f in \"$TMPDIR\"/*; do echo \"${f##*/}\"; done\n"
                  "echo \"$*\" >> ran");
     files.Script("sleeper", "echo sleeping; trap 'echo interrupted; exit 1' INT; sleep 30 & wait");
+    files.Script("spoil", "echo spoilt > \"$TMPDIR/btswap1.\\$\\$\\$\"");
     files.Script("rawmode", "stty raw -echo; printf '\\033[?25l\\033(0\\033[1;31mraw\\n'");
   }
   void Start(int rows = 25, bool holdOpen = false) {
@@ -139,6 +140,14 @@ TEST_F(LinksTest, TheSwapFileGoesWhenTheViewerIsKilledDuringARun) {
   ASSERT_TRUE(session->WaitUntil([&] { return !std::filesystem::is_empty(files.SwapDir()); }));
   kill(ViewerPid(), SIGTERM);
   ASSERT_TRUE(session->WaitForExit());
+  EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
+}
+
+TEST_F(LinksTest, ASpoiltSwapFileEndsTheViewerWithItsExitCode) {
+  Start(25, true);
+  RunLink(7);
+  ASSERT_TRUE(session->WaitForText(ExitLine(254)));
+  EXPECT_FALSE(session->State().alternateScreen);
   EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
 }
 

@@ -3,8 +3,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+# CMake's own progress lines, without make's directory changes.
+MAKEFLAGS += --no-print-directory
+export MAKEFLAGS
 
-.PHONY: all setup configure build run test bench fuzz install uninstall clean
+.PHONY: all setup configure build viewer run test bench fuzz install uninstall clean
 
 all: build
 
@@ -17,11 +20,16 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the viewer needs: tome, and tomebind for its built-in book.
+viewer: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tome tomebind
+
+run: viewer
 	@cd data && ../$(BUILD)/tome $(ARGS)
 
+# Passing tests are counted, not listed; failures are shown in full.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@bash scripts/run-tests.sh $(BUILD) $(JOBS)
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
@@ -33,17 +41,18 @@ fuzz: setup
 	@cmake --build $(BUILD)-fuzz --target fuzz_targets -j $(JOBS)
 	@sh scripts/fuzz.sh $(BUILD)-fuzz
 
-# make install [PREFIX=/usr/local] [DESTDIR=staging directory]: tome,
-# tomebind and HELP.DOC into PREFIX/bin (where tome's search along PATH
-# finds the help file), the manual pages into PREFIX/share/man/man1.
-# make uninstall, with the same PREFIX and DESTDIR, removes exactly those.
-INSTALLED = bin/tome bin/tomebind bin/HELP.DOC share/man/man1/tome.1 share/man/man1/tomebind.1
-
+# make install [PREFIX=/usr/local] [DESTDIR=staging directory]: the
+# programs, stripped, into PREFIX/bin, the manual pages into
+# PREFIX/share/man/man1, HELP.DOC into PREFIX/share/tome and the book source
+# guide into PREFIX/share/doc/tome. Every file installed is recorded, with
+# its DESTDIR, in BUILD/installed_files.txt; make uninstall removes exactly
+# those files.
 install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	@awk -v destdir="$(DESTDIR)" 'NF { print destdir $$0 }' $(BUILD)/install_manifest.txt >>$(BUILD)/installed_files.txt
 
 uninstall:
-	@for f in $(INSTALLED); do rm -fv "$(DESTDIR)$(PREFIX)/$$f"; done
+	@sh scripts/uninstall.sh $(BUILD)/installed_files.txt
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz

@@ -1,13 +1,17 @@
 // The book image: descriptor, text block A, text block B and phrase table,
-// 166,880 bytes in this order. The viewer works on its own copy, since it
-// changes a few descriptor fields in memory (scheme number, decoration
-// level, menu entries); nothing is written back.
+// 166,880 bytes in this order. The viewer changes a few descriptor fields in
+// memory (scheme number, decoration level, menu entries); nothing is written
+// back. The image linked into the program is read in place: only its
+// descriptor is copied.
 #pragma once
 
-#include <array>
+#include <cassert>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tome {
 
@@ -58,21 +62,49 @@ constexpr uint32_t InfoLine(int i) {
 
 constexpr uint8_t kFillerByte = 73;
 
-struct BookImage {
-  std::array<uint8_t, kImageSize> bytes{};
+// An image of its own (all its bytes in `bytes`), or one read in place
+// from bytes held elsewhere, such as the image linked into the program: then
+// it holds a copy of the descriptor alone, the only part anybody changes, and
+// `bytes` is empty.
+class BookImage {
+ public:
+  // An image of its own, every byte 0.
+  BookImage() : own_(kImageSize) { bytes = Whole(); }
+  // The image at `image` (kImageSize bytes that outlive this object), read
+  // in place.
+  static BookImage InPlace(const uint8_t* image) { return BookImage(image); }
 
-  uint8_t* descriptor() { return bytes.data(); }
-  const uint8_t* descriptor() const { return bytes.data(); }
-  const uint8_t* blockA() const { return bytes.data() + kBlockAOffset; }
-  const uint8_t* blockB() const { return bytes.data() + kBlockBOffset; }
-  const uint8_t* phrases() const { return bytes.data() + kPhraseTableOffset; }
+  BookImage(const BookImage& o) : own_(o.own_), body_(o.body_) { bytes = Whole(); }
+  BookImage(BookImage&& o) noexcept : own_(std::move(o.own_)), body_(o.body_) {
+    bytes = Whole();
+    o.bytes = {};
+  }
+  BookImage& operator=(BookImage o) noexcept {
+    own_.swap(o.own_);
+    std::swap(body_, o.body_);
+    bytes = Whole();
+    return *this;
+  }
 
-  uint8_t Byte(uint32_t at) const { return bytes[at]; }
-  void SetByte(uint32_t at, uint8_t v) { bytes[at] = v; }
-  uint16_t Word(uint32_t at) const { return bytes[at] | (bytes[at + 1] << 8); }
+  // All the bytes, writable; empty for an image read in place.
+  std::span<uint8_t> bytes;
+
+  uint8_t* descriptor() { return own_.data(); }
+  const uint8_t* descriptor() const { return own_.data(); }
+  const uint8_t* blockA() const { return Body(); }
+  const uint8_t* blockB() const { return Body() + kBlockSize; }
+  const uint8_t* phrases() const { return Body() + 2 * kBlockSize; }
+
+  uint8_t Byte(uint32_t at) const { return *At(at); }
+  // An image read in place takes writes to its descriptor only.
+  void SetByte(uint32_t at, uint8_t v) {
+    assert(at < own_.size());
+    own_[at] = v;
+  }
+  uint16_t Word(uint32_t at) const { return Byte(at) | (Byte(at + 1) << 8); }
   void SetWord(uint32_t at, uint16_t v) {
-    bytes[at] = v & 0xFF;
-    bytes[at + 1] = v >> 8;
+    SetByte(at, v & 0xFF);
+    SetByte(at + 1, v >> 8);
   }
   // A length-prefixed string in a slot of `capacity` characters; a length
   // byte above the capacity is read as the capacity.
@@ -94,6 +126,20 @@ struct BookImage {
   uint8_t LeftMargin() const { return Byte(offset::kLeftMargin); }
   // The phrase of a code 127..254 (its characters, 0 to 6 of them).
   std::string_view Phrase(uint8_t code) const;
+
+ private:
+  explicit BookImage(const uint8_t* image)
+      : own_(image, image + kDescriptorSize), body_(image + kDescriptorSize) {}
+  std::span<uint8_t> Whole() { return body_ ? std::span<uint8_t>() : std::span<uint8_t>(own_); }
+  // The text blocks and the phrase table.
+  const uint8_t* Body() const { return body_ ? body_ : own_.data() + kDescriptorSize; }
+  // Where the byte at an offset of the image is held.
+  const uint8_t* At(uint32_t at) const {
+    return body_ && at >= kDescriptorSize ? body_ + (at - kDescriptorSize) : own_.data() + at;
+  }
+
+  std::vector<uint8_t> own_;       // the whole image, or the descriptor alone
+  const uint8_t* body_ = nullptr;  // the rest, when read in place
 };
 
 }  // namespace tome

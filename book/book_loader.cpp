@@ -25,28 +25,33 @@ uint32_t Crc32(const uint8_t* data, uint32_t length) {
   return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, length));
 }
 
-LoadResult UseBuiltIn(BookImage& image, const uint8_t* builtIn, uint32_t builtInSize) {
-  std::copy_n(builtIn, std::min(builtInSize, kImageSize), image.bytes.begin());
-  return LoadResult::BuiltIn;
-}
-
 }  // namespace
 
-LoadResult LoadBook(const std::string& executablePath, BookImage& image, const uint8_t* builtIn,
-                    uint32_t builtInSize) {
-  const std::optional<uint64_t> size = FileSize(executablePath);
-  if (!size || *size < kTrailerSize) return UseBuiltIn(image, builtIn, builtInSize);
-  const auto trailer = ReadFileRange(executablePath, *size - kTrailerSize, kTrailerSize);
-  if (!trailer || std::memcmp(trailer->data(), kTrailerMagic, kMagicSize) != 0)
-    return UseBuiltIn(image, builtIn, builtInSize);
+LoadResult ReadAppendedBook(const std::string& path, BookImage& image) {
+  const std::optional<uint64_t> size = FileSize(path);
+  if (!size) return LoadResult::Unreadable;
+  if (*size < kTrailerSize) return LoadResult::BuiltIn;
+  const auto trailer = ReadFileRange(path, *size - kTrailerSize, kTrailerSize);
+  if (!trailer) return LoadResult::Unreadable;
+  if (std::memcmp(trailer->data(), kTrailerMagic, kMagicSize) != 0) return LoadResult::BuiltIn;
 
   const uint32_t length = ReadLE32(trailer->data() + kMagicSize);
   const uint32_t crc = ReadLE32(trailer->data() + kMagicSize + 4);
   if (length != kImageSize || *size - kTrailerSize < length) return LoadResult::Damaged;
-  const auto bytes = ReadFileRange(executablePath, *size - kTrailerSize - length, length);
+  const auto bytes = ReadFileRange(path, *size - kTrailerSize - length, length);
   if (!bytes || Crc32(bytes->data(), length) != crc) return LoadResult::Damaged;
-  std::copy(bytes->begin(), bytes->end(), image.bytes.begin());
+  BookImage appended;
+  std::copy(bytes->begin(), bytes->end(), appended.bytes.begin());
+  image = std::move(appended);
   return LoadResult::Appended;
+}
+
+LoadResult LoadBook(const std::string& executablePath, BookImage& image, const uint8_t* linked,
+                    bool linkedIsBound) {
+  LoadResult result = ReadAppendedBook(executablePath, image);
+  if (result == LoadResult::Unreadable && linkedIsBound) result = LoadResult::BuiltIn;
+  if (result == LoadResult::BuiltIn) image = BookImage::InPlace(linked);
+  return result;
 }
 
 std::vector<uint8_t> MakeTrailer(const uint8_t* image, uint32_t length) {

@@ -1,6 +1,6 @@
 // Finding the book of this program: the one appended to its executable file
-// (image, then "TOMEBOOK", length and CRC-32, little-endian), or the built-in
-// one.
+// (image, then "TOMEBOOK", length and CRC-32, little-endian), or the one
+// linked into it, read in place.
 #pragma once
 
 #include <cstdint>
@@ -14,25 +14,37 @@ namespace tome {
 constexpr char kTrailerMagic[] = "TOMEBOOK";
 constexpr uint32_t kTrailerSize = 16;
 
-enum class LoadResult { Appended, BuiltIn, Damaged };
+// Unreadable: the program's own file cannot be read, and a book may be
+// appended to it.
+enum class LoadResult { Appended, BuiltIn, Damaged, Unreadable };
 
-// Reads the end of the executable at `path`: with a valid trailer the
-// appended image goes into `image`; with none the built-in image does; with
-// the magic but a wrong length or CRC nothing is loaded.
+// Reads the book appended to the file at `path`: Appended puts it into
+// `image` (an image of its own); BuiltIn means the file has no trailer;
+// Damaged, the magic with a wrong length or CRC; Unreadable, the file cannot
+// be read. Only Appended changes `image`.
+LoadResult ReadAppendedBook(const std::string& path, BookImage& image);
+
+// The book of the program at `executablePath` whose linked image is
+// `linked`: the appended one when there is one, else `linked` read in
+// place. When the file cannot be read, `linked` still serves if a book was
+// bound in its place (`linkedIsBound`); the built-in handbook does not, since
+// the book the program carries may be appended.
+LoadResult LoadBook(const std::string& executablePath, BookImage& image, const uint8_t* linked,
+                    bool linkedIsBound);
+// The same for this program, with the image linked into it.
 LoadResult LoadBook(const std::string& executablePath, BookImage& image);
-// The same with the fallback image given (LoadBook above passes the one
-// linked into the program). A fallback of the wrong size fills only what it
-// holds.
-LoadResult LoadBook(const std::string& executablePath, BookImage& image, const uint8_t* builtIn,
-                    uint32_t builtInSize);
 
 // The trailer for an image, as the book compiler appends it.
 std::vector<uint8_t> MakeTrailer(const uint8_t* image, uint32_t length);
 
-// The book image linked into the program (generated from data/ at build time).
+// The book image linked into the program (generated from data/ at build
+// time), its size, and 1 when tomebind has written another book in its place.
 extern "C" const uint8_t tome_builtin_book[];
 extern "C" const uint32_t tome_builtin_book_size;
+extern "C" const uint32_t tome_builtin_book_bound;
 
 constexpr char kDamagedBookMessage[] = "tome: the book appended to this program is damaged";
+constexpr char kUnreadableProgramMessage[] =
+    "tome: cannot read this program's file to find its book";
 
 }  // namespace tome

@@ -5,7 +5,7 @@
 namespace tome {
 
 LoadResult LoadBook(const std::string& executablePath, BookImage& image) {
-  return LoadBook(executablePath, image, tome_builtin_book, tome_builtin_book_size);
+  return LoadBook(executablePath, image, tome_builtin_book, tome_builtin_book_bound == 1);
 }
 
 }  // namespace tome

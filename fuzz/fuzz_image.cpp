@@ -25,7 +25,7 @@ void BuildFuzzImage(FuzzInput& in, BookImage& image, uint8_t& textAttr, int& lis
   const uint8_t fill = in.Byte();
   listed = std::min<int>(in.Byte(), kMaxListedLines);
 
-  image.bytes.fill(kFillerByte);
+  std::ranges::fill(image.bytes, kFillerByte);
   image.SetWord(offset::kLineCount, lineCount);
   image.SetWord(offset::kSplitLine, splitLine);
   image.SetByte(offset::kPhraseCoding, flags & 1);

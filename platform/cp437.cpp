@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace tome {
 
 namespace {
@@ -41,6 +43,45 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U' ',
+};
+
+// The nearest ASCII character of every code from 80h on, and of 00h-1Fh
+// and 7Fh; 20h-7Eh are themselves.
+constexpr char kAsciiHigh[] =
+    "CueaaaaceeeiiiAA"    // 80h: accented letters
+    "EaAooouuyOUcLYPf"    // 90h: letters, money
+    "aiounNao?--24!<>"    // A0h
+    ".:#|++++++|+++++"    // B0h: shades, lines, corners
+    "++++-++++++++=++"    // C0h
+    "+++++++++++#####"    // D0h: corners, blocks
+    "aBGpSsutFOOd8fen"    // E0h: Greek, infinity
+    "=+><||/~o..vn2# ";   // F0h: maths; FFh a blank
+constexpr char kAsciiLow[] = " oO*****#o#mf!!*><|!PS_|^v><L-^v";  // 00h-1Fh
+static_assert(sizeof kAsciiHigh == 129 && sizeof kAsciiLow == 33);
+
+// VT100 graphic characters for the line, block and symbol glyphs: code, graphic.
+struct Graphic {
+  uint8_t code;
+  char vt100;
+};
+constexpr Graphic kGraphics[] = {
+    // Single and double lines alike: | - and the corners and crossings.
+    {0xB3, 'x'}, {0xBA, 'x'}, {0xC4, 'q'}, {0xCD, 'q'},
+    {0xDA, 'l'}, {0xD5, 'l'}, {0xD6, 'l'}, {0xC9, 'l'},
+    {0xBF, 'k'}, {0xB8, 'k'}, {0xB7, 'k'}, {0xBB, 'k'},
+    {0xC0, 'm'}, {0xD4, 'm'}, {0xD3, 'm'}, {0xC8, 'm'},
+    {0xD9, 'j'}, {0xBE, 'j'}, {0xBD, 'j'}, {0xBC, 'j'},
+    {0xC3, 't'}, {0xC6, 't'}, {0xC7, 't'}, {0xCC, 't'},
+    {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB9, 'u'},
+    {0xC2, 'w'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xCB, 'w'},
+    {0xC1, 'v'}, {0xCF, 'v'}, {0xD0, 'v'}, {0xCA, 'v'},
+    {0xC5, 'n'}, {0xD8, 'n'}, {0xD7, 'n'}, {0xCE, 'n'},
+    // Shades and blocks.
+    {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'}, {0xDB, '0'}, {0xFE, '0'},
+    // Symbols the VT100 set has.
+    {0x04, '`'}, {0xF8, 'f'}, {0xF1, 'g'}, {0xF9, '~'}, {0xFA, '~'}, {0x07, '~'},
+    {0xF3, 'y'}, {0xF2, 'z'}, {0xE3, '{'}, {0x9C, '}'},
+    {0x18, '-'}, {0x19, '.'}, {0x1A, '+'}, {0x1B, ','},
 };
 
 // Characters that are not the glyphs above but that a reader means by one
@@ -95,6 +136,20 @@ std::string Cp437StringToUtf8(std::string_view text) {
   return out;
 }
 
+char Cp437ToAscii(uint8_t code) {
+  if (code < 0x20) return kAsciiLow[code];
+  if (code < 0x7F) return static_cast<char>(code);
+  if (code == 0x7F) return '^';
+  return kAsciiHigh[code - 0x80];
+}
+
+char Cp437ToVt100Graphic(uint8_t code) {
+  for (const Graphic& g : kGraphics) {
+    if (g.code == code) return g.vt100;
+  }
+  return 0;
+}
+
 int UnicodeToCp437(char32_t codePoint) {
   if (codePoint < 0x20 || codePoint == 0x7F) return static_cast<int>(codePoint);
   if (codePoint < 0x7F) return static_cast<int>(codePoint);
@@ -105,6 +160,18 @@ int UnicodeToCp437(char32_t codePoint) {
     if (alias.codePoint == codePoint) return alias.code;
   }
   return -1;
+}
+
+bool Utf8ToCp437(std::string_view bytes, std::string& out) {
+  std::u32string text;
+  size_t bad = 0;
+  if (!DecodeUtf8(bytes, text, bad)) return false;
+  out.clear();
+  for (char32_t c : text) {
+    const int code = UnicodeToCp437(c);
+    out += code < 0 ? '?' : static_cast<char>(code);
+  }
+  return true;
 }
 
 }  // namespace tome

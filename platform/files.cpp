@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,7 +201,11 @@ std::optional<uint64_t> FileSize(const std::string& path) {
 std::string OwnExecutablePath() {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? "" : self.string();
+  if (!error) return self.string();
+  // Without /proc: the name the program was started by, which the kernel
+  // keeps; a relative one is taken from the directory it was started in.
+  const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  return started && *started ? FullPath(started) : "";
 }
 
 }  // namespace tome

@@ -1,5 +1,9 @@
 #include "platform/screen_flush.h"
 
+#include <cstring>
+#include <map>
+#include <vector>
+
 #include "platform/cp437.h"
 
 namespace tome {
@@ -8,6 +12,7 @@ namespace {
 
 // The ANSI number of each PC colour 0..7 (PC 1 blue is ANSI 4, 4 red is 1 ...).
 constexpr int8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int8_t kBlack = 0, kWhite = 7;
 
 // A cursor move is built from at most this many single-step moves in a row;
 // beyond it the parameterised forms are always shorter.
@@ -15,37 +20,63 @@ constexpr int kMaxSteps = 4;
 // Gaps of up to this many unchanged cells may be crossed by writing them again.
 constexpr int kMaxRewrite = 8;
 
-// Appends `piece` `count` times; false when `piece` is missing.
-bool Repeat(const std::string& piece, int count, std::string& out) {
-  if (piece.empty()) return false;
-  for (int i = 0; i < count; ++i) out += piece;
-  return true;
-}
+// The key of a blank cell: this bit and its look's id (0 for an invisible cell).
+constexpr uint32_t kBlankKey = 0x80000000u;
 
-// Keeps `candidate` in `best` when it is shorter (an empty candidate is none).
-void Keep(const std::string& candidate, std::string& best) {
-  if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) best = candidate;
-}
-
-// The shorter of two moves, where an empty one is none.
-std::string Shorter(std::string a, const std::string& b) {
-  Keep(b, a);
-  return a;
-}
-
-// The cheapest move along one line from `from` to `to` (both from 0) with
-// the relative forms; empty when there is none.
-std::string MoveAlong(int from, int to, const std::string& stepForward,
-                      const std::vector<std::string>& forwardBy, const std::string& stepBack,
-                      const std::vector<std::string>& backBy) {
-  int distance = to > from ? to - from : from - to;
-  if (distance == 0) return "";
-  std::string best = TerminalCaps::At(to > from ? forwardBy : backBy, distance);
-  std::string steps;
-  if (distance <= kMaxSteps && Repeat(to > from ? stepForward : stepBack, distance, steps)) {
-    Keep(steps, best);
+// How a blank of rendition `r` shows: only its background, unless reverse
+// or underline show on it too.
+Rendition BlankLook(const Rendition& r) {
+  if (r.invisible) return Rendition{};
+  if (r.reverse || r.underline) {
+    Rendition shown = r;
+    shown.blink = false;
+    return shown;
   }
+  Rendition shown;
+  shown.background = r.background;
+  return shown;
+}
+
+// One way of moving the cursor along a row or a column, and its cost.
+enum class Way { None, Steps, By, Address };
+struct Move {
+  int cost = 0;
+  Way way = Way::None;
+};
+
+// The cheapest move from `from` to `to` along one row or column.
+Move Along(int from, int to, const std::string& stepForward, const ParamString& forwardBy,
+           const std::string& stepBack, const ParamString& backBy, const ParamString& address) {
+  if (from == to) return {};
+  const bool forward = to > from;
+  const int distance = forward ? to - from : from - to;
+  Move best{address.Cost(to), Way::Address};
+  const int by = (forward ? forwardBy : backBy).Cost(distance);
+  if (by < best.cost) best = {by, Way::By};
+  const std::string& step = forward ? stepForward : stepBack;
+  const int steps = static_cast<int>(step.size()) * distance;
+  if (!step.empty() && distance <= kMaxSteps && steps < best.cost) best = {steps, Way::Steps};
   return best;
+}
+
+void Emit(const Move& move, int from, int to, const std::string& stepForward,
+          const ParamString& forwardBy, const std::string& stepBack, const ParamString& backBy,
+          const ParamString& address, std::string& out) {
+  const bool forward = to > from;
+  const int distance = forward ? to - from : from - to;
+  switch (move.way) {
+    case Way::None:
+      break;
+    case Way::Steps:
+      for (int i = 0; i < distance; ++i) out += forward ? stepForward : stepBack;
+      break;
+    case Way::By:
+      (forward ? forwardBy : backBy).Append(out, distance);
+      break;
+    case Way::Address:
+      address.Append(out, to);
+      break;
+  }
 }
 
 }  // namespace
@@ -67,7 +98,6 @@ Rendition RenditionOf(uint8_t attribute, bool blink, ColourModel model) {
     r.reverse = colours == 0x70;
     r.underline = colours == 0x01;
     r.bold = (attribute & 0x08) != 0;
-    r.blink = blink && bit7;
     return r;
   }
   int foreground = attribute & 0x0F;
@@ -77,9 +107,21 @@ Rendition RenditionOf(uint8_t attribute, bool blink, ColourModel model) {
   r.foreground = static_cast<int8_t>(kAnsiOfPc[foreground & 7] + (foreground & 8));
   r.background = static_cast<int8_t>(kAnsiOfPc[background] + (brightBackground ? 8 : 0));
   if (model == ColourModel::Colour8) {
+    const bool distinct = r.foreground != r.background;
     r.bold = foreground >= 8;
     r.foreground &= 7;
     r.background &= 7;
+    // Two colours that differed only in brightness would now be one: the
+    // bright one becomes white, or black where the other is white.
+    if (distinct && r.foreground == r.background) {
+      const int8_t other = r.foreground == kWhite ? kBlack : kWhite;
+      if (foreground >= 8) {
+        r.foreground = other;
+        r.bold = false;
+      } else {
+        r.background = other;
+      }
+    }
   }
   return r;
 }
@@ -87,139 +129,293 @@ Rendition RenditionOf(uint8_t attribute, bool blink, ColourModel model) {
 ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(caps) {
   // Looks are numbered across both blink states, so that an attribute that
   // shows differently once blinking is switched counts as changed.
+  std::vector<Rendition> looks = {Rendition{}};  // 0: the terminal's own colours
+  auto number = [](std::vector<Rendition>& seen, const Rendition& r) {
+    for (size_t i = 0; i < seen.size(); ++i) {
+      if (seen[i] == r) return static_cast<uint16_t>(i);
+    }
+    seen.push_back(r);
+    return static_cast<uint16_t>(seen.size() - 1);
+  };
   for (int i = 0; i < 512; ++i) {
-    Rendition& r = renditions_[i / 256][i % 256];
-    r = RenditionOf(static_cast<uint8_t>(i % 256), i >= 256, model);
-    int same = 0;
-    while (!(renditions_[same / 256][same % 256] == r)) ++same;
-    looks_[i / 256][i % 256] = static_cast<uint16_t>(same);
+    Look& look = looks_[i / 256][i % 256];
+    look.rendition = RenditionOf(static_cast<uint8_t>(i % 256), i >= 256, model);
+    look.id = number(looks, look.rendition);
+    const Rendition blank = BlankLook(look.rendition);
+    look.erasable = !blank.reverse && !blank.underline &&
+                    (blank.background < 0 || caps.backColourErase);
+    look.erasesAlike = look.erasable && BlankLook(look.rendition) == look.rendition;
+  }
+
+  // Outside UTF-8: the alternate character set where acsc has the graphic.
+  std::map<char, char> alternate;
+  if (!caps.utf8 && !caps.enterAltCharset.empty()) {
+    const std::string& pairs = caps.altCharsetPairs;
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) alternate[pairs[i]] = pairs[i + 1];
   }
   for (int code = 0; code < 256; ++code) {
-    std::string utf8 = Cp437ToUtf8(static_cast<uint8_t>(code));
     Glyph& g = glyphs_[code];
-    g.length = static_cast<uint8_t>(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) g.bytes[i] = utf8[i];
+    g.alt = false;
+    if (caps.utf8) {
+      std::string utf8 = Cp437ToUtf8(static_cast<uint8_t>(code));
+      g.length = static_cast<uint8_t>(utf8.size());
+      std::memcpy(g.bytes, utf8.data(), utf8.size());
+      continue;
+    }
+    g.length = 1;
+    auto graphic = alternate.find(Cp437ToVt100Graphic(static_cast<uint8_t>(code)));
+    if (graphic != alternate.end()) {
+      g.bytes[0] = graphic->second;
+      g.alt = usesAlt_ = true;
+    } else {
+      g.bytes[0] = Cp437ToAscii(static_cast<uint8_t>(code));
+    }
   }
+  sgr0ExitsAlt_ = !caps.exitAltCharset.empty() &&
+                  caps.exitAttributeMode.find(caps.exitAltCharset) != std::string::npos;
 }
 
-const Rendition& ScreenFlush::RenditionAt(const ScreenMemory& screen, int row, int column) const {
-  return renditions_[screen.blink ? 1 : 0][screen.Attr(column + 1, row + 1)];
+const ScreenFlush::Look& ScreenFlush::LookAt(const ScreenMemory& screen, int row,
+                                             int column) const {
+  return looks_[screen.blink ? 1 : 0][screen.bytes[row * kRowBytes + column * 2 + 1]];
 }
 
 const ScreenFlush::Glyph& ScreenFlush::GlyphAt(const ScreenMemory& screen, int row,
                                                int column) const {
-  if (RenditionAt(screen, row, column).invisible) return glyphs_[' '];
-  return glyphs_[screen.Char(column + 1, row + 1)];
+  if (LookAt(screen, row, column).rendition.invisible) return glyphs_[' '];
+  return glyphs_[screen.bytes[row * kRowBytes + column * 2]];
 }
 
-// What a cell looks like, as a number: two cells look the same exactly when
-// their numbers are equal (00h, 20h and FFh are all blanks, attributes that
-// show alike are alike, and an invisible cell is a blank).
-uint32_t ScreenFlush::LookAt(const ScreenMemory& screen, int row, int column) const {
-  uint16_t look = looks_[screen.blink ? 1 : 0][screen.Attr(column + 1, row + 1)];
-  uint32_t character =
-      GlyphAt(screen, row, column).IsBlank() ? ' ' : screen.Char(column + 1, row + 1);
-  return character << 16 | look;
+// What the cells of a row look like, as numbers: two cells look the same
+// exactly when their numbers are equal (00h, 20h and FFh are all blanks,
+// attributes that show alike are alike, and an invisible cell is a blank).
+// A blank keeps its whole rendition, so that a terminal that reports its
+// cells' colours reports the same for a blank however it was reached.
+void ScreenFlush::Keys(const ScreenMemory& screen, int row, RowKeys& keys) const {
+  const uint8_t* cell = screen.bytes.data() + row * kRowBytes;
+  const Look* looks = looks_[screen.blink ? 1 : 0];
+  for (int column = 0; column < kScreenColumns; ++column, cell += 2) {
+    const Look& look = looks[cell[1]];
+    if (look.rendition.invisible) {
+      keys[column] = kBlankKey;
+    } else if (glyphs_[cell[0]].IsBlank()) {
+      keys[column] = kBlankKey | look.id;
+    } else {
+      keys[column] = static_cast<uint32_t>(cell[0]) << 16 | look.id;
+    }
+  }
 }
 
 void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, TerminalState& state,
                         std::string& out) const {
-  DrawCells(&before, after, state, out);
+  RowKeys old;
+  for (int row = 0; row < after.rows; ++row) {
+    if (row < before.rows) {
+      if (before.blink == after.blink &&
+          std::memcmp(before.bytes.data() + row * kRowBytes, after.bytes.data() + row * kRowBytes,
+                      kRowBytes) == 0) {
+        continue;
+      }
+      Keys(before, row, old);
+    } else {
+      for (uint32_t& key : old) key = ~0u;  // a row the terminal did not show: all new
+    }
+    DrawRow(old, after, row, state, out);
+  }
+  if (before.rows > after.rows) ClearRowsBelow(after, before.rows, state, out);
   PlaceCursor(after, state, out);
 }
 
 void ScreenFlush::Repaint(const ScreenMemory& after, TerminalState& state, std::string& out) const {
   state.renditionKnown = false;
+  state.altCharset = -1;
+  if (usesAlt_) out += caps_.enableAltCharset;
   SetRendition(Rendition{}, state, out);
   out += caps_.clearScreen;
   state.row = caps_.clearScreen.empty() ? -1 : 0;
   state.column = state.row;
-  DrawCells(nullptr, after, state, out);
+  RowKeys cleared;
+  for (uint32_t& key : cleared) key = caps_.clearScreen.empty() ? ~0u : kBlankKey;
+  for (int row = 0; row < after.rows; ++row) DrawRow(cleared, after, row, state, out);
   PlaceCursor(after, state, out);
 }
 
-// Writes the cells of `after` that differ from `before`; with no `before`
-// (after a clear), every cell that is not a plain blank.
-void ScreenFlush::DrawCells(const ScreenMemory* before, const ScreenMemory& after,
-                            TerminalState& state, std::string& out) const {
-  const Rendition plain;
-  for (int row = 0; row < after.rows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      const Rendition& rendition = RenditionAt(after, row, column);
-      const Glyph& glyph = GlyphAt(after, row, column);
-      bool changed;
-      if (before == nullptr) {
-        changed = !(glyph.IsBlank() && (rendition.invisible || rendition == plain));
-      } else {
-        changed = row >= before->rows || LookAt(*before, row, column) != LookAt(after, row, column);
-      }
-      if (!changed) continue;
-      MoveCursor(row, column, after, state, out);
-      SetRendition(rendition, state, out);
-      out.append(glyph.bytes, glyph.length);
-      // After the last column the terminal may be waiting to wrap: where the
-      // cursor is depends on the terminal, so the next move is absolute.
-      if (++state.column >= kScreenColumns) state.row = state.column = -1;
+// Writes the cells of one row of `after` whose keys differ from `before`.
+void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int row,
+                          TerminalState& state, std::string& out) const {
+  RowKeys keys;
+  Keys(after, row, keys);
+  int first = 0, last = kScreenColumns - 1;
+  while (first <= last && keys[first] == before[first]) ++first;
+  if (first > last) return;
+  while (keys[last] == before[last]) --last;
+
+  // The tail of like blanks, cleared with el from its first changed cell
+  // when that is shorter than writing them.
+  int end = last + 1;
+  const int lastColumn = kScreenColumns - 1;
+  if (!caps_.clearToEndOfLine.empty() && (keys[lastColumn] & kBlankKey) &&
+      LookAt(after, row, lastColumn).erasable) {
+    int tail = lastColumn;
+    while (tail > first && keys[tail - 1] == keys[lastColumn]) --tail;
+    while (tail <= last && keys[tail] == before[tail]) ++tail;
+    if (tail <= last && static_cast<int>(caps_.clearToEndOfLine.size()) < last + 1 - tail) {
+      end = tail;
     }
   }
 
-  // Rows the screen no longer has are cleared.
-  if (before != nullptr && before->rows > after.rows) {
-    MoveCursor(after.rows, 0, after, state, out);
-    SetRendition(plain, state, out);
-    if (!caps_.clearToEndOfScreen.empty()) {
-      out += caps_.clearToEndOfScreen;
-    } else {
-      for (int row = after.rows; row < before->rows; ++row) {
-        MoveCursor(row, 0, after, state, out);
-        out.append(kScreenColumns, ' ');
-        state.row = state.column = -1;
-      }
+  for (int column = first; column < end;) {
+    if (keys[column] == before[column]) {
+      ++column;
+      continue;
     }
+    // The run of cells that look like this one, up to its last changed cell.
+    int runEnd = column + 1, count = 1;
+    while (runEnd < end && keys[runEnd] == keys[column]) {
+      ++runEnd;
+      if (keys[runEnd - 1] != before[runEnd - 1]) count = runEnd - column;
+    }
+    const Look& look = LookAt(after, row, column);
+    const Glyph& glyph = GlyphAt(after, row, column);
+    const bool blank = (keys[column] & kBlankKey) != 0;
+    if (count > 1 && blank && look.erasesAlike &&
+        caps_.eraseChars.Cost(count) + caps_.cursorRightBy.Cost(count) < count) {
+      MoveCursor(row, column, after, state, out);
+      SetRendition(look.rendition, state, out);
+      caps_.eraseChars.Append(out, count);
+    } else if (count > 1 && glyph.length == 1 && 1 + caps_.repeatLast.Cost(count) < count) {
+      WriteCell(row, column, after, state, out);
+      caps_.repeatLast.Append(out, count);
+      state.column += count - 1;
+      if (state.column >= kScreenColumns) state.row = state.column = -1;
+    } else {
+      for (int c = column; c < column + count; ++c) WriteCell(row, c, after, state, out);
+    }
+    column += count;
   }
+
+  if (end <= last) {
+    MoveCursor(row, end, after, state, out);
+    SetRendition(LookAt(after, row, end).rendition, state, out);
+    out += caps_.clearToEndOfLine;
+  }
+}
+
+// Moves to one cell and writes it.
+void ScreenFlush::WriteCell(int row, int column, const ScreenMemory& after, TerminalState& state,
+                            std::string& out) const {
+  MoveCursor(row, column, after, state, out);
+  const Glyph& glyph = GlyphAt(after, row, column);
+  SetRendition(LookAt(after, row, column).rendition, state, out);
+  SetCharset(glyph.alt, state, out);
+  out.append(glyph.bytes, glyph.length);
+  // After the last column the terminal may be waiting to wrap: where the
+  // cursor is depends on the terminal, so the next move is absolute.
+  if (++state.column >= kScreenColumns) state.row = state.column = -1;
+}
+
+// Clears the rows below the screen's last one, up to `oldRows`.
+void ScreenFlush::ClearRowsBelow(const ScreenMemory& after, int oldRows, TerminalState& state,
+                                 std::string& out) const {
+  MoveCursor(after.rows, 0, after, state, out);
+  SetRendition(Rendition{}, state, out);
+  if (!caps_.clearToEndOfScreen.empty()) {
+    out += caps_.clearToEndOfScreen;
+    return;
+  }
+  SetCharset(false, state, out);
+  for (int row = after.rows; row < oldRows; ++row) {
+    MoveCursor(row, 0, after, state, out);
+    out.append(kScreenColumns, ' ');
+    state.row = state.column = -1;
+  }
+}
+
+// The bytes of writing again the cells of a row from `from` up to `to`, or
+// kNoCapability when they do not all show in the terminal's current
+// rendition and character set.
+int ScreenFlush::RewriteCost(int row, int from, int to, const ScreenMemory& after,
+                             const TerminalState& state) const {
+  if (!state.renditionKnown || to - from > kMaxRewrite || row >= after.rows) return kNoCapability;
+  const Rendition plain;
+  int cost = 0;
+  for (int c = from; c < to; ++c) {
+    const Look& look = LookAt(after, row, c);
+    const Glyph& glyph = GlyphAt(after, row, c);
+    const bool same = look.rendition == state.rendition ||
+                      (look.rendition.invisible && state.rendition == plain);
+    if (!same || (usesAlt_ && glyph.alt != (state.altCharset == 1)) ||
+        (usesAlt_ && state.altCharset < 0)) {
+      return kNoCapability;
+    }
+    cost += glyph.length;
+  }
+  return cost;
 }
 
 // Moves the terminal's cursor to (row, column), from 0, by the shortest of
 // the moves the terminal offers: absolute, along the row or column, by
-// single steps, or by writing again the few unchanged cells in between.
+// single steps, from the line's start, or by writing again the few
+// unchanged cells in between. Costs are counted, not built.
 void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, TerminalState& state,
                              std::string& out) const {
   if (state.row == row && state.column == column) return;
-  std::string best = TerminalCaps::At(caps_.cursorAddress, row * kCapsColumns + column);
-  if (row == 0 && column == 0) Keep(caps_.cursorHome, best);
-
+  enum class Plan { Address, Home, Relative, Return, Rewrite } plan = Plan::Address;
+  int best = caps_.cursorAddress.Cost(row, column);
+  if (row == 0 && column == 0 && !caps_.cursorHome.empty() &&
+      static_cast<int>(caps_.cursorHome.size()) < best) {
+    best = static_cast<int>(caps_.cursorHome.size());
+    plan = Plan::Home;
+  }
+  Move down, across, fromStart;
   if (state.row >= 0 && state.column >= 0) {
-    std::string across = MoveAlong(state.column, column, caps_.cursorRight, caps_.cursorRightBy,
-                                   caps_.cursorLeft, caps_.cursorLeftBy);
-    std::string down = MoveAlong(state.row, row, caps_.cursorDown, caps_.cursorDownBy,
-                                 caps_.cursorUp, caps_.cursorUpBy);
-    if (state.column != column)
-      across = Shorter(across, TerminalCaps::At(caps_.columnAddress, column));
-    if (state.row != row) down = Shorter(down, TerminalCaps::At(caps_.rowAddress, row));
-
-    if (state.row == row) {
-      Keep(across, best);
-      if (column == 0) Keep(caps_.carriageReturn, best);
-      int gap = column - state.column;
-      if (gap > 0 && gap <= kMaxRewrite && state.renditionKnown) {
-        std::string cells;
-        bool same = true;
-        for (int c = state.column; c < column && same; ++c) {
-          same = RenditionAt(after, row, c) == state.rendition ||
-                 (RenditionAt(after, row, c).invisible && state.rendition == Rendition{});
-          const Glyph& glyph = GlyphAt(after, row, c);
-          cells.append(glyph.bytes, glyph.length);
-        }
-        if (same) Keep(cells, best);
+    down = Along(state.row, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp,
+                 caps_.cursorUpBy, caps_.rowAddress);
+    across = Along(state.column, column, caps_.cursorRight, caps_.cursorRightBy, caps_.cursorLeft,
+                   caps_.cursorLeftBy, caps_.columnAddress);
+    if (down.cost + across.cost < best) {
+      best = down.cost + across.cost;
+      plan = Plan::Relative;
+    }
+    if (!caps_.carriageReturn.empty() && column < state.column) {
+      fromStart = Along(0, column, caps_.cursorRight, caps_.cursorRightBy, caps_.cursorLeft,
+                        caps_.cursorLeftBy, caps_.columnAddress);
+      const int cost = static_cast<int>(caps_.carriageReturn.size()) + down.cost + fromStart.cost;
+      if (cost < best) {
+        best = cost;
+        plan = Plan::Return;
       }
-    } else if (state.column == column) {
-      Keep(down, best);
-    } else if (!down.empty() && !across.empty()) {
-      Keep(down + across, best);
-      if (column == 0 && !caps_.carriageReturn.empty()) Keep(caps_.carriageReturn + down, best);
+    }
+    if (state.row == row && column > state.column &&
+        RewriteCost(row, state.column, column, after, state) < best) {
+      plan = Plan::Rewrite;
     }
   }
-  out += best;
+
+  switch (plan) {
+    case Plan::Address:
+      caps_.cursorAddress.Append(out, row, column);
+      break;
+    case Plan::Home:
+      out += caps_.cursorHome;
+      break;
+    case Plan::Relative:
+    case Plan::Return: {
+      const int fromColumn = plan == Plan::Return ? 0 : state.column;
+      if (plan == Plan::Return) out += caps_.carriageReturn;
+      Emit(down, state.row, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp,
+           caps_.cursorUpBy, caps_.rowAddress, out);
+      Emit(plan == Plan::Return ? fromStart : across, fromColumn, column, caps_.cursorRight,
+           caps_.cursorRightBy, caps_.cursorLeft, caps_.cursorLeftBy, caps_.columnAddress, out);
+      break;
+    }
+    case Plan::Rewrite:
+      for (int c = state.column; c < column; ++c) {
+        const Glyph& glyph = GlyphAt(after, row, c);
+        out.append(glyph.bytes, glyph.length);
+      }
+      break;
+  }
   state.row = row;
   state.column = column;
 }
@@ -238,6 +434,7 @@ void ScreenFlush::SetRendition(const Rendition& wantedCell, TerminalState& state
   if (reset) {
     out += caps_.exitAttributeMode;
     now = Rendition{};
+    if (usesAlt_) state.altCharset = sgr0ExitsAlt_ ? 0 : -1;
   }
   if (wanted.bold && !now.bold) out += caps_.enterBold;
   if (wanted.blink && !now.blink) out += caps_.enterBlink;
@@ -251,6 +448,13 @@ void ScreenFlush::SetRendition(const Rendition& wantedCell, TerminalState& state
   }
   state.rendition = wanted;
   state.renditionKnown = true;
+}
+
+// Switches the alternate character set on or off where glyphs use it.
+void ScreenFlush::SetCharset(bool alt, TerminalState& state, std::string& out) const {
+  if (!usesAlt_ || state.altCharset == (alt ? 1 : 0)) return;
+  out += alt ? caps_.enterAltCharset : caps_.exitAltCharset;
+  state.altCharset = alt ? 1 : 0;
 }
 
 // Shows the cursor at its cell with its shape (an underline, or a block for

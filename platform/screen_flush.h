@@ -4,16 +4,27 @@
 // It compares the screen the terminal shows (`before`) with screen memory
 // (`after`) and writes only the cells that changed, with the cheapest cursor
 // move to each run of them and only the attribute changes that are needed,
-// then puts the cursor where screen memory has it, shown or hidden. Cells
-// are code page 437 and go out as UTF-8 glyphs. Attribute bytes are decoded
-// here and nowhere else:
+// then puts the cursor where screen memory has it, shown or hidden. Rows
+// that did not change are passed over; a line's tail of blanks is cleared
+// with el, runs of blanks with ech and runs of one character with rep where
+// the terminal has them and they are shorter (el and ech only where the
+// blanks' background is the terminal's own, or the terminal erases with the
+// current background, bce).
+//
+// Cells are code page 437 and go out as UTF-8 glyphs, or, where the locale
+// is not UTF-8, as the terminal's alternate character set for line and
+// block graphics and the nearest ASCII for the rest. Attribute bytes are
+// decoded here and nowhere else:
 //   - colour: PC colour n becomes ANSI colour kAnsiOfPc[n & 7] (+8 when
 //     bright). Bit 7 is a bright background while blinking is off, and blinks
 //     while it is on. With only 8 colours a bright foreground is shown bold
-//     and a bright background as its normal colour.
+//     and a bright background as its normal colour; where that would give
+//     the text its own background's colour, the bright one becomes white (or
+//     black on white), so text stays readable.
 //   - monochrome: attributes are shown as a monochrome PC display shows
 //     them: 00h (and 08h, 80h, 88h) invisible, 70h reverse, 01h underline,
-//     bit 3 bold, bit 7 blinking while blinking is on; all else normal.
+//     bit 3 bold; all else normal. Bit 7 never blinks: a reader who asked
+//     for no colour gets no blinking either.
 // Everything the flush sends comes from the terminal's capabilities.
 #pragma once
 
@@ -48,6 +59,7 @@ struct TerminalState {
   int row = -1, column = -1;    // cursor, from 0; -1: unknown
   bool renditionKnown = false;  // `rendition` is what the terminal uses now
   Rendition rendition;
+  int altCharset = -1;   // 1 the alternate character set is on, 0 off, -1 unknown
   int cursorShown = -1;  // 1 shown, 0 hidden, -1 unknown
   int cursorStyle = -1;  // the Ss style last sent; -1 none or unknown
 };
@@ -68,23 +80,47 @@ class ScreenFlush {
   struct Glyph {
     char bytes[4];
     uint8_t length;
-    bool IsBlank() const { return length == 1 && bytes[0] == ' '; }
+    bool alt;  // sent in the alternate character set
+    bool IsBlank() const { return length == 1 && bytes[0] == ' ' && !alt; }
   };
+  // How cells of one attribute byte show: the rendition, a number for each
+  // look (the same for attributes that show alike), and whether a blank of
+  // it can be made by erasing.
+  struct Look {
+    Rendition rendition;  // invisible: shown as a plain blank
+    uint16_t id = 0;
+    // el gives a blank that shows as this one (erased cells take only the
+    // background, and only with bce unless it is the terminal's own).
+    bool erasable = false;
+    // ... and one that has no other attribute either, not even a colour for
+    // text, so a terminal that reports cells reports it as written.
+    bool erasesAlike = false;
+  };
+  // One row's cells as numbers: equal exactly when two cells look the same.
+  using RowKeys = uint32_t[kScreenColumns];
 
-  void DrawCells(const ScreenMemory* before, const ScreenMemory& after, TerminalState& state,
-                 std::string& out) const;
+  void Keys(const ScreenMemory& screen, int row, RowKeys& keys) const;
+  void DrawRow(const RowKeys& before, const ScreenMemory& after, int row, TerminalState& state,
+               std::string& out) const;
+  void ClearRowsBelow(const ScreenMemory& after, int oldRows, TerminalState& state,
+                      std::string& out) const;
   void MoveCursor(int row, int column, const ScreenMemory& after, TerminalState& state,
                   std::string& out) const;
+  int RewriteCost(int row, int from, int to, const ScreenMemory& after,
+                  const TerminalState& state) const;
   void SetRendition(const Rendition& wanted, TerminalState& state, std::string& out) const;
+  void SetCharset(bool alt, TerminalState& state, std::string& out) const;
+  void WriteCell(int row, int column, const ScreenMemory& after, TerminalState& state,
+                 std::string& out) const;
   void PlaceCursor(const ScreenMemory& after, TerminalState& state, std::string& out) const;
-  const Rendition& RenditionAt(const ScreenMemory& screen, int row, int column) const;
+  const Look& LookAt(const ScreenMemory& screen, int row, int column) const;
   const Glyph& GlyphAt(const ScreenMemory& screen, int row, int column) const;
-  uint32_t LookAt(const ScreenMemory& screen, int row, int column) const;
 
   const TerminalCaps& caps_;
-  Rendition renditions_[2][256];  // [blink][attribute]
-  uint16_t looks_[2][256];        // [blink][attribute]: the first that looks the same
+  Look looks_[2][256];  // [blink][attribute]
   Glyph glyphs_[256];
+  bool usesAlt_ = false;        // some glyph goes out in the alternate character set
+  bool sgr0ExitsAlt_ = false;   // sgr0 also leaves the alternate character set
 };
 
 }  // namespace tome

@@ -353,7 +353,7 @@ void TerminalPlatform::ShowSizeNotice() {
       "this one is " + std::to_string(terminalColumns_) + "x" + std::to_string(terminalRows_) + ".",
   };
   for (int i = 0; i < 3; ++i) {
-    out += TerminalCaps::At(caps_.cursorAddress, i * kCapsColumns);
+    caps_.cursorAddress.Append(out, i, 0);
     out += lines[i];
   }
   out += caps_.cursorInvisible;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,13 +31,17 @@ std::string UpperCase(std::string_view text);
 void WriteXY(ScreenLayer& s, int column, int row, std::string_view text);
 // The underline editing cursor (lines 6..7, or 12..13 on a monochrome screen).
 void EditCursor(ScreenLayer& s);
+// Called when the terminal changed size while a field waits: paints the
+// screen anew around the field and returns the row the field now stands on.
+using FieldRepaint = std::function<int()>;
 // Edits one line in place; returns the edited text (the initial one after
 // Esc) and the key that ended the edit (13, 27, or scan 48h/50h with
-// extendedKey set).
+// extendedKey set). A resize is no key: `repaint` (if any) paints the screen
+// around the field, and the field is drawn again where it returns.
 std::string EditLine(ScreenLayer& s, int column, int row, int width, const std::string& initial,
-                     uint8_t& endingKey);
+                     uint8_t& endingKey, const FieldRepaint& repaint = {});
 // A prompt and an editing field of `width` cells on one row.
 void InputField(ScreenLayer& s, int column, int row, int width, std::string_view prompt,
-                std::string& text, uint8_t& endingKey);
+                std::string& text, uint8_t& endingKey, const FieldRepaint& repaint = {});
 
 }  // namespace tome

@@ -103,7 +103,7 @@ bool EndsEdit(uint8_t key, bool extended) {
 // The first key decides: a typed character replaces the proposed text, any
 // other key keeps it for editing.
 std::string EditLine(ScreenLayer& s, int column, int row, int width, const std::string& initial,
-                     uint8_t& endingKey) {
+                     uint8_t& endingKey, const FieldRepaint& repaint) {
   ConsoleGotoXY(s, column, row);
   Field f{s, ConsoleWhereX(s), row, width, initial.substr(0, kMaxText), 1};
   WriteXY(s, f.start, row, f.text);
@@ -115,6 +115,14 @@ std::string EditLine(ScreenLayer& s, int column, int row, int width, const std::
   do {
     key = ReadKeyCode(s);
     bool extended = s.extendedKey;
+    if (IsResizeKey(s, key)) {
+      if (repaint) {
+        f.row = repaint();
+        f.Redraw(width - f.Length());
+        EditCursor(s);
+      }
+      continue;
+    }
     if (firstKey && Typeable(key, extended)) {
       f.text.clear();
       f.pos = 1;
@@ -132,7 +140,7 @@ std::string EditLine(ScreenLayer& s, int column, int row, int width, const std::
       }
     } else if (key == kEsc) {
       f.text = initial.substr(0, kMaxText);
-      WriteXY(s, f.start, row, f.text + Blanks(width - f.Length()));
+      WriteXY(s, f.start, f.row, f.text + Blanks(width - f.Length()));
     }
   } while (!EndsEdit(key, s.extendedKey));
 
@@ -141,16 +149,29 @@ std::string EditLine(ScreenLayer& s, int column, int row, int width, const std::
 }
 
 void InputField(ScreenLayer& s, int column, int row, int width, std::string_view prompt,
-                std::string& text, uint8_t& endingKey) {
-  ConsoleGotoXY(s, column, row);
-  uint8_t callerAttr = s.textAttr;
-  ConsoleSetForeground(s, 15);
-  ConsoleWrite(s, prompt);
-  s.textAttr = s.monoScreen ? 0x70 : 0x1F;
-  ConsoleWrite(s, Blanks(width));
+                std::string& text, uint8_t& endingKey, const FieldRepaint& repaint) {
+  const uint8_t callerAttr = s.textAttr;
+  // The bright prompt and the empty field, left in the field's attribute.
+  auto drawPrompt = [&](int at) {
+    ConsoleGotoXY(s, column, at);
+    s.textAttr = callerAttr;
+    ConsoleSetForeground(s, 15);
+    ConsoleWrite(s, prompt);
+    s.textAttr = s.monoScreen ? 0x70 : 0x1F;
+    ConsoleWrite(s, Blanks(width));
+  };
+  drawPrompt(row);
 
+  FieldRepaint repaintAll;
+  if (repaint) {
+    repaintAll = [&] {
+      row = repaint();
+      drawPrompt(row);
+      return row;
+    };
+  }
   int promptLength = static_cast<int>(prompt.size());
-  text = EditLine(s, column + promptLength, row, width, text, endingKey);
+  text = EditLine(s, column + promptLength, row, width, text, endingKey, repaintAll);
 
   s.textAttr = callerAttr;
   WriteXY(s, column, row, std::string(prompt) + text);

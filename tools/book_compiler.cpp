@@ -28,65 +28,118 @@ bool IsPicture(const BookLine& line) {
   return line.form == LineForm::ColouredPicture || line.form == LineForm::PlainPicture;
 }
 
+using TextBytes = std::vector<std::optional<TextLineBytes>>;
+
+// The phrases for the lines that may be coded (raw prefixes left out).
+PhraseSet PhrasesFor(const BookSource& book, const TextBytes& text) {
+  std::vector<std::string> coded;
+  for (const auto& line : text)
+    if (line && MayBePhraseCoded(*line)) coded.push_back(line->bytes.substr(line->rawPrefix));
+  return ChoosePhrases(coded, book.settings.hiddenChar);
+}
+
+// Every line's stored bytes, phrase coded or not, menu picture last.
+std::vector<StoredLine> StoreLines(const BookSource& book, const TextBytes& text, bool coding,
+                                   const PhraseSet& phrases) {
+  std::vector<StoredLine> stored;
+  auto picture = [](const BookLine& line) {
+    return EncodePictureLine(line.cells, line.form == LineForm::ColouredPicture);
+  };
+  for (size_t i = 0; i < book.lines.size(); ++i)
+    stored.push_back({book.lines[i].place, text[i] ? StoreTextLine(*text[i], coding, phrases)
+                                                   : picture(book.lines[i])});
+  for (const BookLine& line : book.menuPicture) stored.push_back({line.place, picture(line)});
+  return stored;
+}
+
+CompileStats Count(const BookSource& book, const TextBytes& text,
+                   const std::vector<StoredLine>& stored, const BlockFit& fit) {
+  CompileStats counts;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const size_t bytes = stored[i].bytes.size() + 1;
+    BlockStats& block = counts.blocks[i < fit.split ? 0 : 1];
+    if (block.firstLine == 0) block.firstLine = static_cast<int>(i) + 1;
+    block.lastLine = static_cast<int>(i) + 1;
+    block.usedBytes += bytes;
+    counts.storedBytes += bytes;
+    if (i < text.size() && text[i]) {
+      ++counts.textLines;
+      counts.plainTextBytes += text[i]->bytes.size() + 1;
+      counts.storedTextBytes += bytes;
+      block.plainTextBytes += text[i]->bytes.size() + 1;
+      block.storedTextBytes += bytes;
+    } else {
+      ++counts.pictureLines;
+    }
+  }
+  counts.replaced = book.replaced;
+  return counts;
+}
+
 }  // namespace
 
 bool CompileSource(const BookSource& book, BookImage& image, Diagnostics& diag,
                    CompileStats* stats) {
-  if (!CheckSettings(book, diag)) return false;
+  CheckSettings(book, diag);
   const BookSettings& settings = book.settings;
 
-  // Text lines become their bytes first: the phrases are chosen from all
-  // that may be coded, those with CP437 graphics included.
-  std::vector<std::optional<TextLineBytes>> text(book.lines.size());
-  std::vector<std::string> coded;
+  // Text lines become their bytes first, every line checked so that all
+  // errors, those found in reading the source included, are reported
+  // together.
+  TextBytes text(book.lines.size());
   for (size_t i = 0; i < book.lines.size(); ++i) {
     if (IsPicture(book.lines[i])) continue;
     text[i].emplace();
-    if (!ConvertTextLine(book.lines[i], settings, *text[i], diag)) return false;
-    if (settings.phraseCoding && MayBePhraseCoded(*text[i]))
-      coded.push_back(text[i]->bytes.substr(text[i]->rawPrefix));
+    if (!ConvertTextLine(book.lines[i], settings, *text[i], diag)) text[i].reset();
   }
+  if (diag.Count() > 0) return false;
+  if (book.lines.size() + book.menuPicture.size() > static_cast<size_t>(kLinesMax))
+    return diag.Fail(book.lines.size() < static_cast<size_t>(kLinesMax)
+                         ? book.menuPicture[kLinesMax - book.lines.size()].place
+                         : book.lines[kLinesMax].place,
+                     "the book has more than 16,800 lines");
+
+  // Phrase coding usually makes the lines smaller, but not always (a book of
+  // line drawing): when the coded lines do not fit, the uncoded ones may.
+  bool coding = settings.phraseCoding;
   PhraseSet phrases;
-  if (settings.phraseCoding) phrases = ChoosePhrases(coded, settings.hiddenChar);
-
-  CompileStats counts;
-  std::vector<StoredLine> stored;
-  for (size_t i = 0; i < book.lines.size(); ++i) {
-    const BookLine& line = book.lines[i];
-    StoredLine out{line.place, ""};
-    if (text[i]) {
-      out.bytes = StoreTextLine(*text[i], settings.phraseCoding, phrases);
-      ++counts.textLines;
-      counts.plainTextBytes += text[i]->bytes.size() + 1;
-      counts.storedTextBytes += out.bytes.size() + 1;
-    } else {
-      out.bytes = EncodePictureLine(line.cells, line.form == LineForm::ColouredPicture);
-      ++counts.pictureLines;
+  if (coding) phrases = PhrasesFor(book, text);
+  std::vector<StoredLine> stored = StoreLines(book, text, coding, phrases);
+  BlockFit fit = FitBlocks(stored);
+  bool dropped = false;
+  if (!fit.fits && coding) {
+    std::vector<StoredLine> plain = StoreLines(book, text, false, phrases);
+    const BlockFit plainFit = FitBlocks(plain);
+    if (plainFit.fits || plainFit.overflow < fit.overflow) {
+      stored = std::move(plain), fit = plainFit;
+      coding = false, dropped = plainFit.fits;
     }
-    stored.push_back(std::move(out));
   }
-  for (const BookLine& line : book.menuPicture) {
-    stored.push_back(
-        {line.place, EncodePictureLine(line.cells, line.form == LineForm::ColouredPicture)});
-    ++counts.pictureLines;
-  }
-  for (const StoredLine& line : stored) counts.storedBytes += line.bytes.size() + 1;
+  if (!fit.fits) return ReportTooLarge(stored, fit, diag);
 
-  WriteDescriptor(book, static_cast<int>(book.lines.size()), image);
+  WriteDescriptor(book, static_cast<int>(book.lines.size()), coding, image);
   if (!LayOutBlocks(stored, image, diag)) return false;
-  if (settings.phraseCoding) WritePhraseTable(phrases, image);
-  if (stats) *stats = counts;
+  if (coding) WritePhraseTable(phrases, image);
+  if (stats) {
+    *stats = Count(book, text, stored, fit);
+    stats->phraseCoding = coding;
+    stats->codingDropped = dropped;
+  }
   return true;
 }
 
+double TextRatio(size_t storedTextBytes, size_t plainTextBytes) {
+  return plainTextBytes ? double(storedTextBytes) / double(plainTextBytes) : 1.0;
+}
+
 double TextRatio(const CompileStats& stats) {
-  return stats.plainTextBytes ? double(stats.storedTextBytes) / double(stats.plainTextBytes) : 1.0;
+  return TextRatio(stats.storedTextBytes, stats.plainTextBytes);
 }
 
 bool CompileBook(const std::string& path, BookImage& image, Diagnostics& diag,
-                 CompileStats* stats) {
+                 CompileStats* stats, const SourceOptions& options) {
   BookSource book;
-  return ParseBookSource(path, book, diag) && CompileSource(book, image, diag, stats);
+  return ParseBookSource(path, book, diag, options) && CompileSource(book, image, diag, stats);
 }
 
 }  // namespace tome

@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "book/book_loader.h"
 #include "book/line_reader.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
+#include "tools/book_program.h"
+#include "tools/input_file.h"
+#include "tools/picture_block.h"
+#include "tools/text_line.h"
 
 namespace tome {
 
@@ -18,54 +26,73 @@ std::string Hex(unsigned value) {
   return text;
 }
 
-std::string Quoted(const std::string& cp437) {
-  std::string text = "\"";
-  text.append(Cp437StringToUtf8(cp437)).append("\"");
-  return text;
+// The character a source writes for a CP437 code: its glyph, except that
+// 00h and FFh, which show as blanks, are written as the characters that
+// the compiler reads back as those codes.
+std::string SourceGlyph(uint8_t code) {
+  if (code == 0) return EncodeUtf8(std::u32string(1, kNulGlyph));
+  if (code == 0xFF) return "\u00A0";
+  return Cp437ToUtf8(code);
 }
 
-// One line of a field: its name padded to 20 columns, then its value.
-void Field(std::string& out, const std::string& name, const std::string& value) {
-  out += "  " + name;
-  out.append(name.size() < 20 ? 20 - name.size() : 1, ' ');
-  out += value + "\n";
+std::string SourceText(const std::string& cp437) {
+  std::string out;
+  for (char c : cp437) out += SourceGlyph(static_cast<uint8_t>(c));
+  return out;
 }
 
 const char* RightsName(uint8_t rights) {
-  switch (rights) {
-    case 0:
-      return "none";
-    case 1:
-      return "print";
-    case 2:
-      return "export";
-    case 3:
-      return "marked";
-    default:
-      return "?";
-  }
+  static const char* const kNames[] = {"none", "print", "export", "marked"};
+  return rights < 4 ? kNames[rights] : "export";
 }
 
-// A text line as its source would write it: emphasis codes as marks, the
-// marks themselves and the backslash escaped, the hidden character and form
-// feed as escapes.
-std::string ShownText(const std::string& text, uint8_t hiddenChar) {
-  std::string out;
-  for (char ch : text) {
-    const uint8_t c = static_cast<uint8_t>(ch);
-    if (c == kEmph1On || c == kEmph1Off) {
-      out += '*';
-    } else if (c == kEmph2On || c == kEmph2Off) {
-      out += '_';
-    } else if (c == kEmph3On || c == kEmph3Off) {
-      out += '~';
+// A line's bytes as they were before phrase coding, and whether it was
+// stored as a literal line.
+std::string DecodedBytes(LineReader& r, uint16_t n, bool& literal) {
+  uint32_t pos = LineStart(r, n);
+  const bool coding = r.book->PhraseCoding();
+  literal = coding && r.At(pos) == kLiteralMarker;
+  if (literal) ++pos;
+  std::string bytes;
+  for (uint8_t c; (c = r.At(pos)) != kCR; ++pos)
+    if (coding && !literal && IsPhraseCode(c))
+      bytes += r.book->Phrase(c);
+    else
+      bytes += static_cast<char>(c);
+  return bytes;
+}
+
+// How many leading bytes the compiler takes as they are: "-C-" or a link
+// prefix "[X" ... "]".
+size_t RawPrefix(const std::string& bytes) {
+  if (bytes.starts_with("-C-")) return 3;
+  if (!bytes.starts_with("[X")) return 0;
+  const int length = LinkPrefixLength(bytes);
+  return std::min<size_t>(static_cast<size_t>(length), bytes.size());
+}
+
+// A text line in markup: emphasis codes as marks (or, where marks would not
+// read back, as \x escapes), markup characters escaped.
+std::string TextSource(const std::string& bytes, uint8_t hiddenChar, bool marks) {
+  const size_t prefix = RawPrefix(bytes);
+  std::string out = SourceText(bytes.substr(0, prefix));
+  for (size_t i = prefix; i < bytes.size(); ++i) {
+    const uint8_t c = static_cast<uint8_t>(bytes[i]);
+    if (IsStyleCode(c) && marks) {
+      out += c == kEmph1On || c == kEmph1Off ? '*' : c == kEmph2On || c == kEmph2Off ? '_' : '~';
     } else if (c == hiddenChar) {
       out += "\\h";
+    } else if (c == kTab) {
+      out += "\\t";
     } else if (c == kFormFeed) {
       out += "\\f";
-    } else if (c == '*' || c == '_' || c == '~' || c == '\\') {
+    } else if (c == '*' || c == '_' || c == '~' || c == '\\' || (c == '@' && i == 0)) {
       out += '\\';
-      out += ch;
+      out += static_cast<char>(c);
+    } else if (c < 32 && (IsStyleCode(c) || c == 0)) {
+      out += "\\x" + Hex(c).substr(2);
+    } else if (c == 0xFF || (c == ' ' && i + 1 == bytes.size())) {
+      out += "\\x" + Hex(c).substr(2);  // a last blank would be trimmed
     } else {
       out += Cp437ToUtf8(c);
     }
@@ -73,94 +100,146 @@ std::string ShownText(const std::string& text, uint8_t hiddenChar) {
   return out;
 }
 
-// What the line read last is, as the dump names it.
-std::string LineKind(const LineReader& r, const std::string& text, bool menuPicture) {
-  std::string kind = menuPicture ? "menu-" : "";
-  if (r.escPicture) return kind + "picture";
-  if (r.nulPicture) return kind + "plain-picture";
-  if (r.literalLine) kind += "literal ";
-  if (text.starts_with("-C-")) return kind + "screen-only";
-  if (LinkPrefixLength(text) > 0) return kind + "link";
-  return kind + "text";
+// The markup for a text line that compiles back to `bytes`.
+std::string TextLineSource(const std::string& bytes, const BookSettings& settings) {
+  for (bool marks : {true, false}) {
+    const std::string source = TextSource(bytes, settings.hiddenChar, marks);
+    BookLine line;
+    line.form = LineForm::Text;
+    std::u32string text;
+    size_t bad = 0;
+    if (!DecodeUtf8(source, text, bad)) continue;
+    line.source = text;
+    TextLineBytes back;
+    Diagnostics diag;
+    if (ConvertTextLine(line, settings, back, diag) && back.bytes == bytes) return source;
+  }
+  return TextSource(bytes, settings.hiddenChar, false);
 }
 
-void DumpDescriptor(const BookImage& b, std::string& out) {
+std::vector<PictureCell> ReadCells(LineReader& r, uint16_t n) {
+  std::vector<PictureCell> cells;
+  uint32_t pos = LineStart(r, n);
+  SetLineKind(r, r.At(pos));
+  ++pos;
+  while (r.At(pos) != kCR) {
+    ReadPictureCell(r, pos);
+    cells.insert(cells.end(), r.cellCount, PictureCell{r.cellAttr, r.cellChar});
+  }
+  return cells;
+}
+
+// A picture row: a row that would begin with "@" (after any backslashes)
+// gets one more backslash in front.
+std::string RowSource(const std::vector<PictureCell>& cells, size_t length) {
+  std::string row;
+  for (size_t i = 0; i < length; ++i) row += SourceGlyph(cells[i].ch);
+  const size_t at = row.find_first_not_of('\\');
+  if (at != std::string::npos && row[at] == '@') row.insert(0, "\\");
+  return row;
+}
+
+// The character that stands for the i-th colour key of a picture.
+std::string KeyCharacter(size_t i) {
+  static const std::string kAscii =
+      "#%&+=0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!$^<>[]{}()|;:,.'\"/?-`";
+  if (i < kAscii.size()) return std::string(1, kAscii[i]);
+  return EncodeUtf8(std::u32string(1, static_cast<char32_t>(0x100 + i)));
+}
+
+// A block of coloured picture rows of one width: the keys, the rows and the
+// paint grid, in the rows' most common colour as base.
+void DumpColouredBlock(const std::vector<std::vector<PictureCell>>& rows, bool menu,
+                       std::string& out) {
+  std::map<uint8_t, size_t> uses;
+  for (const auto& row : rows)
+    for (const PictureCell& cell : row) ++uses[cell.attr];
+  uint8_t base = 0x07;
+  size_t most = 0;
+  for (const auto& [attr, count] : uses)
+    if (count > most) base = attr, most = count;
+  std::map<uint8_t, std::string> keys;
+  for (const auto& [attr, count] : uses)
+    if (attr != base) {
+      keys[attr] = KeyCharacter(keys.size());
+      out += "@key " + keys[attr] + " " + Hex(attr) + "\n";
+    }
+  const size_t width = rows.front().size();
+  out += menu ? "@picture-menu" : "@picture";
+  out += " colour=" + Hex(base);
+  if (!menu && width > 0) out += " width=" + std::to_string(width);
+  out += "\n";
+  std::vector<size_t> lengths;
+  for (const auto& row : rows) {
+    size_t length = row.size();
+    while (length > 0 && row[length - 1] == PictureCell{base, ' '}) --length;
+    lengths.push_back(length);
+    out += RowSource(row, length) + "\n";
+  }
+  if (!keys.empty()) {
+    out += "@paint\n";
+    for (size_t i = 0; i < rows.size(); ++i) {
+      std::string paint;
+      size_t painted = 0;
+      for (size_t k = 0; k < lengths[i]; ++k) {
+        const uint8_t attr = rows[i][k].attr;
+        paint += attr == base ? " " : keys[attr];
+        if (attr != base) painted = paint.size();
+      }
+      out += paint.substr(0, painted) + "\n";
+    }
+  }
+  out += "@end\n";
+}
+
+void DumpSettings(const BookImage& b, std::string& out) {
   using namespace offset;
-  out += "Descriptor\n";
-  Field(out, "format", std::to_string(b.Byte(0)));
-  Field(out, "leftMargin", std::to_string(b.LeftMargin()));
-  Field(out, "schemeNumber", std::to_string(b.Byte(kSchemeNumber)));
-  Field(out, "barColour", Hex(b.Byte(kBarColour)));
-  Field(out, "textColour", Hex(b.Byte(kTextColour)));
-  Field(out, "emph1Colour", Hex(b.Byte(kEmph1Colour)));
-  Field(out, "emph2Colour", Hex(b.Byte(kEmph2Colour)));
-  Field(out, "emph3Colour", Hex(b.Byte(kEmph3Colour)));
-  Field(out, "menuColour", Hex(b.Byte(kMenuColour)));
-  Field(out, "menuHighlight", Hex(b.Byte(kMenuHighlight)));
-  Field(out, "title", Quoted(b.Title()));
-  const int headings = std::min<int>(b.Byte(kHeadingCount), kHeadingsMax);
-  Field(out, "headingCount", std::to_string(b.Byte(kHeadingCount)));
-  for (int i = 1; i <= headings; ++i)
-    Field(out, "heading " + std::to_string(i), Quoted(b.String(Heading(i), kHeadingMax)));
-  Field(out, "decorationLevel", std::to_string(b.Byte(kDecorationLevel)));
-  const int entries = std::min<int>(b.MenuCount(), kMenuEntriesMax);
-  Field(out, "menuCount", std::to_string(b.MenuCount()));
-  for (int i = 1; i <= entries; ++i)
-    Field(out, "menu entry " + std::to_string(i), Quoted(b.MenuEntryText(i)));
-  Field(out, "splitLine", std::to_string(b.SplitLine()));
-  Field(out, "lastStoredLine", std::to_string(b.Word(kLastStoredLine)));
-  Field(out, "lineCount", std::to_string(b.LineCount()));
-  const int sections = std::min<int>(b.SectionCount(), kSectionsMax);
-  Field(out, "sectionCount", std::to_string(b.SectionCount()));
-  for (int i = 1; i <= sections; ++i)
-    Field(out, "section " + std::to_string(i), "line " + std::to_string(b.SectionFirst(i)));
-  Field(out, "phraseCoding", std::to_string(b.Byte(kPhraseCoding)));
-  const int infos = std::min<int>(b.Byte(kInfoCount), kInfoLinesMax);
-  Field(out, "infoCount", std::to_string(b.Byte(kInfoCount)));
-  for (int i = 1; i <= infos; ++i)
-    Field(out, "info " + std::to_string(i), Quoted(b.String(InfoLine(i), kInfoLineMax)));
-  Field(out, "outputRights",
-        std::to_string(b.Byte(kOutputRights)) + " (" + RightsName(b.Byte(kOutputRights)) + ")");
-  Field(out, "hiddenChar",
-        std::to_string(b.HiddenChar()) + " (" + Cp437ToUtf8(b.HiddenChar()) + ")");
-  Field(out, "pictureMenu", std::to_string(b.Byte(kPictureMenu)));
-  Field(out, "pictureLines", std::to_string(b.Byte(kPictureLines)));
-  Field(out, "markedMaxLines", std::to_string(b.Word(kMarkedMaxLines)));
+  if (!b.Title().empty()) out += "@title " + SourceText(b.Title()) + "\n";
+  out += "@margin " + std::to_string(b.LeftMargin()) + "\n";
+  out += "@scheme " + std::to_string(b.Byte(kSchemeNumber)) + "\n";
+  out += "@colours bar=" + Hex(b.Byte(kBarColour)) + " text=" + Hex(b.Byte(kTextColour)) +
+         " emph1=" + Hex(b.Byte(kEmph1Colour)) + " emph2=" + Hex(b.Byte(kEmph2Colour)) +
+         " emph3=" + Hex(b.Byte(kEmph3Colour)) + "\n";
+  out += "@menu-colour " + Hex(b.Byte(kMenuColour)) + "\n";
+  out += "@menu-highlight " + Hex(b.Byte(kMenuHighlight)) + "\n";
+  out += "@decoration " + std::to_string(b.Byte(kDecorationLevel)) + "\n";
+  auto optional = [](const std::string& text) { return text.empty() ? "" : " " + text; };
+  for (int i = 1; i <= std::min<int>(b.Byte(kHeadingCount), kHeadingsMax); ++i)
+    out += "@heading" + optional(SourceText(b.String(Heading(i), kHeadingMax))) + "\n";
+  for (int i = 1; i <= std::min<int>(b.Byte(kInfoCount), kInfoLinesMax); ++i)
+    out += "@info" + optional(SourceText(b.String(InfoLine(i), kInfoLineMax))) + "\n";
+  out += std::string("@rights ") + RightsName(b.Byte(kOutputRights)) + "\n";
+  out += "@marked-max " + std::to_string(b.Word(kMarkedMaxLines)) + "\n";
+  out += "@hidden-char \\x" + Hex(b.HiddenChar()).substr(2) + "\n";
+  out += std::string("@phrases ") + (b.PhraseCoding() ? "on" : "off") + "\n";
 }
 
 void DumpPhrases(const BookImage& b, std::string& out) {
-  out += "Phrases\n";
+  out += "@# The phrases chosen for the text (code: characters)\n";
   for (int code = 127; code <= 254; ++code)
-    Field(out, std::to_string(code), Quoted(std::string(b.Phrase(static_cast<uint8_t>(code)))));
+    out += "@#   " + std::to_string(code) + ": \"" +
+           SourceText(std::string(b.Phrase(static_cast<uint8_t>(code)))) + "\"\n";
 }
 
-void DumpLines(const BookImage& b, std::string& out) {
-  out += "Lines (number, block, offset, stored bytes, kind, text)\n";
-  const int count = b.LineCount();
-  const int last = std::min<int>(std::max<int>(b.Word(offset::kLastStoredLine), count), kLinesMax);
-  LineReader r;
-  r.book = &b;
-  r.lineCount = static_cast<uint16_t>(last);  // menu-picture lines are read like the others
-  for (int n = 1; n <= last; ++n) {
-    const uint32_t start = LineStart(r, static_cast<uint16_t>(n));
-    uint32_t end = start;
-    while (r.At(end) != kCR) ++end;
-    const std::string text = ExtractLine(r, static_cast<uint16_t>(n), true);
-    char head[48];
-    std::snprintf(head, sizeof head, "  %5d %c %5u %4u  ", n, n <= b.SplitLine() ? 'A' : 'B', start,
-                  end - start);
-    std::string kind = LineKind(r, text, n > count);
-    kind.append(kind.size() < 20 ? 20 - kind.size() : 1, ' ');
-    const std::string shown =
-        r.isPicture ? Cp437StringToUtf8(text) : ShownText(text, b.HiddenChar());
-    out += head + kind + "|" + shown + "|\n";
-  }
+// What a line read last is, as the table at the end names it.
+std::string LineKind(const LineReader& r, const std::string& bytes, bool literal, bool menu) {
+  std::string kind = menu ? "menu-" : "";
+  if (r.escPicture) return kind + "picture";
+  if (r.nulPicture) return kind + "plain-picture";
+  if (literal) kind += "literal ";
+  if (bytes.starts_with("-C-")) return kind + "screen-only";
+  if (RawPrefix(bytes) > 0) return kind + "link";
+  return kind + "text";
 }
 
 }  // namespace
 
 bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
                   std::string& error) {
+  if (const std::string problem = InputProblem(path); !problem.empty()) {
+    error = path + " " + problem;
+    return false;
+  }
   const auto size = FileSize(path);
   if (!size) {
     error = "cannot read " + path;
@@ -176,7 +255,7 @@ bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
     what = "book image";
     return true;
   }
-  switch (LoadBook(path, image, nullptr, 0)) {
+  switch (ReadAppendedBook(path, image)) {
     case LoadResult::Appended:
       what = "book executable (" + std::to_string(*size - kImageSize - kTrailerSize) +
              " bytes of viewer, the image, the trailer)";
@@ -184,18 +263,101 @@ bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
     case LoadResult::Damaged:
       error = path + ": the appended book is damaged (wrong length or CRC)";
       return false;
+    case LoadResult::Unreadable:
+      error = "cannot read " + path;
+      return false;
     case LoadResult::BuiltIn:
       break;
   }
-  error = path + " is neither a book image nor a book executable";
-  return false;
+  // A program that holds its book in place of the built-in one.
+  constexpr size_t kProgramBytesMax = 256u << 20;
+  std::string program, problem;
+  const std::optional<LinkedImage> linked =
+      ReadInputFile(path, kProgramBytesMax, program, problem)
+          ? FindLinkedImage({reinterpret_cast<const uint8_t*>(program.data()), program.size()})
+          : std::nullopt;
+  if (!linked) {
+    error = path + " is neither a book image nor a book executable";
+    return false;
+  }
+  std::copy_n(program.begin() + linked->offset, kImageSize, image.bytes.begin());
+  what = linked->bound ? "book executable (the book in the viewer's read-only data)"
+                       : "tome viewer (its built-in book)";
+  return true;
 }
 
-std::string DumpBook(const BookImage& image) {
+std::string DumpBook(const BookImage& b, const std::string& heading) {
   std::string out;
-  DumpDescriptor(image, out);
-  if (image.PhraseCoding()) DumpPhrases(image, out);
-  DumpLines(image, out);
+  if (!heading.empty()) {
+    std::string safe;
+    for (char c : heading) safe += static_cast<unsigned char>(c) < 32 ? '?' : c;
+    out += "@# " + safe + "\n";
+  }
+  out += "@# Written by tomebind --dump: compiles back to the same book.\n";
+  DumpSettings(b, out);
+  if (b.PhraseCoding()) DumpPhrases(b, out);
+
+  BookSettings settings;
+  settings.hiddenChar = b.HiddenChar();
+  const int count = b.LineCount();
+  const int last = std::min<int>(std::max<int>(b.Word(offset::kLastStoredLine), count), kLinesMax);
+  LineReader r;
+  r.book = &b;
+  r.lineCount = static_cast<uint16_t>(last);  // menu-picture lines are read like the others
+  const int sections = std::min<int>(b.SectionCount(), kSectionsMax);
+  const int named = std::min<int>(b.MenuCount(), sections);
+  int section = 1;
+  std::string table;
+  std::vector<std::vector<PictureCell>> group;  // coloured rows waiting for their block
+  bool plainOpen = false;
+  auto closeGroups = [&](bool menu) {
+    if (!group.empty()) DumpColouredBlock(group, menu, out);
+    group.clear();
+    if (plainOpen) out += "@end\n";
+    plainOpen = false;
+  };
+
+  for (int n = 1; n <= last; ++n) {
+    const uint16_t line = static_cast<uint16_t>(n);
+    const bool menu = n > count;
+    if (n == count + 1) closeGroups(false);
+    while (!menu && section <= sections && b.SectionFirst(section) <= n) {
+      closeGroups(false);
+      out += "@section";
+      if (section <= named) out += " " + SourceText(b.MenuEntryText(section));
+      out += "\n";
+      ++section;
+    }
+    const uint32_t start = LineStart(r, line);
+    uint32_t end = start;
+    while (r.At(end) != kCR) ++end;
+    SetLineKind(r, r.At(start));
+    bool literal = false;
+    std::string bytes;
+    if (r.isPicture) {
+      std::vector<PictureCell> cells = ReadCells(r, line);
+      if (r.escPicture) {
+        if (plainOpen || (!group.empty() && group.front().size() != cells.size()))
+          closeGroups(menu);
+        group.push_back(std::move(cells));
+      } else {
+        if (!group.empty()) closeGroups(menu);
+        if (!plainOpen) out += "@picture\n";
+        plainOpen = true;
+        out += RowSource(cells, cells.size()) + "\n";
+      }
+    } else {
+      closeGroups(false);
+      bytes = DecodedBytes(r, line, literal);
+      out += TextLineSource(bytes, settings) + "\n";
+    }
+    char head[48];
+    std::snprintf(head, sizeof head, "@# %5d %c %5u %4u  ", n, n <= b.SplitLine() ? 'A' : 'B',
+                  start, end - start);
+    table += head + LineKind(r, bytes, literal, menu) + "\n";
+  }
+  closeGroups(last > count);
+  out += "@# Lines: number, block, offset, stored bytes, kind\n" + table;
   return out;
 }
 

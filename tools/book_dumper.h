@@ -1,6 +1,8 @@
-// `tomebind --dump`: a book image, or the book of a book executable, shown
-// as readable text: every descriptor field, the phrases and every line with
-// its place, its kind and its plain text.
+// `tomebind --dump`: a book image, or the book of a book executable, written
+// out as a book source that compiles back to the same image, byte for byte:
+// every setting as its directive, the sections, the text lines in their
+// markup, the pictures as picture blocks, and in comments what the image
+// holds besides (the phrases, where each line is stored and its kind).
 #pragma once
 
 #include <string>
@@ -13,9 +15,7 @@ namespace tome {
 // appended to a book executable. False with `error` set otherwise.
 bool ReadBookFile(const std::string& path, BookImage& image, std::string& what, std::string& error);
 
-// The readable form, as UTF-8. Text lines are shown as a source would write
-// them: emphasis as *, _ and ~, those characters and the backslash escaped,
-// the hidden character as \h and a form feed as \f.
-std::string DumpBook(const BookImage& image);
+// The source, as UTF-8; `heading` becomes its first comment line.
+std::string DumpBook(const BookImage& image, const std::string& heading = "");
 
 }  // namespace tome

@@ -1,24 +1,28 @@
 #include "tools/book_output.h"
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "book/book_loader.h"
+#include "tools/book_program.h"
+#include "tools/input_file.h"
 #include "tools/output_file.h"
-#include "tools/source_reader.h"
+#include "tools/source_parser.h"
 
 namespace tome {
 
 namespace {
 
+// More than any viewer program takes.
+constexpr size_t kViewerBytesMax = 256u << 20;
+
 // The viewer's bytes without a book that may already be appended to it.
 bool ReadViewer(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::string data;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec) || !ReadWholeFile(path, data)) {
-    error = "tomebind: cannot read the viewer " + path + " (name it with --viewer)";
+  std::string data, problem;
+  if (!ReadInputFile(path, kViewerBytesMax, data, problem)) {
+    error = "tomebind: cannot read the viewer: " + problem + " (name it with --viewer)";
     return false;
   }
   bytes.assign(data.begin(), data.end());
@@ -33,16 +37,28 @@ bool ReadViewer(const std::string& path, std::vector<uint8_t>& bytes, std::strin
 bool WriteBook(const BookOutput& request, std::string& message, CompileStats* stats) {
   auto image = std::make_unique<BookImage>();
   Diagnostics diag;
-  if (!CompileBook(request.source, *image, diag, stats)) {
+  BookSource book;
+  if (!ParseBookSource(request.source, book, diag, request.options) ||
+      !CompileSource(book, *image, diag, stats)) {
     message = diag.Message();
     return false;
   }
-  std::vector<std::vector<uint8_t>> pieces;
-  if (!request.imageOnly && !ReadViewer(request.viewer, pieces.emplace_back(), message))
+  OutputRequest out{request.output, {}, !request.imageOnly, book.inputs};
+  out.keep.push_back(request.viewer);
+  out.keep.insert(out.keep.end(), request.keep.begin(), request.keep.end());
+  // A book program is the viewer with the book in place of its linked one;
+  // a viewer without one gets the book appended, with its trailer.
+  if (!request.imageOnly && !ReadViewer(request.viewer, out.pieces.emplace_back(), message))
     return false;
-  pieces.emplace_back(image->bytes.begin(), image->bytes.end());
-  if (!request.imageOnly) pieces.push_back(MakeTrailer(image->bytes.data(), kImageSize));
-  if (!WriteOutputFile(request.output, pieces, !request.imageOnly, message)) {
+  const std::optional<LinkedImage> linked =
+      request.imageOnly ? std::nullopt : FindLinkedImage(out.pieces.back());
+  if (linked) {
+    BindInPlace(out.pieces.back(), *linked, *image);
+  } else {
+    out.pieces.emplace_back(image->bytes.begin(), image->bytes.end());
+    if (!request.imageOnly) out.pieces.push_back(MakeTrailer(image->bytes.data(), kImageSize));
+  }
+  if (!WriteOutputFile(out, message)) {
     message = "tomebind: " + message;
     return false;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/book_compiler.h"
 
@@ -13,11 +14,14 @@ struct BookOutput {
   std::string source;
   std::string output;
   bool imageOnly = false;
-  std::string viewer;  // the viewer program, for an executable
+  std::string viewer;             // the viewer program, for an executable
+  std::vector<std::string> keep;  // further files the output may never be
+  SourceOptions options;
 };
 
-// Compiles and writes. On failure `message` holds the compiler's message
-// (file:line: ...) or the reason the file could not be written.
+// Compiles and writes. On failure `message` holds the compiler's messages
+// (file:line:column: ...) or the reason the file could not be written. The
+// output may never be one of the files read, nor the viewer.
 bool WriteBook(const BookOutput& request, std::string& message, CompileStats* stats = nullptr);
 
 }  // namespace tome

@@ -63,6 +63,8 @@ struct BookSource {
   std::vector<SectionStart> sections;
   bool pictureMenu = false;
   std::vector<BookLine> menuPicture;  // coloured picture lines, 80 cells each
+  int replaced = 0;                   // characters --translit replaced
+  std::vector<std::string> inputs;    // every file read: sources, includes, pictures
 };
 
 }  // namespace tome

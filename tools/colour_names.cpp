@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "tools/diagnostics.h"
+
 namespace tome {
 
 namespace {
@@ -51,6 +53,21 @@ std::optional<unsigned> ParseNumber(std::string_view text, unsigned max) {
   }
   if (value > max) return std::nullopt;
   return value;
+}
+
+std::string ColourProblem(const std::string& text) {
+  std::string names;
+  for (std::string_view name : kNames) names += (names.empty() ? "" : ", ") + std::string(name);
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos)
+    return "not a colour: " + Quote(text) +
+           " (write foreground/background, as in yellow/blue, or an attribute number such as "
+           "0x1E)";
+  for (const std::string& part : {text.substr(0, slash), text.substr(slash + 1)})
+    if (!ColourNumber(part))
+      return "not a colour: " + (part.empty() ? "nothing" : Quote(part)) + " before or after the "
+             "/ is no colour name; the names are " + names;
+  return "not a colour: " + Quote(text);
 }
 
 std::optional<uint8_t> ParseAttribute(std::string_view text) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tome {
@@ -13,6 +14,10 @@ std::optional<uint8_t> ColourNumber(std::string_view name);
 
 // An attribute byte: foreground in the low nibble, background in the high.
 std::optional<uint8_t> ParseAttribute(std::string_view text);
+
+// Why `text` is not a colour, naming what is wrong in it and the names that
+// exist.
+std::string ColourProblem(const std::string& text);
 
 // A whole number in 0..max, decimal or 0x-hexadecimal.
 std::optional<unsigned> ParseNumber(std::string_view text, unsigned max);

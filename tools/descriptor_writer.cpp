@@ -11,7 +11,7 @@ constexpr uint32_t kReservedWords = 2467, kReservedWordsCount = 5, kLastReserved
 
 }  // namespace
 
-void WriteDescriptor(const BookSource& book, int lineCount, BookImage& image) {
+void WriteDescriptor(const BookSource& book, int lineCount, bool phraseCoding, BookImage& image) {
   const BookSettings& s = book.settings;
   std::fill(image.bytes.begin(), image.bytes.end(), kFillerByte);
   image.SetByte(0, kBookFormat);
@@ -44,7 +44,7 @@ void WriteDescriptor(const BookSource& book, int lineCount, BookImage& image) {
     image.SetWord(offset::SectionStart(static_cast<int>(i) + 1),
                   static_cast<uint16_t>(book.sections[i].firstLine));
 
-  image.SetByte(offset::kPhraseCoding, s.phraseCoding ? 1 : 0);
+  image.SetByte(offset::kPhraseCoding, phraseCoding ? 1 : 0);
   image.SetByte(offset::kInfoCount, static_cast<uint8_t>(s.infoLines.size()));
   for (size_t i = 0; i < s.infoLines.size(); ++i)
     image.SetString(offset::InfoLine(static_cast<int>(i) + 1), kInfoLineMax, s.infoLines[i]);

@@ -9,8 +9,9 @@ namespace tome {
 
 // Fills the whole image with the filler byte and writes every descriptor
 // field except those of the lines (line table, split, last line), which
-// LayOutBlocks writes. `lineCount` is N, the number of text lines.
-void WriteDescriptor(const BookSource& book, int lineCount, BookImage& image);
+// LayOutBlocks writes. `lineCount` is N, the number of text lines;
+// `phraseCoding` whether the lines were stored phrase coded.
+void WriteDescriptor(const BookSource& book, int lineCount, bool phraseCoding, BookImage& image);
 
 // Writes the 128 phrases (length byte, characters, zero bytes) into the
 // phrase table; empty phrases leave their slot filled.

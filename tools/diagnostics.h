@@ -1,7 +1,8 @@
-// Where a problem in a book source lies, and the first problem found.
+// Where a problem in a book source lies, and the problems found in a run.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tome {
 
@@ -17,17 +18,26 @@ struct SourcePlace {
 // "file:line:column", "file:line" or "file", as much as is known.
 std::string DescribePlace(const SourcePlace& place);
 
-// Keeps the first error reported; later ones are consequences and dropped.
-// Fail returns false so that a caller can write `return diag.Fail(...)`.
+// At most `max` characters of what the author wrote, for a message; longer
+// text is cut and ends in "...".
+std::string Quote(const std::string& text, size_t max = 40);
+
+// Collects the errors of a run: the first kShownMax are kept with their
+// places, the rest only counted. Fail returns false so that a caller can
+// write `return diag.Fail(...)`.
 class Diagnostics {
  public:
+  static constexpr int kShownMax = 25;
+
   bool Fail(const SourcePlace& place, const std::string& message);
   bool Fail(const std::string& message);
-  const std::string& Message() const { return message_; }
+  int Count() const { return count_; }
+  // Every kept message on a line of its own, then how many more there were.
+  std::string Message() const;
 
  private:
-  bool failed_ = false;
-  std::string message_;
+  int count_ = 0;
+  std::vector<std::string> messages_;
 };
 
 }  // namespace tome

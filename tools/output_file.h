@@ -1,5 +1,19 @@
-// Writing the compiler's output whole or not at all: into a new file beside
-// the target, renamed over it at the end.
+// Writing the compiler's output whole or not at all, and only where it is
+// meant to go.
+//
+// - "-", /dev/stdout and /dev/fd/N: written to that descriptor (never to a
+//   terminal);
+// - a regular file, or a link to one: replaced atomically by a new file
+//   beside the target, renamed over it, with the target's permissions (and
+//   owner, where allowed); the link stays a link;
+// - a name that does not exist yet: created the same way, permissions from
+//   the umask;
+// - a FIFO, a device or another file that is not regular: written through
+//   directly, never replaced;
+// - a directory, a dangling link or one of the files the run must keep
+//   (its inputs, the viewer, tomebind itself): refused.
+// Nothing is left behind after an error, nor when SIGINT, SIGTERM or SIGHUP
+// ends the program while the new file is being written.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +22,36 @@
 
 namespace tome {
 
-// Writes the pieces, in order, to `path`. An executable gets the execute
-// permission wherever it has read permission. On failure nothing is left
-// behind and `error` says why.
-bool WriteOutputFile(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces,
-                     bool executable, std::string& error);
+struct OutputRequest {
+  std::string path;
+  std::vector<std::vector<uint8_t>> pieces;  // written in order
+  bool executable = false;  // a program: execute permission wherever there is read permission
+  std::vector<std::string> keep;  // files the output may never be
+};
+
+// Writes the request; false with `error` saying why (without a "tomebind: ").
+bool WriteOutputFile(const OutputRequest& request, std::string& error);
+
+// A new file beside `target`, renamed over it by Commit and removed in every
+// other case, a signal that ends the program included. One at a time.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Creates the file with `mode` (before the umask).
+  bool Create(const std::string& target, unsigned mode, std::string& error);
+  int Descriptor() const { return fd_; }
+  const std::string& Name() const { return name_; }
+  bool Commit(std::string& error);
+
+ private:
+  void Discard();
+
+  std::string target_, name_;
+  int fd_ = -1;
+};
 
 }  // namespace tome

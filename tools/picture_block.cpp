@@ -59,7 +59,7 @@ bool BuildPicture(const PictureBlock& block, uint8_t base, std::vector<BookLine>
       if (col < static_cast<int>(chars.size())) {
         const SourcePlace place = block.rows[i].place.AtColumn(col + 1);
         if (chars[col] == U'\t') return diag.Fail(place, "a tab in a picture row; use blanks");
-        const int code = MapCharacter(chars[col], place, diag);
+        const int code = chars[col] == kNulGlyph ? 0 : MapCharacter(chars[col], place, diag);
         if (code < 0) return false;
         cell.ch = static_cast<uint8_t>(code);
       }

@@ -11,9 +11,11 @@
 #include "book/book_image.h"
 #include "tools/ansi_import.h"
 #include "tools/colour_names.h"
+#include "tools/input_file.h"
 #include "tools/picture_block.h"
 #include "tools/source_reader.h"
 #include "tools/text_line.h"
+#include "platform/utf8.h"
 
 namespace tome {
 
@@ -22,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kIncludeDepthMax = 16;
+// More than the largest picture a book can hold takes, escapes included.
+constexpr size_t kImportBytesMax = 32u << 20;
 
 bool IsBlank(char32_t c) {
   return c == U' ' || c == U'\t';
@@ -61,7 +65,8 @@ std::vector<std::pair<std::u32string_view, size_t>> Words(std::u32string_view te
 // A directive line split into its name and its argument.
 struct Directive {
   const SourceLine* line;
-  std::string name;          // without the "@"
+  std::string name;          // without the "@"; empty unless ASCII
+  std::u32string_view rawName;  // as written
   std::u32string_view args;  // trimmed
   int argsColumn = 0;        // column of the argument's first character
 
@@ -70,11 +75,12 @@ struct Directive {
 };
 
 Directive SplitDirective(const SourceLine& line) {
-  Directive d{&line, "", {}, 0};
+  Directive d{&line, "", {}, {}, 0};
   const std::u32string_view text = line.text;
   size_t end = 1;
   while (end < text.size() && !IsBlank(text[end])) ++end;
-  d.name = Ascii(text.substr(1, end - 1));
+  d.rawName = text.substr(1, end - 1);
+  d.name = Ascii(d.rawName);
   if (d.name == "colors") d.name = "colours";
   if (d.name == "menu-color") d.name = "menu-colour";
   size_t start = end;
@@ -86,21 +92,36 @@ Directive SplitDirective(const SourceLine& line) {
 
 class SourceParser {
  public:
-  SourceParser(BookSource& book, Diagnostics& diag) : book_(book), diag_(diag) {}
+  SourceParser(BookSource& book, const SourceOptions& options, Diagnostics& diag)
+      : book_(book), options_(options), diag_(diag) {}
 
-  // Reads one file; `path` also names it in messages.
-  bool ParseFile(const std::string& path, int depth) {
-    std::vector<SourceLine> lines;
-    if (!ReadSourceLines(path, path, lines, diag_)) return false;
+  // Reads one file; `path` also names it in messages. An error in a line is
+  // reported and reading goes on with the next line, so that one run shows
+  // every error; a limit passed stops reading at once.
+  bool ParseFile(const std::string& path, int depth, bool verbatim = false) {
     std::error_code ec;
     const std::string key = fs::weakly_canonical(path, ec).string();
     including_.insert(key);
+    book_.inputs.push_back(path);
     const std::string dir = fs::path(path).parent_path().string();
-    for (const SourceLine& line : lines)
-      if (!ParseLine(line, dir, depth)) return false;
+    const Block outer = block_;
+    if (verbatim) block_ = Block::Included;
+    const bool read = ReadSourceLines(
+        path, path, options_,
+        [&](SourceLine& line) {
+          ParseLine(line, dir, depth);
+          return !stopped_;
+        },
+        diag_, book_.replaced);
     including_.erase(key);
-    if (block_ == Block::Verbatim) return diag_.Fail(verbatimPlace_, "@verbatim without @end");
-    if (block_ == Block::Picture) return diag_.Fail(picture_.place, "picture without @end");
+    if (!read || stopped_) return Stop();
+    if (verbatim) {
+      block_ = outer;
+      return true;
+    }
+    if (block_ == Block::Verbatim) diag_.Fail(verbatimPlace_, "@verbatim without @end");
+    if (block_ == Block::Picture) diag_.Fail(picture_.place, "picture without @end");
+    block_ = Block::None;
     return true;
   }
 
@@ -112,16 +133,26 @@ class SourceParser {
       if (book_.menuPicture.size() > static_cast<size_t>(kMenuPictureRows))
         return diag_.Fail(menuBlock_->place, "a picture menu has at most 50 rows");
     }
-    if (book_.lines.empty()) return diag_.Fail("tomebind: the book has no text");
+    if (book_.lines.empty() && diag_.Count() == 0)
+      return diag_.Fail("tomebind: the book has no text");
     if (book_.settings.schemeNumber < 0) book_.settings.schemeNumber = book_.settings.hasColours;
     return true;
   }
 
  private:
-  enum class Block { None, Verbatim, Picture };
+  // Verbatim: between @verbatim and @end; Included: a file brought in by
+  // @include FILE verbatim, every line of it a verbatim line.
+  enum class Block { None, Verbatim, Included, Picture };
+
+  // Stops the reading (a limit was passed); returns false.
+  bool Stop() {
+    stopped_ = true;
+    return false;
+  }
 
   bool ParseLine(const SourceLine& line, const std::string& dir, int depth) {
     const std::u32string& text = line.text;
+    if (block_ == Block::Included) return AddTextLine(line, LineForm::Verbatim);
     if (block_ == Block::Verbatim) {
       if (Trimmed(text) == U"@end") {
         block_ = Block::None;
@@ -136,12 +167,18 @@ class SourceParser {
   }
 
   // A line of the book: sets the first line of a section that waits for one.
-  void AddLine(BookLine line) {
+  // A line beyond the most a book can hold stops the reading.
+  bool AddLine(BookLine line) {
+    if (book_.lines.size() == static_cast<size_t>(kLinesMax)) {
+      diag_.Fail(line.place, "the book has more than 16,800 lines");
+      return Stop();
+    }
     book_.lines.push_back(std::move(line));
     if (sectionPending_) {
       book_.sections.back().firstLine = static_cast<int>(book_.lines.size());
       sectionPending_ = false;
     }
+    return true;
   }
 
   bool AddTextLine(const SourceLine& source, LineForm form) {
@@ -151,8 +188,7 @@ class SourceParser {
     line.source = source.text;
     while (!line.source.empty() && IsBlank(line.source.back())) line.source.pop_back();
     if (line.source.empty() && book_.lines.empty()) return true;  // blank lines among the settings
-    AddLine(std::move(line));
-    return true;
+    return AddLine(std::move(line));
   }
 
   // A setting that may be given once.
@@ -173,8 +209,9 @@ class SourceParser {
   bool Text(const Directive& d, int max, const std::string& what, std::string& out) {
     if (!ConvertPlainText(d.args, d.line->place, d.argsColumn, out, diag_)) return false;
     if (static_cast<int>(out.size()) > max)
-      return diag_.Fail(d.ArgsPlace(),
-                        what + " is longer than " + std::to_string(max) + " characters");
+      return diag_.Fail(d.line->place.AtColumn(d.argsColumn + max),
+                        what + " is longer than " + std::to_string(max) + " characters (it has " +
+                            std::to_string(out.size()) + ")");
     return true;
   }
 
@@ -194,8 +231,7 @@ class SourceParser {
   bool Colour(const Directive& d, std::u32string_view text, int column, uint8_t& out) {
     const auto attr = ParseAttribute(Ascii(text));
     if (!attr)
-      return diag_.Fail(d.line->place.AtColumn(column),
-                        "not a colour: write foreground/background, as in yellow/blue");
+      return diag_.Fail(d.line->place.AtColumn(column), ColourProblem(EncodeUtf8(text)));
     out = *attr;
     return true;
   }
@@ -251,8 +287,7 @@ class SourceParser {
       line.place = d.line->place;
       line.form = LineForm::Verbatim;
       line.source = U"\f";
-      AddLine(std::move(line));
-      return true;
+      return AddLine(std::move(line));
     }
     if (n == "verbatim") {
       if (!NoArgs(d)) return false;
@@ -268,14 +303,13 @@ class SourceParser {
       if (!Import(d, dir, block)) return false;
       std::vector<BookLine> lines;
       if (!BuildPicture(block, 0x07, lines, diag_)) return false;
-      for (BookLine& line : lines) AddLine(std::move(line));
-      return true;
+      return AddLines(lines);
     }
     if (n == "include") return Include(d, dir, depth);
     if (n == "end" || n == "paint")
       return diag_.Fail(d.Place(), "@" + n + " outside a picture or @verbatim block");
-    return diag_.Fail(d.Place(),
-                      "unknown directive @" + n + " (write \\@ to begin a text line with @)");
+    return diag_.Fail(d.Place(), "unknown directive @" + Quote(EncodeUtf8(d.rawName)) +
+                                     " (write \\@ to begin a text line with @)");
   }
 
   bool Colours(const Directive& d) {
@@ -359,6 +393,7 @@ class SourceParser {
     picture_ = PictureBlock{};
     picture_.place = d.Place();
     picture_.menu = menu;
+    block_ = Block::Picture;  // even when an option is wrong, the rows are the picture's
     if (menu && menuBlock_) return diag_.Fail(d.Place(), "@picture-menu given twice");
     for (const auto& [item, at] : Words(d.args)) {
       const int column = d.argsColumn + static_cast<int>(at);
@@ -378,7 +413,6 @@ class SourceParser {
             menu ? "@picture-menu takes colour=" : "@picture takes colour= and width=");
       }
     }
-    block_ = Block::Picture;
     return true;
   }
 
@@ -409,8 +443,15 @@ class SourceParser {
     }
     if (picture_.imported)
       return diag_.Fail(line.place, "an import stands alone in its picture block");
+    if (picture_.rows.size() + picture_.paint.size() >= 2 * static_cast<size_t>(kLinesMax)) {
+      diag_.Fail(line.place, "the picture has more rows than a book has lines");
+      return Stop();
+    }
     SourceLine row = line;
-    if (row.text.starts_with(U"\\@")) row.text.erase(0, 1);
+    // "\@" gives a row that begins with "@"; each further backslash in front
+    // of it stands for itself.
+    const size_t at = row.text.find_first_not_of(U'\\');
+    if (at > 0 && at != std::u32string::npos && row.text[at] == U'@') row.text.erase(0, 1);
     (picture_.painting ? picture_.paint : picture_.rows).push_back(std::move(row));
     return true;
   }
@@ -425,7 +466,12 @@ class SourceParser {
     }
     std::vector<BookLine> lines;
     if (!BuildPicture(picture_, 0x07, lines, diag_)) return false;
-    for (BookLine& line : lines) AddLine(std::move(line));
+    return AddLines(lines);
+  }
+
+  bool AddLines(std::vector<BookLine>& lines) {
+    for (BookLine& line : lines)
+      if (!AddLine(std::move(line))) return false;
     return true;
   }
 
@@ -436,7 +482,9 @@ class SourceParser {
     if (name.empty()) return diag_.Fail(d.ArgsPlace(), "file names must be plain ASCII");
     const std::string path = (fs::path(dir) / name).lexically_normal().string();
     std::string bytes, error;
-    if (!ReadWholeFile(path, bytes)) return diag_.Fail(d.ArgsPlace(), "cannot read " + path);
+    book_.inputs.push_back(path);
+    if (!ReadInputFile(path, kImportBytesMax, bytes, error))
+      return diag_.Fail(d.ArgsPlace(), "cannot import: " + Quote(error, 200));
     const int maxRows = block.menu ? kMenuPictureRows : kLinesMax;
     const bool ok = d.name == "import-ans"
                         ? ImportAnsi(bytes, maxRows, block.importedRows, error)
@@ -448,8 +496,13 @@ class SourceParser {
     return true;
   }
 
+  // @include FILE, or @include FILE verbatim for a plain text file whose
+  // every line is a verbatim line.
   bool Include(const Directive& d, const std::string& dir, int depth) {
-    const std::string name = Ascii(d.args);
+    std::u32string_view args = d.args;
+    const bool verbatim = args.ends_with(U" verbatim") || args.ends_with(U"\tverbatim");
+    if (verbatim) args = Trimmed(args.substr(0, args.size() - 8));
+    const std::string name = Ascii(args);
     if (name.empty()) return diag_.Fail(d.Place(), "@include needs a plain ASCII file name");
     if (depth >= kIncludeDepthMax)
       return diag_.Fail(d.Place(), "files include each other too deeply");
@@ -457,11 +510,13 @@ class SourceParser {
     std::error_code ec;
     if (including_.count(fs::weakly_canonical(path, ec).string()))
       return diag_.Fail(d.Place(), path + " includes itself");
-    if (!fs::is_regular_file(path, ec)) return diag_.Fail(d.ArgsPlace(), "cannot read " + path);
-    return ParseFile(path, depth + 1);
+    if (const std::string problem = InputProblem(path); !problem.empty())
+      return diag_.Fail(d.ArgsPlace(), "cannot read " + Quote(path, 200) + ": it " + problem);
+    return ParseFile(path, depth + 1, verbatim);
   }
 
   BookSource& book_;
+  const SourceOptions& options_;
   Diagnostics& diag_;
   std::map<std::string, SourcePlace> given_;
   std::set<std::string> including_;
@@ -471,15 +526,17 @@ class SourceParser {
   PictureBlock picture_;
   std::optional<PictureBlock> menuBlock_;
   bool sectionPending_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace
 
-bool ParseBookSource(const std::string& path, BookSource& book, Diagnostics& diag) {
-  SourceParser parser(book, diag);
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return diag.Fail("tomebind: cannot read " + path);
-  return parser.ParseFile(path, 0) && parser.Finish();
+bool ParseBookSource(const std::string& path, BookSource& book, Diagnostics& diag,
+                     const SourceOptions& options) {
+  SourceParser parser(book, options, diag);
+  if (!parser.ParseFile(path, 0)) return false;
+  parser.Finish();
+  return true;
 }
 
 }  // namespace tome

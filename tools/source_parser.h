@@ -6,9 +6,14 @@
 
 #include "tools/book_source.h"
 #include "tools/diagnostics.h"
+#include "tools/source_reader.h"
 
 namespace tome {
 
-bool ParseBookSource(const std::string& path, BookSource& book, Diagnostics& diag);
+// Every error found is reported to `diag` and reading goes on; false only
+// when the reading stopped early (the file cannot be read, a limit was
+// passed). The source is sound when `diag` holds no error afterwards.
+bool ParseBookSource(const std::string& path, BookSource& book, Diagnostics& diag,
+                     const SourceOptions& options = {});
 
 }  // namespace tome

@@ -1,9 +1,10 @@
 // Reading a book source file: UTF-8 text split into lines, each with its
-// place for messages.
+// place for messages, handed on one at a time so that memory stays small
+// whatever the file's size.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "tools/diagnostics.h"
 
@@ -14,12 +15,27 @@ struct SourceLine {
   std::u32string text;  // without the line end
 };
 
+// How the source is read.
+struct SourceOptions {
+  // Characters without a CP437 form are replaced by their nearest form
+  // (NearestForm) where they have one.
+  bool translit = false;
+};
+
+// A source line holds at most this many bytes.
+constexpr size_t kSourceLineMax = 16384;
+
 // Reads a whole file's bytes; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
-// Reads `path` as UTF-8 text. Lines end at LF, CR LF or a lone CR; a byte
+// Reads `path` as UTF-8 text and gives each line to `take`, in order,
+// until `take` returns false. Lines end at LF, CR LF or a lone CR; a byte
 // order mark at the start is skipped. `shownName` names the file in places.
+// A line that is not UTF-8 or is too long is reported and left out;
+// `replaced` counts the characters --translit replaced. False when the file
+// cannot be read or `take` said stop.
 bool ReadSourceLines(const std::string& path, const std::string& shownName,
-                     std::vector<SourceLine>& lines, Diagnostics& diag);
+                     const SourceOptions& options, const std::function<bool(SourceLine&)>& take,
+                     Diagnostics& diag, int& replaced);
 
 }  // namespace tome

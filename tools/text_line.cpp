@@ -1,10 +1,14 @@
 #include "tools/text_line.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "book/line_reader.h"
 #include "platform/cp437.h"
 #include "tools/colour_names.h"
+#include "tools/translit.h"
+#include "platform/utf8.h"
 
 namespace tome {
 
@@ -27,11 +31,93 @@ const char* ReservedInText(int code) {
   }
 }
 
-std::string Glyph(int code) {
-  return Cp437ToUtf8(static_cast<uint8_t>(code));
+// What the author wrote for one character: the character and its code point.
+std::string Written(char32_t c) {
+  return EncodeUtf8(std::u32string(1, c)) + " (" + CodePointName(c) + ")";
 }
 
+// A piece of a text line's markup: one character or a whole escape.
+struct Token {
+  enum Kind { Blank, Word, Punct, Mark } kind;
+  size_t start = 0, length = 1;
+  char32_t mark = 0;  // the mark of a Mark token
+};
+
+bool IsWordCharacter(char32_t c) {
+  if (c < 128) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  static constexpr std::u32string_view kPunctuation = U"«»¡¿“”‘’–—…·∙°";
+  return kPunctuation.find(c) == std::u32string_view::npos;
+}
+
+// Splits markup text from `at` into tokens; an escape is one token.
+std::vector<Token> Tokenise(const std::u32string& text, size_t at) {
+  std::vector<Token> tokens;
+  for (size_t i = at; i < text.size();) {
+    const char32_t c = text[i];
+    Token t{Token::Punct, i, 1, 0};
+    if (c == U'\\') {
+      t.length = i + 1 < text.size() && text[i + 1] == U'x' ? 4 : 2;
+      t.length = std::min(t.length, text.size() - i);
+    } else if (c == U' ' || c == U'\t') {
+      t.kind = Token::Blank;
+    } else if (c == U'*' || c == U'_' || c == U'~') {
+      t.kind = Token::Mark, t.mark = c;
+    } else if (IsWordCharacter(c)) {
+      t.kind = Token::Word;
+    }
+    tokens.push_back(t);
+    i += t.length;
+  }
+  return tokens;
+}
+
+// Where emphasis marks act: an opening mark stands at the start of a word
+// (after a blank, the line's start or punctuation that follows one) with
+// the word right after it; a closing mark stands at the end of a word (with
+// a blank, the line's end or punctuation before one after it). A mark next
+// to another mark, inside a word or between blanks is a character.
+class MarkRule {
+ public:
+  explicit MarkRule(const std::vector<Token>& tokens) : t_(tokens) {
+    const size_t n = tokens.size();
+    for (int m = 0; m < 3; ++m) next_[m].assign(n + 1, n);
+    for (size_t k = n; k-- > 0;)
+      for (int m = 0; m < 3; ++m)
+        next_[m][k] = t_[k].kind == Token::Mark && Index(t_[k].mark) == m && Closes(k)
+                          ? k
+                          : next_[m][k + 1];
+  }
+
+  bool Opens(size_t k) const {
+    if (k + 1 >= t_.size() || t_[k + 1].kind == Token::Blank || t_[k + 1].kind == Token::Mark)
+      return false;
+    if (k > 0 && t_[k - 1].kind == Token::Mark) return false;
+    size_t i = k;
+    while (i > 0 && t_[i - 1].kind == Token::Punct) --i;
+    return i == 0 || t_[i - 1].kind == Token::Blank;
+  }
+
+  // The first closing mark like the one at `k` after `k`; the token count
+  // when there is none.
+  size_t CloserAfter(size_t k) const { return next_[Index(t_[k].mark)][k + 1]; }
+
+ private:
+  static int Index(char32_t mark) { return mark == U'*' ? 0 : mark == U'_' ? 1 : 2; }
+
+  bool Closes(size_t k) const {
+    if (k == 0 || t_[k - 1].kind == Token::Blank || t_[k - 1].kind == Token::Mark) return false;
+    if (k + 1 < t_.size() && t_[k + 1].kind == Token::Mark) return false;
+    size_t i = k + 1;
+    while (i < t_.size() && t_[i].kind == Token::Punct) ++i;
+    return i == t_.size() || t_[i].kind == Token::Blank;
+  }
+
+  const std::vector<Token>& t_;
+  std::vector<size_t> next_[3];
+};
+
 // Builds the bytes of one text line, one source character at a time.
+// Characters that cannot be stored are all reported before it gives up.
 class TextLineBuilder {
  public:
   TextLineBuilder(const BookLine& line, const BookSettings& settings, Diagnostics& diag)
@@ -49,12 +135,11 @@ class TextLineBuilder {
     }
     out_.rawPrefix = out_.bytes.size();
     if (line_.form == LineForm::Verbatim) {
-      for (; at < text_.size(); ++at)
-        if (!AddCharacter(at)) return false;
+      for (; at < text_.size(); ++at) AddCharacter(at);
     } else if (!AddMarkup(at)) {
       return false;
     }
-    if (!CheckWhole()) return false;
+    if (badCharacters_ || !CheckWhole()) return false;
     out = std::move(out_);
     return true;
   }
@@ -62,12 +147,17 @@ class TextLineBuilder {
  private:
   SourcePlace At(size_t index) const { return line_.place.AtColumn(static_cast<int>(index) + 1); }
 
+  void Put(uint8_t byte, size_t from) {
+    out_.bytes += static_cast<char>(byte);
+    origin_.push_back(from);
+  }
+
   bool AddPrefix(size_t length) {
     for (size_t i = 0; i < length; ++i) {
       const int code = MapCharacter(text_[i], At(i), diag_);
       if (code < 0) return false;
       if (code < 32) return diag_.Fail(At(i), "a control character can't stand in a link");
-      out_.bytes += static_cast<char>(code);
+      Put(static_cast<uint8_t>(code), i);
     }
     return true;
   }
@@ -105,44 +195,50 @@ class TextLineBuilder {
     return true;
   }
 
-  bool AddCharacter(size_t index) {
-    const int code = MapCharacter(text_[index], At(index), diag_);
-    if (code < 0) return false;
-    const bool rawControl = text_[index] == U'\t' || text_[index] == U'\f';
-    if (const char* role = ReservedInText(code); role && !rawControl)
-      return diag_.Fail(At(index), Glyph(code) + " can't stand in a text line (its code is " +
-                                       role + "); it may be used in pictures");
-    if (code == settings_.hiddenChar)
-      return diag_.Fail(At(index),
-                        Glyph(code) + " is the book's hidden character (see @hidden-char)");
-    out_.bytes += static_cast<char>(code);
-    return true;
+  // One character as itself; a character that cannot be stored is
+  // reported and the line goes on, so that every such character is named.
+  void AddCharacter(size_t index) {
+    const char32_t c = text_[index];
+    const int code = MapCharacter(c, At(index), diag_);
+    const bool rawControl = c == U'\t' || c == U'\f';
+    if (code < 0) {
+      ++badCharacters_;
+    } else if (const char* role = ReservedInText(code); role && !rawControl) {
+      diag_.Fail(At(index), Written(c) + " can't stand in a text line: its code, " +
+                                std::to_string(code) + ", is " + role +
+                                "; it may be used in pictures");
+      ++badCharacters_;
+    } else if (code == settings_.hiddenChar) {
+      diag_.Fail(At(index), Written(c) + " is the book's hidden character (see @hidden-char)");
+      ++badCharacters_;
+    }
+    Put(static_cast<uint8_t>(code < 0 ? '?' : code), index);
   }
 
   bool AddMarkup(size_t at) {
+    const std::vector<Token> tokens = Tokenise(text_, at);
+    const MarkRule rule(tokens);
     char32_t open = 0;  // the emphasis mark now open, if any
-    size_t openedAt = 0;
-    for (; at < text_.size(); ++at) {
-      const char32_t c = text_[at];
-      if (c == U'*' || c == U'_' || c == U'~') {
-        if (open && open != c)
-          return diag_.Fail(At(at), "emphases can't nest: close the one opened at column " +
-                                        std::to_string(openedAt + 1) + " first");
-        const bool on = !open;
-        out_.bytes += static_cast<char>(StyleCode(c, on));
-        open = on ? c : 0;
-        openedAt = at;
-      } else if (c == U'\\') {
-        if (!AddEscape(at)) return false;
-      } else if (!AddCharacter(at)) {
-        return false;
+    size_t openedAt = 0, closeAt = 0;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+      const Token& t = tokens[k];
+      if (t.kind == Token::Mark && !open && rule.Opens(k) && rule.CloserAfter(k) < tokens.size()) {
+        Put(StyleCode(t.mark, true), t.start);
+        open = t.mark, openedAt = t.start, closeAt = rule.CloserAfter(k);
+      } else if (t.kind == Token::Mark && open && k == closeAt) {
+        Put(StyleCode(t.mark, false), t.start);
+        open = 0;
+      } else if (t.kind == Token::Mark && open && t.mark != open && rule.Opens(k) &&
+                 rule.CloserAfter(k) < closeAt) {
+        return diag_.Fail(At(t.start), "emphases can't nest: close the one opened at column " +
+                                           std::to_string(openedAt + 1) + " first");
+      } else if (t.kind == Token::Mark) {
+        Put(static_cast<uint8_t>(t.mark), t.start);
+      } else if (text_[t.start] == U'\\') {
+        if (!AddEscape(t.start)) return false;
+      } else {
+        AddCharacter(t.start);
       }
-    }
-    if (open) {
-      const char mark[2] = {static_cast<char>(open), 0};
-      return diag_.Fail(At(openedAt), std::string("emphasis ") + mark +
-                                          " is not closed on this line (write \\" + mark +
-                                          " for the character)");
     }
     return true;
   }
@@ -153,8 +249,8 @@ class TextLineBuilder {
     return on ? kEmph3On : kEmph3Off;
   }
 
-  // An escape at `at` (the backslash); moves `at` to its last character.
-  bool AddEscape(size_t& at) {
+  // An escape at `at` (the backslash).
+  bool AddEscape(size_t at) {
     const char32_t c = at + 1 < text_.size() ? text_[at + 1] : 0;
     switch (c) {
       case U'\\':
@@ -162,17 +258,17 @@ class TextLineBuilder {
       case U'_':
       case U'~':
       case U'@':
-        out_.bytes += static_cast<char>(c);
-        break;
+        Put(static_cast<uint8_t>(c), at);
+        return true;
       case U't':
-        out_.bytes += static_cast<char>(kTab);
-        break;
+        Put(kTab, at);
+        return true;
       case U'f':
-        out_.bytes += static_cast<char>(kFormFeed);
-        break;
+        Put(kFormFeed, at);
+        return true;
       case U'h':
-        out_.bytes += static_cast<char>(settings_.hiddenChar);
-        break;
+        Put(settings_.hiddenChar, at);
+        return true;
       case U'x': {
         std::string digits;
         for (size_t k = at + 2; k < at + 4 && k < text_.size() && text_[k] < 128; ++k)
@@ -180,29 +276,40 @@ class TextLineBuilder {
         const auto code = digits.size() == 2 ? ParseNumber("0x" + digits, 255) : std::nullopt;
         if (!code) return diag_.Fail(At(at), "\\x needs two hexadecimal digits, as in \\xFE");
         if (*code == kCR) return diag_.Fail(At(at), "\\x0D is the line end");
-        if (IsStyleCode(static_cast<uint8_t>(*code)))
-          return diag_.Fail(At(at), "that code is an emphasis code; use *, _ or ~");
-        out_.bytes += static_cast<char>(*code);
-        at += 3;
+        Put(static_cast<uint8_t>(*code), at);
         return true;
       }
       default:
-        return diag_.Fail(At(at), "unknown escape (write \\\\ for a backslash)");
+        return diag_.Fail(At(at), "unknown escape \\" + EncodeUtf8(std::u32string(c ? 1 : 0, c)) +
+                                      " (write \\\\ for a backslash)");
     }
-    ++at;
-    return true;
+  }
+
+  // What the author wrote at `index`: an escape as written, else the
+  // character and its code point.
+  std::string WrittenAt(size_t index) const {
+    if (text_[index] != U'\\') return Written(text_[index]);
+    const bool hex = index + 1 < text_.size() && text_[index + 1] == U'x';
+    return EncodeUtf8(std::u32string_view(text_).substr(index, hex ? 4 : 2));
   }
 
   bool CheckWhole() {
     const std::string& b = out_.bytes;
     if (!b.empty() && (b[0] == kPlainPicture || b[0] == kColouredPicture))
-      return diag_.Fail(At(0), "a text line can't begin with code " +
-                                   std::to_string(static_cast<uint8_t>(b[0])) +
-                                   " (it would read as a picture line)");
+      return diag_.Fail(At(origin_[0]),
+                        "a text line can't begin with " + WrittenAt(origin_[0]) + ": its code, " +
+                            std::to_string(static_cast<uint8_t>(b[0])) +
+                            ", marks a picture line; put it in a picture, or something before it");
     if (out_.rawPrefix == 0 && (b.starts_with("[X") || b.starts_with("-C-")))
       return diag_.Fail(At(0), "this line would read as a link or a screen-only line");
-    if (PlainLength(b) > kStoredLineMax)
-      return diag_.Fail(line_.place, "the line is longer than 255 characters (a tab counts 8)");
+    const int length = PlainLength(b);
+    if (length > kStoredLineMax) {
+      size_t i = 0;
+      for (int counted = 0; (counted += b[i] == kTab ? 8 : 1) <= kStoredLineMax;) ++i;
+      return diag_.Fail(At(origin_[i]),
+                        "the line is longer than 255 characters: it counts " +
+                            std::to_string(length) + " (" + kWhatCounts + ")");
+    }
     return true;
   }
 
@@ -211,6 +318,8 @@ class TextLineBuilder {
   const BookSettings& settings_;
   Diagnostics& diag_;
   TextLineBytes out_;
+  std::vector<size_t> origin_;  // the source index each byte of out_ comes from
+  int badCharacters_ = 0;
 };
 
 }  // namespace
@@ -229,8 +338,13 @@ int MapCharacter(char32_t c, const SourcePlace& place, Diagnostics& diag) {
     return -1;
   }
   const int code = UnicodeToCp437(c);
-  if (code < 0) diag.Fail(place, CodePointName(c) + " has no CP437 form");
-  return code;
+  if (code >= 0) return code;
+  const std::u32string nearest = NearestForm(c);
+  diag.Fail(place, Written(c) + " has no CP437 form" +
+                       (nearest.empty() ? std::string()
+                                        : "; write " + EncodeUtf8(nearest) +
+                                              " instead (--translit replaces such characters)"));
+  return -1;
 }
 
 int PlainLength(std::string_view bytes) {
@@ -247,15 +361,15 @@ bool ConvertTextLine(const BookLine& line, const BookSettings& settings, TextLin
 bool ConvertPlainText(std::u32string_view text, const SourcePlace& place, int firstColumn,
                       std::string& out, Diagnostics& diag) {
   out.clear();
+  bool ok = true;
   for (size_t i = 0; i < text.size(); ++i) {
     const SourcePlace at = place.AtColumn(firstColumn + static_cast<int>(i));
     const int code = MapCharacter(text[i], at, diag);
-    if (code < 0) return false;
-    if (code == kTab || code == kFormFeed)
-      return diag.Fail(at, "a tab or form feed can't stand here");
+    if (code == kTab || code == kFormFeed) diag.Fail(at, "a tab or form feed can't stand here");
+    ok = ok && code >= 0 && code != kTab && code != kFormFeed;
     out += static_cast<char>(code);
   }
-  return true;
+  return ok;
 }
 
 }  // namespace tome

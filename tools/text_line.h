@@ -13,6 +13,11 @@ namespace tome {
 
 constexpr int kStoredLineMax = 255;  // plain characters of a line, a tab counting 8
 
+// What counts toward a line's 255 characters, as messages say it.
+constexpr char kWhatCounts[] =
+    "each character counts 1 and a tab 8; so does each emphasis mark, each \\h and the -C- "
+    "or [X...] in front";
+
 struct TextLineBytes {
   std::string bytes;     // the line's bytes before phrase coding
   size_t rawPrefix = 0;  // bytes of "-C-" or of the link prefix "[X" ... "]"

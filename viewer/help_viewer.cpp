@@ -4,13 +4,18 @@
 // HELP.DOC is read as a DOS text file: a line ends at a CR, and an LF right
 // after the CR belongs to that line end; Ctrl-Z ends the file. Files written
 // on this system end their lines with a lone LF, so that ends a line too. A
-// line keeps its first 255 characters and the rest of it is skipped. Only
-// the lines the page shows are read, and never more than kReadLimit bytes,
-// so a huge file or one without line ends costs no more than a page.
+// line keeps its first 255 characters. The file is read up to kReadLimit
+// bytes, so a huge file or one without line ends costs little more than a
+// page. A file that is valid UTF-8 and holds characters beyond ASCII was
+// written on a system of today: its characters are shown in code page 437,
+// as "?" where it has none; any other file is shown byte for byte.
 #include "viewer/help_viewer.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "screen/keyboard.h"
 #include "screen/primitives.h"
@@ -25,60 +30,75 @@ namespace tome {
 namespace {
 
 constexpr char kNoHelpMessage[] = "Cannot find HELP.DOC";
-constexpr int kCR = 13, kLF = 10, kCtrlZ = 26;
+constexpr char kCR = 13, kLF = 10, kCtrlZ = 26;
 constexpr size_t kLineMax = 255;
 constexpr size_t kReadLimit = 1 << 20;
 constexpr int kYellow = 14;
+constexpr int kLastInside = 79;  // the right frame stands in column 80
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The lines of an open help file, one byte read ahead.
-class HelpLines {
- public:
-  explicit HelpLines(InputFile& file) : file_(file) { next_ = Fetch(); }
-
-  // At the end of the file, at a Ctrl-Z, after a read error or at the read limit.
-  bool AtEnd() const { return next_ < 0 || next_ == kCtrlZ; }
-
-  // Reads the next line into `line`; false when a read failed before the
-  // line was complete.
-  bool ReadLine(std::string& line) {
-    line.clear();
-    while (!AtEnd()) {
-      const int c = next_;
-      next_ = Fetch();
-      if (c == kCR) {
-        if (next_ == kLF) next_ = Fetch();
-        return true;
-      }
-      if (c == kLF) return true;
-      if (line.size() < kLineMax) line += static_cast<char>(c);
-    }
-    return !file_.Failed();
+// The text of an open help file up to a Ctrl-Z, the end of the file, a read
+// error or the read limit. `failed` tells a read error.
+std::string ReadHelpText(InputFile& file, bool& failed) {
+  std::string text;
+  while (text.size() < kReadLimit) {
+    const int c = file.ReadByte();
+    if (c < 0 || c == kCtrlZ) break;
+    text += static_cast<char>(c);
   }
+  failed = file.Failed();
+  return text;
+}
 
- private:
-  int Fetch() {
-    if (budget_ == 0) return -1;
-    --budget_;
-    return file_.ReadByte();
+bool BeyondAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<uint8_t>(c) > 127) return true;
   }
+  return false;
+}
 
-  InputFile& file_;
-  int next_ = -1;
-  size_t budget_ = kReadLimit;
-};
+// The first `count` lines of the text, in code page 437 and at most 255
+// characters each. After a read error the line it cut short is left out.
+std::vector<std::string> HelpLines(std::string_view text, bool failed, int count) {
+  std::string converted;
+  const bool utf8 = BeyondAscii(text) && Utf8ToCp437(text, converted);
+  if (utf8 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (static_cast<int>(lines.size()) < count && pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos && failed) break;
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(pos, end - pos));
+    if (utf8) Utf8ToCp437(text.substr(pos, end - pos), line);
+    if (line.size() > kLineMax) line.resize(kLineMax);
+    lines.push_back(line);
+    pos = end + 1;
+    if (end < text.size() && text[end] == kCR && pos < text.size() && text[pos] == kLF) ++pos;
+  }
+  return lines;
+}
+
+// Writes text from a column of a page row, cut at the right frame.
+void WriteInside(ViewerState& v, int column, int row, uint8_t attr, std::string_view text) {
+  if (column > kLastInside || text.empty()) return;
+  WriteAt(v.screen, column, row, attr, text.substr(0, kLastInside - column + 1));
+}
 
 // One line on row `row`: the key word up to and including the first colon
 // in yellow from column 2, the rest in the box colours after it.
 void DrawHelpLine(ViewerState& v, int row, const std::string& line, int fg, int bg) {
   const size_t colon = line.find(':');
   int column = 2;
-  std::string rest = line;
+  std::string_view rest = line;
   if (colon != std::string::npos) {
-    WriteAt(v.screen, 2, row, MakeAttr(kYellow, bg), line.substr(0, colon + 1));
-    rest = line.substr(colon + 1);
+    WriteInside(v, 2, row, MakeAttr(kYellow, bg), rest.substr(0, colon + 1));
+    rest.remove_prefix(colon + 1);
     column = 2 + static_cast<int>(colon) + 1;
   }
-  WriteAt(v.screen, column, row, MakeAttr(fg, bg), rest);
+  WriteInside(v, column, row, MakeAttr(fg, bg), rest);
 }
 
 // Paints the page at the current size; false (and nothing drawn) when the
@@ -94,13 +114,11 @@ bool DrawHelpPage(ViewerState& v) {
   DrawBox(s, 1, 1, kScreenColumns, v.screenRows, fg, bg, 1);
   WriteCentredRow(s, 1, kScreenColumns, 1, MakeAttr(kYellow, bg), " Help ");
 
-  HelpLines lines(file);
-  std::string line;
-  for (int n = 1; n <= v.screenRows - 4 && !lines.AtEnd(); ++n) {
-    if (!lines.ReadLine(line)) break;
-    DrawHelpLine(v, n + 2, line, fg, bg);
-  }
+  bool failed = false;
+  const std::string text = ReadHelpText(file, failed);
   file.Close();
+  const std::vector<std::string> lines = HelpLines(text, failed, v.screenRows - 4);
+  for (size_t n = 0; n < lines.size(); ++n) DrawHelpLine(v, static_cast<int>(n) + 3, lines[n], fg, bg);
 
   WriteCentredRow(s, 1, kScreenColumns, v.screenRows, MakeAttr(kYellow, bg), " Press any key ");
   return true;

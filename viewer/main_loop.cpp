@@ -2,6 +2,9 @@
 // extended keys or of ordinary keys, then the position field refreshed.
 #include "viewer/main_loop.h"
 
+#include "output/export.h"
+#include "output/printing.h"
+#include "output/search.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "viewer/help_viewer.h"
@@ -23,7 +26,7 @@ struct KeyRow {
   Action action;
 };
 
-constexpr uint8_t kEnter = 13, kEsc = 27, kCtrlS = 0x13;
+constexpr uint8_t kEnter = 13, kEsc = 27, kCtrlS = 0x13, kCtrlL = 0x0C;
 
 bool MenuInUse(const ViewerState& v) {
   return v.book.MenuCount() >= 2;
@@ -39,6 +42,18 @@ void MenuOrQuit(ViewerState& v) {
   } else {
     QuitConfirmation(v);
   }
+}
+
+// T: only where the book allows export (rights 2 and 3).
+void ExportIfAllowed(ViewerState& v) {
+  const uint8_t rights = v.book.Byte(offset::kOutputRights);
+  if (rights == 2 || rights == 3) ExportRange(v);
+}
+
+// P prints where the book allows printing (output rights 1, 2 or 3).
+void Print(ViewerState& v) {
+  const uint8_t rights = v.book.Byte(offset::kOutputRights);
+  if (rights >= 1 && rights <= 3) PrintRange(v);
 }
 
 // Keys without a character, by scan code after upper-casing: Ctrl+Left
@@ -64,12 +79,17 @@ constexpr KeyRow kExtendedKeys[] = {
 };
 
 // Keys with a character (letters upper-cased). F10 arrives here as M and
-// Enter as R. The search, marking, output and link keys (F, R, Ctrl+L, B, P,
-// T, X) have no rows yet; Q ends the loop itself.
+// Enter as R; Q ends the loop itself.
 constexpr KeyRow kOrdinaryKeys[] = {
-    {'M', Menu},        {kEsc, MenuOrQuit}, {' ', LineDown},      {'\t', ShiftRight8},
-    {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark},   {kCtrlS, ReturnToBookmark},
-    {'I', ShowInfoBox}, {'H', ShowHelp},    {'B', ToggleMarking},
+    {'M', Menu},        {kEsc, MenuOrQuit}, {' ', LineDown},    {'\t', ShiftRight8},
+    {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark}, {kCtrlS, ReturnToBookmark},
+    {'I', ShowInfoBox}, {'H', ShowHelp},
+    {'B', ToggleMarking},
+    {'F', FindText},
+    {'R', RepeatFindText},
+    {kCtrlL, RepeatFindText},
+    {'T', ExportIfAllowed},
+    {'P', Print},
     {'X', SelectLink},
 };
 

@@ -41,10 +41,6 @@ uint8_t MenuAttr(const MenuColours& c) {
   return MakeAttr(c.fg, c.bg);
 }
 
-int HeadingCount(const ViewerState& v) {
-  return std::min<int>(v.book.Byte(offset::kHeadingCount), kHeadingsMax);
-}
-
 void WriteEntry(ViewerState& v, const MenuLayout& m, int entry, uint8_t attr) {
   if (entry < 1 || entry > MenuEntryCount(v)) return;
   int column, row;
@@ -71,7 +67,9 @@ void WriteBar(ViewerState& v, int row, uint8_t attr, uint8_t middle) {
           MenuSidePiece(v, 1) + CharString(middle, kBarMiddle) + MenuSidePiece(v, 2));
 }
 
-void DrawBoxMenu(ViewerState& v, const MenuColours& c) {
+// The frame and the headings. The headings' lower bar is left out where the
+// entries had to take its row (56 entries under 3 headings on 24 rows).
+void DrawBoxMenu(ViewerState& v, const MenuLayout& m, const MenuColours& c) {
   const uint8_t attr = MenuAttr(c);
   DrawBox(v.screen, 1, 1, kScreenColumns, v.screenRows, c.fg, c.bg, 1);
   const int h = HeadingCount(v);
@@ -82,7 +80,7 @@ void DrawBoxMenu(ViewerState& v, const MenuColours& c) {
     WriteCentred(v.screen, 1, kScreenColumns, k + 1, 14, c.bg,
                  v.book.String(offset::Heading(k), kHeadingMax));
   }
-  WriteBar(v, h + 2, attr, kLowerHalf);
+  if (m.top + 1 > h + 2) WriteBar(v, h + 2, attr, kLowerHalf);
 }
 
 // Everything of the menu but the blank background: the picture or the box,
@@ -92,7 +90,7 @@ void DrawMenu(ViewerState& v, const MenuLayout& m, const MenuColours& c) {
   if (picture) {
     DrawPictureMenu(v);
   } else {
-    DrawBoxMenu(v, c);
+    DrawBoxMenu(v, m, c);
   }
   for (int i = 1; i <= MenuEntryCount(v); ++i) WriteEntry(v, m, i, MenuAttr(c));
   WriteEntry(v, m, v.menuEntry, c.selection);

@@ -25,8 +25,15 @@ struct MenuColours {
 
 // The layout of `count` entries of `width` characters (no cutting).
 MenuLayout LayoutFor(int count, int width);
-// Computes the layout for the current menu (layout 3 cuts entries to 22).
+// Computes the layout for the current menu (layout 3 cuts entries to 22). On
+// a screen of fewer than 25 rows a box menu's entries move up to stay clear
+// of the bottom row (FitMenuRows).
 MenuLayout ComputeMenuLayout(ViewerState& v);
+// Moves the entries up until the longest column ends on `lastRow` at the
+// latest, but not above `firstRow`.
+void FitMenuRows(MenuLayout& m, int count, int firstRow, int lastRow);
+// The number of heading lines above a box menu, 0..3.
+int HeadingCount(const ViewerState& v);
 // Column and row of an entry (1..count) in a layout.
 void MenuEntryPosition(const MenuLayout& m, int entry, int& column, int& row);
 // The entry a Left or Right key leads to.

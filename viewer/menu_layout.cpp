@@ -1,8 +1,10 @@
 // Where the contents-menu entries stand, and where Left and Right lead.
 //
 // Up to 16 entries stand in one column, up to 32 in two and up to 56 in
-// three. The rows do not depend on the screen's size; every division drops
-// the remainder.
+// three. The rows are those of a 25-row screen, whatever its size; every
+// division drops the remainder. Only a box menu on a screen of 24 rows, whose
+// bottom frame line stands where the 25-row layout may put its last entries,
+// has them moved up.
 #include <algorithm>
 
 #include "viewer/menu.h"
@@ -18,6 +20,10 @@ constexpr int kThreeColumnWidth = 22;  // the columns are 24 apart
 
 int MenuEntryCount(const ViewerState& v) {
   return std::min<int>(v.book.MenuCount(), kMenuEntriesMax);
+}
+
+int HeadingCount(const ViewerState& v) {
+  return std::min<int>(v.book.Byte(offset::kHeadingCount), kHeadingsMax);
 }
 
 MenuLayout LayoutFor(int n, int w) {
@@ -66,7 +72,21 @@ MenuLayout ComputeMenuLayout(ViewerState& v) {
     v.menuWidth = kThreeColumnWidth;
     m = LayoutFor(n, v.menuWidth);
   }
+  if (v.book.Byte(offset::kPictureMenu) == 0) {
+    // Inside the frame and below the headings; where even that is too
+    // little, the headings' lower bar gives its row up (DrawBoxMenu).
+    const int h = HeadingCount(v);
+    FitMenuRows(m, n, h > 0 ? h + 2 : 2, v.screenRows - 1);
+  }
   return m;
+}
+
+void FitMenuRows(MenuLayout& m, int count, int firstRow, int lastRow) {
+  int rows = count;  // entries in the longest column
+  if (m.layout == 2) rows = m.r1;
+  if (m.layout == 3) rows = m.c1;
+  const int over = m.top + rows - lastRow;
+  if (over > 0) m.top = std::max(m.top - over, firstRow - 1);
 }
 
 void MenuEntryPosition(const MenuLayout& m, int entry, int& column, int& row) {

@@ -7,6 +7,7 @@
 #include "screen/primitives.h"
 #include "viewer/main_loop.h"
 #include "viewer/marking.h"
+#include "viewer/prompts.h"
 #include "viewer/renderer.h"
 #include "viewer/sections.h"
 #include "viewer/startup.h"
@@ -151,15 +152,20 @@ void NextColourScheme(ViewerState& v) {
   DrawTextWindow(v);
 }
 
+// The question stands on the bottom row; after a resize the screen is
+// painted anew and the question with it.
 void QuitConfirmation(ViewerState& v) {
   ScreenLayer& s = v.screen;
-  MoveCursor(s, 1, v.screenRows);
-  s.textAttr = MakeAttr(7, 0);
-  WriteHere(s, "  Quit? (Y/N) Y  ");
-  MoveCursor(s, CursorColumn(s) - 3, v.screenRows);  // onto the Y
-  CursorOn(s);
+  auto draw = [&] {
+    MoveCursor(s, 1, v.screenRows);
+    s.textAttr = MakeAttr(7, 0);
+    WriteHere(s, "  Quit? (Y/N) Y  ");
+    MoveCursor(s, CursorColumn(s) - 3, v.screenRows);  // onto the Y
+    CursorOn(s);
+  };
+  draw();
   for (;;) {
-    const uint8_t k = UpperKey(ReadKeyCode(s));
+    const uint8_t k = UpperKey(ReadPromptKey(v, draw));
     if (s.extendedKey) continue;
     if (k == 13 || k == 'Y') {
       ShutDown(v);

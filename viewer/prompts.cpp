@@ -1,11 +1,14 @@
 // Messages and questions on the bottom row. Each writes over the key bar and
-// gives the row back by redrawing the status bars when it is done.
+// gives the row back by redrawing the status bars when it is done. After a
+// resize each paints the viewer's screen at the new size and itself on the
+// new bottom row, and goes on waiting.
 #include "viewer/prompts.h"
 
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/main_loop.h"
+#include "viewer/navigation.h"
 #include "viewer/startup.h"
 #include "viewer/status_bars.h"
 
@@ -19,11 +22,19 @@ constexpr uint8_t kEnter = 13;
 
 }  // namespace
 
-uint8_t WaitForAnyKey(ViewerState& v) {
+uint8_t WaitForAnyKey(ViewerState& v, const std::function<void()>& repaint) {
   for (;;) {
     const uint8_t key = ReadKeyCode(v.screen);
     if (!IsResizeKey(v.screen, key)) return key;
+    if (repaint) repaint();
   }
+}
+
+uint8_t ReadPromptKey(ViewerState& v, const std::function<void()>& redraw) {
+  return WaitForAnyKey(v, [&] {
+    Resize(v);
+    redraw();
+  });
 }
 
 // The cells right of the message keep what the key bar had there.
@@ -32,8 +43,9 @@ void ShowMessage(ViewerState& v, std::string_view text) {
   line += text.substr(0, kMessageMax);
   line += ".  Press any key.  ";
   if (line.size() > kMessageMax) line.resize(kMessageMax);
-  WriteAt(v.screen, 1, v.screenRows, v.promptAttr, line);
-  WaitForAnyKey(v);
+  auto draw = [&] { WriteAt(v.screen, 1, v.screenRows, v.promptAttr, line); };
+  draw();
+  ReadPromptKey(v, draw);
   DrawStatusBars(v);
 }
 
@@ -52,7 +64,11 @@ std::string AskText(ViewerState& v, std::string_view prompt, const std::string& 
   ScreenLayer& s = v.screen;
   s.textAttr = v.promptAttr;
   std::string text = initial;
-  InputField(s, 1, v.screenRows, kFieldWidth, " " + std::string(prompt), text, v.promptResult);
+  InputField(s, 1, v.screenRows, kFieldWidth, " " + std::string(prompt), text, v.promptResult,
+             [&] {
+               Resize(v);
+               return static_cast<int>(v.screenRows);
+             });
   CursorOff(s);
   MoveCursor(s, 1, 1);
   UseTextAttr(v);
@@ -64,14 +80,17 @@ std::string AskText(ViewerState& v, std::string_view prompt, const std::string& 
 // Enter answers, every other key (extended keys included) is ignored.
 void AskYesNo(ViewerState& v, std::string_view question, bool& answer) {
   ScreenLayer& s = v.screen;
-  s.textAttr = v.promptAttr;
-  MoveCursor(s, 1, v.screenRows);
-  WriteHere(s, " " + std::string(question) + " ? (Y/N) ");
-  WriteHere(s, answer ? "Y " : "N ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-  CursorOn(s);
+  auto draw = [&] {
+    s.textAttr = v.promptAttr;
+    MoveCursor(s, 1, v.screenRows);
+    WriteHere(s, " " + std::string(question) + " ? (Y/N) ");
+    WriteHere(s, answer ? "Y " : "N ");
+    MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
+    CursorOn(s);
+  };
+  draw();
   for (;;) {
-    v.answerKey = UpperKey(ReadKeyCode(s));
+    v.answerKey = UpperKey(ReadPromptKey(v, draw));
     if (s.extendedKey) continue;
     if (v.answerKey == 'Y' || v.answerKey == 'N' || v.answerKey == kEnter) break;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,13 @@ std::string AskText(ViewerState& v, std::string_view prompt, const std::string& 
 void AskYesNo(ViewerState& v, std::string_view question, bool& answer);
 
 // Waits for the reader's next key and returns it (ExtendedKey set as for
-// ReadKeyCode). A change of the terminal's size is not a key: the main loop
-// takes the new size once the dialogue is over.
-uint8_t WaitForAnyKey(ViewerState& v);
+// ReadKeyCode). A change of the terminal's size is not a key: `repaint`
+// paints the screen anew at the new size; without one the main loop takes
+// the new size once the dialogue is over.
+uint8_t WaitForAnyKey(ViewerState& v, const std::function<void()>& repaint = {});
+// Reads a key while a dialogue stands over the viewer's text. A resize is no
+// key: the viewer's screen is painted anew at the new size, `redraw` puts the
+// dialogue back on it, and the wait goes on.
+uint8_t ReadPromptKey(ViewerState& v, const std::function<void()>& redraw);
 
 }  // namespace tome

@@ -13,11 +13,15 @@
 
 namespace tome {
 
+class Printer;
+
 struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
     reader.book = &book;
     reader.lineBlock = book.blockA();
-    launch.swapArea = std::span<const uint8_t>(book.descriptor(), kImageSize);
+    // The descriptor is the book's one part the viewer changes: the swap
+    // file holds it while another program runs.
+    launch.swapArea = std::span<const uint8_t>(book.descriptor(), kDescriptorSize);
   }
 
   ScreenLayer& screen;  // the screen and keyboard layer
@@ -77,6 +81,13 @@ struct ViewerState {
   // Help file.
   std::string helpPath;  // full path of HELP.DOC; empty when none was found
   uint8_t helpFound = 0;
+
+  // Printing (the page fields and printer codes are under Output).
+  Printer* printer = nullptr;   // where jobs go; none: the printer is never ready
+  bool altLineDrawing = false;  // box-drawing characters print as - | +; kept between jobs
+  bool continueAnswer = true;   // last answer to "Continue with next page"
+  bool pausePerPage = false;    // the job pauses after each page
+  uint16_t linesOnPage = 0;     // text lines on the current page since its header
 
   // Output.
   std::string exportName;  // file name last used for export

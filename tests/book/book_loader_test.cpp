@@ -25,10 +25,10 @@ class BookLoaderTest : public testing::Test {
                                      testing::UnitTest::GetInstance()->current_test_info()->name());
     for (uint32_t i = 0; i < kImageSize; ++i) {
       appended.push_back(static_cast<uint8_t>(i * 7 + 3));
-      builtIn.push_back(static_cast<uint8_t>(i * 11 + 5));
+      linked.push_back(static_cast<uint8_t>(i * 11 + 5));
     }
     loaded = std::make_unique<BookImage>();
-    loaded->bytes.fill(0xEE);
+    std::ranges::fill(loaded->bytes, 0xEE);
   }
   ~BookLoaderTest() override { fs::remove(path); }
 
@@ -48,18 +48,29 @@ class BookLoaderTest : public testing::Test {
     return file;
   }
 
-  LoadResult Load() { return LoadBook(path.string(), *loaded, builtIn.data(), kImageSize); }
+  LoadResult Load(bool linkedIsBound = false) {
+    return LoadBook(path.string(), *loaded, linked.data(), linkedIsBound);
+  }
 
   bool Holds(const Bytes& expected) const {
     return std::equal(expected.begin(), expected.end(), loaded->bytes.begin());
   }
   bool Untouched() const {
-    return std::all_of(loaded->bytes.begin(), loaded->bytes.end(),
+    return loaded->bytes.size() == kImageSize &&
+           std::all_of(loaded->bytes.begin(), loaded->bytes.end(),
                        [](uint8_t b) { return b == 0xEE; });
+  }
+  // The linked image read where it is: its blocks not copied, its descriptor
+  // a copy of its own.
+  bool ReadsLinkedInPlace() const {
+    return loaded->bytes.empty() && loaded->blockA() == linked.data() + kBlockAOffset &&
+           loaded->phrases() == linked.data() + kPhraseTableOffset &&
+           loaded->descriptor() != linked.data() &&
+           std::equal(linked.begin(), linked.begin() + kDescriptorSize, loaded->descriptor());
   }
 
   fs::path path;
-  Bytes appended, builtIn;
+  Bytes appended, linked;
   std::unique_ptr<BookImage> loaded;
 };
 
@@ -86,15 +97,26 @@ TEST_F(BookLoaderTest, ImageAtTheStartOfTheFileIsTaken) {
   EXPECT_TRUE(Holds(appended));
 }
 
-TEST_F(BookLoaderTest, WithoutTrailerTheBuiltInBookIsTaken) {
+TEST_F(BookLoaderTest, WithoutTrailerTheLinkedBookIsReadInPlace) {
   for (const Bytes& file : {Bytes(20000, 0x90), Bytes{}, Bytes(15, 'T'), Bytes(appended)}) {
     WriteFile(file);
-    loaded->bytes.fill(0xEE);
+    loaded = std::make_unique<BookImage>();
     EXPECT_EQ(Load(), LoadResult::BuiltIn) << file.size();
-    EXPECT_TRUE(Holds(builtIn));
+    EXPECT_TRUE(ReadsLinkedInPlace()) << file.size();
   }
+  // The viewer's changes stay in its copy of the descriptor.
+  loaded->SetString(offset::kTitle, kTitleMax, "Changed");
+  EXPECT_EQ(loaded->Title(), "Changed");
+  EXPECT_EQ(linked[offset::kTitle + 1], static_cast<uint8_t>((offset::kTitle + 1) * 11 + 5));
+  EXPECT_EQ(loaded->Byte(kBlockBOffset + 7), linked[kBlockBOffset + 7]);
+}
+
+TEST_F(BookLoaderTest, AnUnreadableProgramShowsOnlyABookBoundInPlace) {
   fs::remove(path);
-  EXPECT_EQ(Load(), LoadResult::BuiltIn);  // unreadable executable
+  EXPECT_EQ(Load(false), LoadResult::Unreadable);  // the book may be appended to it
+  EXPECT_TRUE(Untouched());
+  EXPECT_EQ(Load(true), LoadResult::BuiltIn);
+  EXPECT_TRUE(ReadsLinkedInPlace());
 }
 
 TEST_F(BookLoaderTest, DamagedTrailerLoadsNothing) {

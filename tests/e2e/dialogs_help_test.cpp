@@ -52,12 +52,6 @@ class HelpSession : public ::testing::Test {
   bool RowIs(int row, const std::string& text) {
     return session->WaitUntil([&] { return session->Row(row) == text; }, 3000);
   }
-  // A row of the help page: the frame's sides around 78 columns.
-  static std::string PageRow(const std::string& text) {
-    std::string inside = text;
-    inside.resize(78, ' ');
-    return "\u2502" + inside + "\u2502";
-  }
 
   fs::path dir;
   std::unique_ptr<TmuxSession> session;

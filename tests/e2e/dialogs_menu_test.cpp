@@ -22,12 +22,6 @@ std::string Fixture(const std::string& name) {
   return std::string(FIXTURE_DIR) + "/" + name;
 }
 
-std::string FirstLine(int section) {
-  char text[32];
-  std::snprintf(text, sizeof text, "Section %02d, line 1", section);
-  return text;
-}
-
 class MenuSession : public ::testing::Test {
  protected:
   void Start(const std::string& book, int rows = 25, bool holdOpen = false) {
@@ -143,7 +137,8 @@ TEST_P(QuitBoxTest, AnsweredNThenQ) {
   EXPECT_FALSE(s.State().alternateScreen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, QuitBoxTest, ::testing::Values(25, 50));
+INSTANTIATE_TEST_SUITE_P(Rows, QuitBoxTest, ::testing::Values(25, 50),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(MenuSession, DeclinedQuitKeepsTheHighlightedEntry) {
   Start("menu7");
@@ -212,7 +207,8 @@ TEST_P(PictureMenuTest, EntriesOverThePicture) {
   EXPECT_TRUE(s.WaitUntil([&] { return s.Row(2) == FirstLine(4); }, 3000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PictureMenuTest, ::testing::Values(25, 50));
+INSTANTIATE_TEST_SUITE_P(Rows, PictureMenuTest, ::testing::Values(25, 50),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace tome::e2e

@@ -1,6 +1,7 @@
 // Reading captured rows of the terminal in the dialogs end-to-end tests.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace tome::e2e {
@@ -21,6 +22,27 @@ inline int ColumnOf(const std::string& row, const std::string& text) {
 inline std::string Repeat(const std::string& character, int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += character;
+  return text;
+}
+
+// A row of the help page: the frame's sides around 78 columns.
+inline std::string PageRow(const std::string& text) {
+  std::string inside = text;
+  inside.resize(78, ' ');
+  return "\u2502" + inside + "\u2502";
+}
+
+// Line n of the fixture book nav: "Line 001" ...
+inline std::string LineText(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "Line %03d", n);
+  return text;
+}
+
+// The first line of a section of the menu fixture books: "Section 07, line 1".
+inline std::string FirstLine(int section) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Section %02d, line 1", section);
   return text;
 }
 

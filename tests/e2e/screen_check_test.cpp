@@ -77,7 +77,8 @@ TEST_P(ScreenCheckRowsTest, ShowsGlyphsColoursAndTheCursor) {
   EXPECT_EQ(state.cursorColumn, 32);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ScreenCheckRowsTest, ::testing::Values(25, 50));
+INSTANTIATE_TEST_SUITE_P(Rows, ScreenCheckRowsTest, ::testing::Values(25, 50),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(ScreenCheckTest, TypedTextIsEchoedAfterEnter) {
   Start();

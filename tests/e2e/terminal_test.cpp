@@ -134,6 +134,7 @@ TEST(TerminalTest, SigtermGivesTheTerminalBack) {
 // What holds for every program on the terminal platform, shown with
 // key_echo and with screen_check: the program and what it shows when ready.
 struct Program {
+  const char* name;
   const char* path;
   const char* ready;
 };
@@ -178,8 +179,9 @@ TEST_P(EveryProgramTest, AnUnknownTerminalTypeEndsItWithAMessageAndExitCode1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EveryProgramTest,
-                         ::testing::Values(Program{KEY_ECHO_BIN, "key_echo rows="},
-                                           Program{SCREEN_CHECK_BIN, "Esc ends:"}));
+                         ::testing::Values(Program{"key_echo", KEY_ECHO_BIN, "key_echo rows="},
+                                           Program{"screen_check", SCREEN_CHECK_BIN, "Esc ends:"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TomeTest, AnUnknownTerminalTypeEndsItBeforeTheScreenIsTouched) {
   if (access(TOME_BIN, X_OK) != 0) GTEST_SKIP() << "tome is not built";

@@ -186,7 +186,8 @@ std::string TmuxSession::Capture() {
 }
 
 std::string TmuxSession::CaptureWithEscapes() {
-  return Tmux({"capture-pane", "-p", "-e", "-t", name_});
+  // -N: blanks at a row's end are kept, so their colours show too.
+  return Tmux({"capture-pane", "-p", "-e", "-N", "-t", name_});
 }
 
 std::string TmuxSession::Row(int row) {

@@ -62,7 +62,9 @@ class TmuxSession {
   void SendText(const std::string& text);
 
   // The screen as text, one line a row (trailing blanks dropped); with
-  // escapes, the colours and attributes as SGR sequences (capture-pane -e).
+  // escapes, the colours and attributes as SGR sequences and the blanks at
+  // a row's end kept (capture-pane -e -N). Cells a program cleared (el,
+  // ech) past a row's last written cell tmux does not report at all.
   std::string Capture();
   std::string CaptureWithEscapes();
   // One row of Capture(), from 1 (empty if there is no such row).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/dialogs_text.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace tome::e2e {
@@ -18,12 +19,6 @@ const std::string kNav = std::string(FIXTURE_DIR) + "/nav";
 const std::string kLine1 = "Line 001 first emphasis second third";
 const std::string kKeyBar =
     "\u2191/\u2193, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit";
-
-std::string LineText(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "Line %03d", n);
-  return text;
-}
 
 class ViewerTest : public ::testing::Test {
  protected:

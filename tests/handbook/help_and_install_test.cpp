@@ -1,9 +1,8 @@
 // HELP.DOC fits the help page, with the essential keys on the 21 lines that
-// a 25-row screen shows; make install puts tome, tomebind, HELP.DOC and the
-// two manual pages where they belong, and make uninstall takes exactly those
-// away again.
+// a 25-row screen shows; make install puts the stripped programs, HELP.DOC,
+// the manual pages and the source guide where they belong, and make
+// uninstall takes exactly those away again.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,8 +65,9 @@ TEST(HelpDocTest, TheFirstPageHoldsTheEssentialKeys) {
       at = end + 2;
     }
   }
-  for (const char* key : {"PgDn", "PgUp", "Home", "End", "M", "+", "-", "S", "Ctrl+S", "F", "R",
-                          "Left", "Right", "Tab", "B", "T", "P", "X", "Alt+C", "I", "F1", "Q"})
+  for (const char* key :
+       {"PgDn", "PgUp",  "Home", "End", "M", "+", "-", "S",     "Ctrl+S", "F",  "R",
+        "Left", "Right", "Tab",  "B",   "T", "P", "X", "Alt+C", "I",      "F1", "Q"})
     EXPECT_TRUE(keys.count(key)) << key << " is missing from the first 21 lines";
 }
 
@@ -84,26 +84,55 @@ std::set<std::string> FilesBelow(const fs::path& root) {
   return files;
 }
 
-TEST(InstallTest, InstallsFiveFilesAndUninstallRemovesExactlyThem) {
-  const fs::path stage = fs::temp_directory_path() / ("tome-install-test-" + std::to_string(getpid()));
+// True when the file's section names include `section` (".debug_info",
+// ".symtab"): a stripped program has neither.
+bool HasSection(const std::string& path, const std::string& section) {
+  std::string bytes;
+  return ReadWholeFile(path, bytes) && bytes.find(section + '\0') != std::string::npos;
+}
+
+TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExactlyThem) {
+  const fs::path stage =
+      fs::temp_directory_path() / ("tome-install-test-" + std::to_string(getpid()));
   fs::remove_all(stage);
   fs::create_directories(stage / "usr/bin");
   const std::string other = (stage / "usr/bin/other-program").string();
   std::FILE* f = std::fopen(other.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
+  // The build's record of a real installation stays as it was.
+  const fs::path manifest = fs::path(TOME_BUILD_DIR) / "installed_files.txt";
+  const fs::path saved = stage.string() + ".manifest";
+  std::error_code ec;
+  fs::rename(manifest, saved, ec);
+  const bool hadManifest = !ec;
 
-  ASSERT_EQ(RunCommand("DESTDIR=" + stage.string() + " cmake --install " TOME_BUILD_DIR " --prefix /usr"), 0);
-  const std::set<std::string> expected = {
-      "usr/bin/tome",       "usr/bin/tomebind", "usr/bin/HELP.DOC", "usr/bin/other-program",
-      "usr/share/man/man1/tome.1", "usr/share/man/man1/tomebind.1"};
+  const std::string make =
+      "make -C " TOME_SOURCE_DIR " BUILD=" TOME_BUILD_DIR " DESTDIR=" + stage.string() +
+      " PREFIX=/usr ";
+  ASSERT_EQ(RunCommand(make + "-o build install"), 0);  // the build is done
+  const std::set<std::string> expected = {"usr/bin/tome",
+                                          "usr/bin/tomebind",
+                                          "usr/bin/other-program",
+                                          "usr/share/tome/HELP.DOC",
+                                          "usr/share/doc/tome/book-source.md",
+                                          "usr/share/man/man1/tome.1",
+                                          "usr/share/man/man1/tomebind.1"};
   EXPECT_EQ(FilesBelow(stage), expected);
+  for (const char* program : {"usr/bin/tome", "usr/bin/tomebind"}) {
+    EXPECT_FALSE(HasSection((stage / program).string(), ".debug_info")) << program;
+    EXPECT_FALSE(HasSection((stage / program).string(), ".symtab")) << program;
+  }
+  // The build's own programs keep their debug information (tome's beside it).
+  EXPECT_TRUE(HasSection(TOME_BUILD_DIR "/tomebind", ".debug_info"));
+  EXPECT_TRUE(HasSection(TOME_BUILD_DIR "/tome.debug", ".debug_info"));
 
-  ASSERT_EQ(RunCommand("make -C " TOME_SOURCE_DIR " uninstall BUILD=" TOME_BUILD_DIR " DESTDIR=" +
-                stage.string() + " PREFIX=/usr"),
-            0);
+  ASSERT_EQ(RunCommand(make + "uninstall"), 0);
   EXPECT_EQ(FilesBelow(stage), std::set<std::string>{"usr/bin/other-program"});
+  EXPECT_FALSE(fs::exists(stage / "usr/share/tome"));
+  EXPECT_FALSE(fs::exists(stage / "usr/share/doc/tome"));
   fs::remove_all(stage);
+  if (hadManifest) fs::rename(saved, manifest);
 }
 
 }  // namespace

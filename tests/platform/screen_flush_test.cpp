@@ -15,6 +15,7 @@ const TerminalCaps& Caps(const std::string& type) {
     std::optional<TerminalCaps> caps = LoadTerminalCaps(type, error);
     if (!caps) ADD_FAILURE() << error;
     it = loaded.emplace(type, caps.value_or(TerminalCaps{})).first;
+    it->second.utf8 = true;  // whatever the test's own locale
   }
   return it->second;
 }
@@ -55,7 +56,7 @@ struct Terminal {
   }
 
   std::string Cup(int row, int column) const {
-    return TerminalCaps::At(caps.cursorAddress, (row - 1) * kCapsColumns + column - 1);
+    return caps.cursorAddress.Expanded(row - 1, column - 1);
   }
   std::string Fg(int ansi) const { return TerminalCaps::At(caps.foreground, ansi); }
   std::string Bg(int ansi) const { return TerminalCaps::At(caps.background, ansi); }
@@ -89,11 +90,14 @@ TEST(ScreenFlushTest, AttributesAreSentOnlyWhenTheyChange) {
   ScreenMemory screen = Blank(0x07);
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   Put(screen, 1, 3, "Hello", 0x1E);
-  EXPECT_EQ(terminal.Show(screen), terminal.Cup(3, 1) + terminal.Fg(11) + terminal.Bg(4) + "Hello");
+  // From the top left, where the repaint left the cursor, down to row 3.
+  const TerminalCaps& caps = terminal.caps;
+  EXPECT_EQ(terminal.Show(screen),
+            caps.rowAddress.Expanded(2) + terminal.Fg(11) + terminal.Bg(4) + "Hello");
   Put(screen, 6, 3, "World", 0x1A);  // only the foreground differs
   EXPECT_EQ(terminal.Show(screen), terminal.Fg(10) + "World");
   Put(screen, 6, 3, "W", 0x2A);  // only the background differs
-  EXPECT_EQ(terminal.Show(screen), "\x1b[5D" + terminal.Bg(2) + "W");  // back 5 from column 11
+  EXPECT_EQ(terminal.Show(screen), caps.columnAddress.Expanded(5) + terminal.Bg(2) + "W");
 }
 
 TEST(ScreenFlushTest, LosingBoldResetsAndSetsTheColoursAgain) {
@@ -102,7 +106,7 @@ TEST(ScreenFlushTest, LosingBoldResetsAndSetsTheColoursAgain) {
   const TerminalCaps& caps = terminal.caps;
   Put(screen, 1, 2, "A", 0x0F);  // bright white: bold on 8 colours
   Put(screen, 2, 2, "B", 0x07);
-  EXPECT_EQ(terminal.Show(screen), terminal.Cup(2, 1) + caps.enterBold + "A" +
+  EXPECT_EQ(terminal.Show(screen), caps.rowAddress.Expanded(1) + caps.enterBold + "A" +
                                        caps.exitAttributeMode + terminal.Fg(7) + terminal.Bg(0) +
                                        "B");
 }
@@ -112,7 +116,7 @@ TEST(ScreenFlushTest, GlyphsGoOutAsUtf8) {
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   Put(screen, 1, 4, std::string("\x01\xC9\xCD\xBB\x00\xFF\x7F", 7), 0x07);
   EXPECT_EQ(terminal.Show(screen),
-            terminal.Cup(4, 1) + "\u263A\u2554\u2550\u2557" + "  " + "\u2302");
+            terminal.caps.rowAddress.Expanded(3) + "\u263A\u2554\u2550\u2557" + "  " + "\u2302");
 }
 
 TEST(ScreenFlushTest, BlanksOfEveryKindLookAlike) {
@@ -135,7 +139,7 @@ TEST(ScreenFlushTest, MovesWithinARowAreRelative) {
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   Put(screen, 10, 5, "X", 0x07);
   Put(screen, 40, 5, "Z", 0x07);
-  EXPECT_EQ(terminal.Show(screen), terminal.Cup(5, 10) + "X" + "\x1b[29C" + "Z");
+  EXPECT_EQ(terminal.Show(screen), terminal.Cup(5, 10) + "X" + "\x1b[40G" + "Z");
   Put(screen, 41, 6, "W", 0x07);  // one row down, same column
   EXPECT_EQ(terminal.Show(screen), terminal.caps.cursorDown + "W");
 }
@@ -179,11 +183,14 @@ TEST(ScreenFlushTest, ChangingTheRowCountDrawsOrClearsTheRows) {
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   screen.rows = 50;
   std::string grown = terminal.Show(screen);
-  EXPECT_NE(grown.find(terminal.Cup(26, 1)), std::string::npos);
-  EXPECT_EQ(grown.find(terminal.Cup(25, 1)), std::string::npos);
+  // Rows 26 to 50, each cleared in the colours of 07h; the repaint left the
+  // cursor on row 25.
+  std::string rows;
+  for (int row = 26; row <= 50; ++row) rows += terminal.caps.cursorDown + terminal.caps.clearToEndOfLine;
+  EXPECT_EQ(grown, rows);
   screen.rows = 25;
   std::string shrunk = terminal.Show(screen);
-  EXPECT_EQ(shrunk, terminal.Cup(26, 1) + terminal.caps.exitAttributeMode +
+  EXPECT_EQ(shrunk, terminal.caps.rowAddress.Expanded(25) + terminal.caps.exitAttributeMode +
                         terminal.caps.clearToEndOfScreen);
 }
 
@@ -194,11 +201,11 @@ TEST(ScreenFlushTest, MonochromeUsesBoldUnderlineAndReverseOnly) {
   Put(screen, 1, 1, "R", 0x70);
   Put(screen, 2, 1, "U", 0x01);
   Put(screen, 3, 1, "B", 0x0F);
-  Put(screen, 4, 1, "I", 0x00);
+  Put(screen, 4, 1, "I", 0x00);  // invisible: a blank like the one shown
   // The cursor is still at the top left, where the clear of the repaint left it.
   EXPECT_EQ(terminal.Show(screen), caps.enterReverse + "R" + caps.exitAttributeMode +
                                        caps.enterUnderline + "U" + caps.exitAttributeMode +
-                                       caps.enterBold + "B" + caps.exitAttributeMode + " ");
+                                       caps.enterBold + "B");
 }
 
 TEST(ScreenFlushTest, RepaintClearsAndSkipsPlainBlanks) {
@@ -210,7 +217,7 @@ TEST(ScreenFlushTest, RepaintClearsAndSkipsPlainBlanks) {
   std::string out;
   flush.Repaint(screen, state, out);
   EXPECT_EQ(out, caps.exitAttributeMode + caps.clearScreen + caps.cursorDown +
-                     TerminalCaps::At(caps.cursorRightBy, 2) + "ok" + caps.cursorInvisible);
+                     caps.cursorRightBy.Expanded(2) + "ok" + caps.cursorInvisible);
 }
 
 struct RenditionCase {
@@ -252,7 +259,12 @@ TEST(RenditionTest, AttributesBecomeTerminalRenditions) {
       {0xC0, false, Colour16, Colours(0, 9)},
       // Eight colours: a bright foreground is bold, a bright background normal.
       {0x1E, false, Colour8, With(Colours(3, 4), {kBold})},
-      {0x08, false, Colour8, With(Colours(0, 0), {kBold})},
+      // ... except where text would take its background's colour.
+      {0x08, false, Colour8, Colours(7, 0)},
+      {0x7F, false, Colour8, Colours(0, 7)},
+      {0x80, false, Colour8, Colours(0, 7)},
+      {0xE6, false, Colour8, Colours(3, 7)},
+      {0x11, false, Colour8, Colours(4, 4)},  // alike on purpose: stays
       {0x9F, false, Colour8, With(Colours(7, 4), {kBold})},
       {0x9F, true, Colour8, With(Colours(7, 4), {kBold, kBlink})},
       // Monochrome, as a monochrome PC display shows it.
@@ -263,9 +275,9 @@ TEST(RenditionTest, AttributesBecomeTerminalRenditions) {
       {0x09, false, Monochrome, With({}, {kBold, kUnderline})},
       {0x70, false, Monochrome, With({}, {kReverse})},
       {0x78, false, Monochrome, With({}, {kBold, kReverse})},
-      {0xF0, true, Monochrome, With({}, {kBlink, kReverse})},
+      {0xF0, true, Monochrome, With({}, {kReverse})},  // never blinks
       {0xF0, false, Monochrome, With({}, {kReverse})},
-      {0x87, true, Monochrome, With({}, {kBlink})},
+      {0x87, true, Monochrome, Rendition{}},
       {0x00, false, Monochrome, With({}, {kInvisible})},
       {0x08, false, Monochrome, With({}, {kInvisible})},
       {0x80, true, Monochrome, With({}, {kInvisible})},
@@ -299,9 +311,9 @@ TEST(TerminalCapsTest, UnknownAndUnusableTerminalsAreRefused) {
 TEST(TerminalCapsTest, EntriesAreReadWithTheirExtendedNames) {
   const TerminalCaps& caps = Caps("xterm-256color");
   EXPECT_EQ(caps.colours, 256);
-  EXPECT_EQ(TerminalCaps::At(caps.cursorAddress, 4 * kCapsColumns + 9), "\x1b[5;10H");
+  EXPECT_EQ(caps.cursorAddress.Expanded(4, 9), "\x1b[5;10H");
   EXPECT_EQ(TerminalCaps::At(caps.foreground, 12), "\x1b[94m");
-  EXPECT_EQ(TerminalCaps::At(caps.cursorAddress, kCapsRows * kCapsColumns), "");
+  EXPECT_EQ(caps.cursorAddress.Expanded(kCapsRows, 0), "");
   auto has = [&](const std::string& name, const std::string& sequence) {
     for (const auto& [n, s] : caps.keys) {
       if (n == name) return s == sequence;

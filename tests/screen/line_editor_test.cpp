@@ -98,7 +98,7 @@ TEST(EditLine, KeyScripts) {
       {"abc", 37, "{End}xy{Esc}", "abc", 47, 27, false},
       {"abc", 37, "{End}d{Up}", "abcd", 14, scan::kUp, true},
       {"abc", 37, "{BS}{Down}", "ab", 12, scan::kDown, true},
-      {"abc", 37, "{Resize}x{Enter}", "abcx", 14, 13, false},  // not a first key that types
+      {"abc", 37, "{Resize}x{Enter}", "x", 11, 13, false},  // a resize is no key
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -172,6 +172,48 @@ TEST(InputField, RowWhileAndAfterEditing) {
     EXPECT_EQ(f.mem().Attr(53, 25), 0x07);
     EXPECT_EQ(f.mem().cursorColumn, 53);
   }
+}
+
+// A resize while the field waits: the caller repaints, and prompt, text and
+// cursor come back on the row it names, the edit going on where it was.
+TEST(InputField, RepaintedWhereTheCallerSaysAfterAResize) {
+  ScreenFixture f;
+  const std::string prompt = " Text to find: ";
+  std::string text = "needle";
+  uint8_t ending = 0;
+  int repaints = 0;
+  const FieldRepaint repaint = [&] {
+    ++repaints;
+    f.s.textAttr = 0x07;  // what the repaint leaves must not matter
+    f.s.memory().cursorStart = 0x20;
+    ConsoleWindow(f.s, 1, 1, 80, 30);
+    return 30;
+  };
+  f.s.textAttr = 0x4E;
+  PushKeys(f.fake, "{Left}");
+  f.fake.PushResize(30);
+  PushKeys(f.fake, "x");
+  EXPECT_THROW(InputField(f.s, 1, 25, 37, prompt, text, ending, repaint), NoMoreKeys);
+  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(f.Chars(1, 30, 22), prompt + "needlxe");
+  EXPECT_EQ(f.mem().Attr(1, 30), 0x4F);
+  EXPECT_EQ(f.mem().Attr(16, 30), 0x1F);
+  EXPECT_EQ(f.mem().Attr(52, 30), 0x1F);
+  EXPECT_EQ(f.mem().cursorRow, 30);
+  EXPECT_EQ(f.mem().cursorColumn, 22);
+  EXPECT_EQ(f.mem().cursorStart, 6);  // the editing cursor again
+
+  text = "needle";
+  f.fake.PushResize(25);
+  PushKeys(f.fake, "{Enter}");
+  f.s.textAttr = 0x4E;
+  InputField(f.s, 1, 30, 37, prompt, text, ending, [&] {
+    ConsoleWindow(f.s, 1, 1, 80, 25);
+    return 25;
+  });
+  EXPECT_EQ(text, "needle");
+  EXPECT_EQ(f.fake.RowText(25), prompt + "needle" + std::string(80 - 21, ' '));
+  EXPECT_EQ(f.s.textAttr, 0x4E);
 }
 
 }  // namespace

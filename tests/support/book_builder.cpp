@@ -1,11 +1,12 @@
 #include "tests/support/book_builder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tome {
 
 BookBuilder::BookBuilder() {
-  image.bytes.fill(kFillerByte);
+  std::ranges::fill(image.bytes, kFillerByte);
   uint8_t* d = image.descriptor();
   d[0] = 2;
   d[offset::kLeftMargin] = 0;

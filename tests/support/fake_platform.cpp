@@ -38,11 +38,13 @@ void FakePlatform::WritePort(uint16_t port, uint8_t value) {
 
 bool FakePlatform::KeyAvailable() {
   Present();
-  return !keys_.empty();
+  if (onWait) onWait();
+  return !noTypeAhead && !keys_.empty();
 }
 
 BiosKey FakePlatform::ReadKey() {
   Present();
+  if (onWait) onWait();
   if (onReadKey) onReadKey();
   if (keys_.empty()) throw NoMoreKeys{};
   BiosKey key = keys_.front();

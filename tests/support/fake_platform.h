@@ -35,7 +35,10 @@ class FakePlatform : public Platform {
   // for more keys than it scripted fails instead of hanging.
   BiosKey ReadKey() override;
   Date Today() override { return today; }
-  void Pause(int milliseconds) override { pausedMs += milliseconds; }
+  void Pause(int milliseconds) override {
+    if (onWait) onWait();
+    pausedMs += milliseconds;
+  }
   void KeepOnNormalScreen(const std::string& line) override { normalScreen.push_back(line); }
   [[noreturn]] void EndProgram(int exitCode) override;
   void Bell() override { ++bells; }
@@ -52,6 +55,9 @@ class FakePlatform : public Platform {
   // reads as ascii 0, scan kResizeScan.
   void PushResize(int newRows);
   size_t KeysLeft() const { return keys_.size(); }
+  // The reader types only when the program waits for a key: KeyAvailable
+  // does not see the scripted keys, so a long job runs through its pauses.
+  bool noTypeAhead = false;
 
  private:
   ScreenMemory screen_;  // before `bios`, which keeps a reference to it
@@ -68,6 +74,10 @@ class FakePlatform : public Platform {
   int bells = 0;
   Date today{2026, 12, 22};
   std::vector<std::string> normalScreen;
+  // Called at every key test and key read (before the answer) and every
+  // pause: lets a test look at the screen, or push a key, while an
+  // operation polls the keyboard or waits.
+  std::function<void()> onWait;
   std::vector<std::string> terminalEvents;  // the terminal lent to a program and taken back
   // Called as each key is read, before it is taken: a test can look at the
   // screen a key loop waits on.

@@ -70,7 +70,7 @@ TEST_F(CliTest, ExecutableIsViewerImageAndTrailer) {
   EXPECT_EQ(exe.substr(exe.size() - kTrailerSize, 8), "TOMEBOOK");
 
   BookImage loaded;
-  EXPECT_EQ(LoadBook(out, loaded, nullptr, 0), LoadResult::Appended);
+  EXPECT_EQ(ReadAppendedBook(out, loaded), LoadResult::Appended);
   EXPECT_EQ(loaded.Title(), "Dump Me");
   EXPECT_NE(fs::status(out).permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_EQ(fs::status(img).permissions() & fs::perms::owner_exec, fs::perms::none);
@@ -90,27 +90,27 @@ TEST_F(CliTest, OutputDefaultsToTheSourceNameBesideIt) {
   EXPECT_TRUE(fs::exists(dir_.Path("book")));
 }
 
-TEST_F(CliTest, DumpShowsFieldsAndLines) {
+TEST_F(CliTest, DumpIsASourceThatCompilesBack) {
   const std::string out = dir_.Path("mybook");
   ASSERT_EQ(Tomebind(source_ + " -o " + out + " --viewer " + viewer_).status, 0);
   const RunResult dump = Tomebind("--dump " + out);
   ASSERT_EQ(dump.status, 0) << dump.output;
   for (const char* expected :
-       {"book executable", "  format              2\n", "  title               \"Dump Me\"\n",
-        "  menuCount           2\n", "  menu entry 2        \"Second\"\n",
-        "  section 2           line 2\n", "  lineCount           2\n", "  phraseCoding        1\n",
-        "text                |Hello *there*|\n", "link                |[X -P:prog]Run it|\n"})
+       {"book executable", "\n@title Dump Me\n", "\n@section First\nHello *there*\n",
+        "\n@section Second\n[X -P:prog]Run it\n", "\n@phrases on\n", "    2 A "})
     EXPECT_NE(dump.output.find(expected), std::string::npos) << expected << "\n" << dump.output;
 
-  const std::string img = dir_.Path("mybook.img");
+  const std::string img = dir_.Path("mybook.img"), again = dir_.Path("again.img");
   ASSERT_EQ(Tomebind(source_ + " -o " + img + " --image").status, 0);
-  EXPECT_NE(Tomebind("--dump " + img).output.find("book image"), std::string::npos);
+  ASSERT_EQ(Tomebind("--dump " + img + " > " + dir_.Path("dumped.tome")).status, 0);
+  ASSERT_EQ(Tomebind(dir_.Path("dumped.tome") + " -o " + again + " --image").status, 0);
+  EXPECT_EQ(Contents(img), Contents(again));
 }
 
 TEST_F(CliTest, FailuresExitWithAMessage) {
-  const RunResult bad = Tomebind(dir_.Write("bad.tome", "x *y\n") + " -o " + dir_.Path("bad"));
+  const RunResult bad = Tomebind(dir_.Write("bad.tome", "x \\y\n") + " -o " + dir_.Path("bad"));
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.output.find("bad.tome:1:3: emphasis * is not closed"), std::string::npos)
+  EXPECT_NE(bad.output.find("bad.tome:1:3: unknown escape \\y"), std::string::npos)
       << bad.output;
   EXPECT_FALSE(fs::exists(dir_.Path("bad")));
 

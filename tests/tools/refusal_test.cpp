@@ -30,26 +30,27 @@ struct Refusal {
 };
 
 const std::vector<Refusal> kRefusals = {
-    {"title", "@title " + std::string(31, 't') + "\nx\n", ":1:8", "longer than 30 characters"},
-    {"heading", "@heading " + std::string(41, 'h') + "\nx\n", ":1:10", "longer than 40"},
+    {"title", "@title " + std::string(31, 't') + "\nx\n", ":1:38", "longer than 30 characters (it has 31)"},
+    {"heading", "@heading " + std::string(41, 'h') + "\nx\n", ":1:50", "longer than 40"},
     {"headings", Repeat("@heading H\n", 4) + "x\n", ":4:1", "at most 3 headings"},
-    {"entry", "@section " + std::string(41, 'e') + "\nx\n", ":1:10", "longer than 40"},
+    {"entry", "@section " + std::string(41, 'e') + "\nx\n", ":1:50", "longer than 40"},
     {"entries", Numbered("@section S", 57, "\nx\n"), ":113:1", "at most 56 menu entries"},
     {"sections", Repeat("@section\nx\n", 141), ":281:1", "at most 140 sections"},
     {"infos", Repeat("@info I\n", 11) + "x\n", ":11:1", "at most 10 information lines"},
-    {"info", "@info " + std::string(59, 'i') + "\nx\n", ":1:7", "longer than 58"},
-    {"long line", std::string(256, 'a') + "\n", ":1", "longer than 255 characters"},
-    {"tabs", std::string(32, '\t') + "a\n", ":1", "longer than 255 characters"},
+    {"info", "@info " + std::string(59, 'i') + "\nx\n", ":1:65", "longer than 58"},
+    {"long line", std::string(256, 'a') + "\n", ":1:256", "longer than 255 characters: it counts 256"},
+    {"tabs", std::string(32, '\t') + "a\n", ":1:32", "it counts 257 (each character counts 1 and a tab 8"},
+    {"emphasis counts", "*" + std::string(254, 'e') + "*\n", ":1:256", "each emphasis mark"},
     {"lines", Repeat("a\n", 16801), ":16801", "more than 16,800 lines"},
     {"blocks", "@phrases off\n" + Repeat(std::string(200, 'b') + "\n", 700), ":642", "too large"},
-    {"unclosed", "a *b\n", ":1:3", "not closed"},
     {"nested", "*a _b_ a*\n", ":1:4", "can't nest"},
-    {"escape", "C:\\TOME\n", ":1:3", "unknown escape"},
+    {"escape", "C:\\TOME\n", ":1:3", "unknown escape \\T"},
     {"hex escape", "\\xZZ\n", ":1:1", "two hexadecimal digits"},
-    {"no cp437", "\u201cquoted\u201d\n", ":1:1", "U+201C has no CP437 form"},
+    {"no cp437", "\u201cquoted\u201d\n", ":1:1", "\u201c (U+201C) has no CP437 form; write \" instead"},
+    {"no cp437 at all", "\u4e2d\n", ":1:1", "\u4e2d (U+4E2D) has no CP437 form"},
     {"utf-8", "ab\xFF\n", ":1:3", "invalid UTF-8"},
     {"control", "a\x07\n", ":1:2", "control character U+0007"},
-    {"style glyph", "I \u2665 it\n", ":1:3", "can't stand in a text line"},
+    {"style glyph", "I \u2665 it\n", ":1:3", "\u2665 (U+2665) can't stand in a text line: its code, 3, is an emphasis code"},
     {"hidden glyph", "a \u263b\n", ":1:3", "hidden character"},
     {"empty section", "@section A\n@section B\nx\n", ":1:1", "the section has no lines"},
     {"last section", "x\n@section A\n", ":2:1", "the section has no lines"},
@@ -61,8 +62,10 @@ const std::vector<Refusal> kRefusals = {
     {"link close", "[X:prog\n", ":1:3", "no closing ]"},
     {"link params", "[X:p " + std::string(81, 'a') + "]t\n", ":1:6", "80 characters"},
     {"made link", "\\x5BX\n", ":1:1", "would read as a link"},
-    {"picture start", "\u2190 arrow\n", ":1:1", "begin with code 27"},
-    {"directive", "@titel X\nx\n", ":1:1", "unknown directive @titel"},
+    {"picture start", "\u2190 arrow\n", ":1:1", "can't begin with \u2190 (U+2190): its code, 27, marks a picture line"},
+    {"picture start escape", "\\x00 nul\n", ":1:1", "can't begin with \\x00: its code, 0"},
+    {"directive", "@titel X\nx\n", ":1:1", "unknown directive @titel "},
+    {"long directive", "@" + std::string(5000, 'd') + "\nx\n", ":1:1", "@" + std::string(40, 'd') + "... ("},
     {"twice", "@title A\n@title B\nx\n", ":2:1", "given twice"},
     {"picture end", "x\n@picture\nab\n", ":2:1", "without @end"},
     {"verbatim end", "@verbatim\nab\n", ":1:1", "without @end"},
@@ -75,7 +78,8 @@ const std::vector<Refusal> kRefusals = {
     {"scheme", "@scheme 19\nx\n", ":1:9", "from 0 to 18"},
     {"decoration", "@decoration 51\nx\n", ":1:13", "from 0 to 50"},
     {"rights", "@rights all\nx\n", ":1:9", "none|print|export|marked"},
-    {"colour", "@menu-colour pink/blue\nx\n", ":1:14", "not a colour"},
+    {"colour", "@menu-colour pink/blue\nx\n", ":1:14", "pink before or after the / is no colour name; the names are black, blue"},
+    {"colour form", "@menu-colour purple\nx\n", ":1:14", "not a colour: purple (write foreground/background"},
     {"colours", "@colours title=red/blue\nx\n", ":1:10", "bar=, text="},
     {"hidden char", "@hidden-char \\x09\nx\n", ":1:14", "@hidden-char needs"},
     {"hidden phrase", "@hidden-char \\xC8\nx\n", ":1:14", "127 to 254"},
@@ -87,8 +91,11 @@ const std::vector<Refusal> kRefusals = {
      "@picture-menu given twice"},
     {"no text", "@title Empty\n\n", "", "the book has no text"},
     {"self include", "@include book.tome\nx\n", ":1:1", "includes itself"},
-    {"missing include", "@include nope.tome\nx\n", ":1:10", "cannot read"},
-    {"missing art", "@import-ans nope.ans\n", ":1:13", "cannot read"},
+    {"missing include", "@include nope.tome\nx\n", ":1:10", "nope.tome: it does not exist"},
+    {"include directory", "@include .\nx\n", ":1:10", "it is a directory"},
+    {"missing art", "@import-ans nope.ans\n", ":1:13", "nope.ans does not exist"},
+    {"art directory", "@import-ans .\nx\n", ":1:13", "is a directory"},
+    {"art device", "@import-bin /dev/zero\nx\n", ":1:13", "/dev/zero is not a regular file"},
 };
 
 TEST(RefusalTest, EachBrokenRuleIsNamedAndNothingIsWritten) {
@@ -96,7 +103,7 @@ TEST(RefusalTest, EachBrokenRuleIsNamedAndNothingIsWritten) {
     SCOPED_TRACE(r.name);
     ScratchDir dir;
     const std::string source = dir.Write("book.tome", r.source);
-    BookOutput request{source, dir.Path("out.img"), true, ""};
+    BookOutput request{source, dir.Path("out.img"), true, "", {}, {}};
     std::string message;
     EXPECT_FALSE(WriteBook(request, message));
     const std::string prefix = r.place.empty() ? "tomebind: " : source + r.place + ": ";
@@ -110,7 +117,7 @@ TEST(RefusalTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   ScratchDir dir;
   dir.Write("out", "old");
   const std::string source = dir.Write("book.tome", "x\n");
-  BookOutput request{source, dir.Path("out"), false, dir.Path("no-such-viewer")};
+  BookOutput request{source, dir.Path("out"), false, dir.Path("no-such-viewer"), {}, {}};
   std::string message;
   EXPECT_FALSE(WriteBook(request, message));
   EXPECT_NE(message.find("cannot read the viewer"), std::string::npos) << message;

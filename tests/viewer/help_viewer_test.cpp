@@ -111,16 +111,41 @@ TEST_F(HelpViewerTest, LineEnds) {
   }
 }
 
-TEST_F(HelpViewerTest, LongLineKeeps255CharactersAndRunsOn) {
-  HelpFile(std::string(300, 'x') + "\r\nnext\r\n");
+// A line longer than the 78 columns inside the frame is cut at the frame;
+// only its first 255 characters count, so a colon after them marks no key word.
+TEST_F(HelpViewerTest, LongLinesStopAtTheFrame) {
+  HelpFile(std::string(300, 'x') + "\r\n" + std::string(90, 'K') + ":rest\r\n" + std::string(77, 'k') +
+           ":abc\r\n" + std::string(260, 'z') + ":late\r\nnext\r\n");
   ShowPage();
-  // 255 characters from column 2 of row 3 end at column 16 of row 6; the
-  // next line is written over row 4 from column 2.
-  EXPECT_EQ(Row(3), "\xB3" + std::string(79, 'x'));
-  EXPECT_EQ(Row(4), "xnext" + std::string(75, 'x'));
-  EXPECT_EQ(Row(5), std::string(80, 'x'));
-  EXPECT_EQ(Row(6), std::string(16, 'x') + std::string(63, ' ') + "\xB3");
-  EXPECT_EQ(Row(7), kFrameSide);
+  EXPECT_EQ(Row(3), "\xB3" + std::string(78, 'x') + "\xB3");
+  EXPECT_EQ(Row(4), "\xB3" + std::string(78, 'K') + "\xB3");
+  EXPECT_EQ(Row(5), "\xB3" + std::string(77, 'k') + ":\xB3");
+  EXPECT_EQ(Row(6), "\xB3" + std::string(78, 'z') + "\xB3");
+  EXPECT_EQ(Inside(7), Line("next"));
+  for (int row = 3; row <= 7; ++row) EXPECT_EQ(AttrAt(80, row), 0x1F) << row;
+  EXPECT_EQ(AttrAt(79, 4), 0x1E);  // the key word, cut
+  EXPECT_EQ(AttrAt(79, 5), 0x1E);  // the colon in the last column inside
+  EXPECT_EQ(AttrAt(2, 6), 0x1F);   // the colon lies past character 255
+}
+
+// A help file in UTF-8 is shown in code page 437; the file is taken as UTF-8
+// only when all of it is, and a file of plain ASCII needs no choosing.
+TEST_F(HelpViewerTest, Utf8FileShownInCodePage437) {
+  const struct {
+    std::string name, bytes, row3;
+  } cases[] = {
+      {"UTF-8", "Pfeil \xE2\x86\x92: \xC3\xA9 \xC3\xBC \xE2\x98\xBA \xE4\xB8\xAD.\n",
+       "Pfeil \x1A: \x82 \x81 \x01 ?."},
+      {"byte order mark", "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\n", "\x82t\x82"},
+      {"code page 437", "\xC4\xC4\xC4 \x82t\x82\n", "\xC4\xC4\xC4 \x82t\x82"},
+      {"not UTF-8 further on", "\xC3\xA9\n" + std::string(40, '\n') + "\xFF\n", "\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HelpFile(c.bytes);
+    ShowPage();
+    EXPECT_EQ(Inside(3), Line(c.row3));
+  }
 }
 
 TEST_F(HelpViewerTest, AtMostTheRowsLessFour) {
@@ -168,8 +193,8 @@ TEST_F(HelpViewerTest, BinaryFileShowsWhatTheRulesGive) {
 TEST_F(HelpViewerTest, LineWithoutEndLongerThanTheReadLimitEndsThePage) {
   HelpFile(std::string(3 << 20, 'y') + "\nnever shown\n");
   ShowPage();
-  EXPECT_EQ(Row(3), "\xB3" + std::string(79, 'y'));
-  EXPECT_EQ(Row(7), kFrameSide);
+  EXPECT_EQ(Row(3), "\xB3" + std::string(78, 'y') + "\xB3");
+  EXPECT_EQ(Row(4), kFrameSide);
 }
 
 class HelpViewerOnFiftyRowsTest : public HelpViewerTest {

@@ -360,6 +360,97 @@ TEST_F(MenuTest, PictureMenuCutAtTheBottomRow) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row)[0], '#') << row;
 }
 
+// On 24 rows the bottom frame line stands on the row where the 25-row layout
+// may put its last entries: a box menu's entries move up, no further than
+// the headings allow, and nothing is drawn over the frame.
+class MenuOn24RowsTest : public MenuTest {
+ protected:
+  MenuOn24RowsTest() : MenuTest(Adapter::VgaColour, 24) {}
+};
+
+TEST_F(MenuOn24RowsTest, BoxMenuEntriesStayInsideTheFrame) {
+  const struct {
+    int entries, width, headings;
+    int firstRow;   // row of entry 1
+    int lastEntry;  // the last entry of the first column
+    bool lowerBar;  // the headings' lower bar is drawn
+  } cases[] = {
+      {56, 20, 0, 5, 19, false}, {56, 20, 2, 5, 19, true}, {56, 20, 3, 5, 19, false},
+      {55, 20, 1, 5, 19, true},  {54, 20, 3, 6, 18, true}, {16, 10, 3, 8, 16, true},
+      {32, 10, 0, 8, 16, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entries) + " entries, " + std::to_string(c.headings) +
+                 " headings");
+    BookBuilder b = MenuBook(c.entries, c.width);
+    b.image.SetByte(offset::kHeadingCount, static_cast<uint8_t>(c.headings));
+    for (int k = 1; k <= c.headings; ++k)
+      b.image.SetString(offset::Heading(k), kHeadingMax, "Heading " + std::to_string(k));
+    StartCancelled(b);
+    OpenUntilKeysRunOut();
+    int column = 0, row = 0;
+    MenuEntryPosition(ComputeMenuLayout(*v), 1, column, row);
+    EXPECT_EQ(row, c.firstRow);
+    EXPECT_EQ(Cells(column, c.firstRow, c.width), EntryText(1, c.width));
+    const int lastRow = c.firstRow + c.lastEntry - 1;
+    EXPECT_LE(lastRow, 23);
+    EXPECT_EQ(Cells(column, lastRow, c.width), EntryText(c.lastEntry, c.width));
+    EXPECT_EQ(Row(24), "\xC0\xC4\xC4" + kPrompt + "\xC4\xC4\xD9");
+    for (int k = 1; k <= c.headings; ++k)
+      EXPECT_NE(Row(k + 1).find("Heading " + std::to_string(k)), std::string::npos) << k;
+    if (c.headings > 0) {
+      EXPECT_EQ(Row(c.headings + 2).substr(20, 41) == std::string(41, '\xDC'), c.lowerBar);
+    }
+    for (int r = 2; r <= 23; ++r) {
+      if (c.headings > 0 && r <= c.headings + 2 && (r < c.headings + 2 || c.lowerBar)) continue;
+      EXPECT_EQ(Row(r)[0], '\xB3') << r;
+      EXPECT_EQ(Row(r)[79], '\xB3') << r;
+    }
+  }
+}
+
+TEST_F(MenuOn24RowsTest, MovedEntriesAreChosenWhereTheyStand) {
+  BookBuilder b = MenuBook(56, 20);
+  StartCancelled(b);
+  Scan(scan::kEnd);
+  Scan(scan::kLeft);  // from 56 in column 3 to 37 in column 2
+  Key(13);
+  OpenMenu(*v);
+  EXPECT_EQ(v->menuEntry, 37);
+  EXPECT_EQ(v->topLine, 361);
+  Scan(scan::kUp);
+  OpenUntilKeysRunOut();
+  EXPECT_EQ(AttrAt(31, 21), 0x30);  // entry 36, highlighted on its row: 4 + 36 - 19
+  EXPECT_EQ(Cells(31, 21, 20), EntryText(36, 20));
+  EXPECT_EQ(AttrAt(31, 22), 0x07);
+}
+
+// The picture keeps its place and the entries theirs on it; what does not
+// fit below the last row is cut.
+TEST_F(MenuOn24RowsTest, PictureMenuOf25LinesLosesItsLastLine) {
+  BookBuilder b = PictureMenuBook(25);
+  StartCancelled(b);
+  OpenUntilKeysRunOut();
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(Row(row)[0], '#') << row;
+  EXPECT_EQ(Row(13), std::string(37, '#') + EntryText(1, 7) + std::string(36, '#'));
+  EXPECT_EQ(Row(24), std::string(80, '#'));
+}
+
+TEST_F(MenuOn24RowsTest, QuitBox) {
+  for (int headings : {0, 3}) {
+    BookBuilder b = MenuBook(3);
+    b.image.SetByte(offset::kHeadingCount, static_cast<uint8_t>(headings));
+    StartCancelled(b);
+    Key(27);
+    OpenUntilKeysRunOut();
+    const int m = headings == 3 ? 12 : 11;  // 24 / 2, less one under fewer than 3 headings
+    EXPECT_EQ(Cells(21, m - 1, 41), "\xC9" + std::string(39, '\xCD') + "\xBB") << headings;
+    EXPECT_EQ(Cells(35, m + 2, 12), "Quit ? (Y/N)") << headings;
+    EXPECT_EQ(Cells(21, m + 5, 1), "\xC8") << headings;
+    EXPECT_EQ(Row(24), "\xC0\xC4\xC4" + kPrompt + "\xC4\xC4\xD9");
+  }
+}
+
 class MonoMenuTest : public MenuTest {
  protected:
   MonoMenuTest() : MenuTest(Adapter::VgaMono, 25) {}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,30 @@ void PrintTo(const ArgumentCase& c, std::ostream* os) {
   for (const std::string& a : c.args) *os << " \"" << a << "\"";
 }
 
+// The same as a test name: letters and digits as they stand, other
+// characters by name, the arguments joined by "_then_".
+std::string ArgumentsName(const ArgumentCase& c) {
+  if (c.args.empty()) return "no_argument";
+  std::string name;
+  for (const std::string& a : c.args) {
+    if (!name.empty()) name += "_then_";
+    if (a.empty()) name += "empty";
+    for (char ch : a) {
+      if (std::isalnum(static_cast<unsigned char>(ch)))
+        name += ch;
+      else if (ch == '$')
+        name += "dollar";
+      else if (ch == '+')
+        name += "plus";
+      else if (ch == '-')
+        name += "minus";
+      else
+        name += "blank";
+    }
+  }
+  return name;
+}
+
 class ArgumentTest : public ViewerFixture, public ::testing::WithParamInterface<ArgumentCase> {};
 
 TEST_P(ArgumentTest, ConvertsTheFirstSixCharacters) {
@@ -132,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{{"19"}, false, 0, 0}, ArgumentCase{{"-1"}, false, 0, 0},
                       ArgumentCase{{"256"}, false, 0, 0}, ArgumentCase{{"1x"}, false, 0, 2},
                       ArgumentCase{{"x"}, false, 0, 1}, ArgumentCase{{""}, false, 0, 1},
-                      ArgumentCase{{"$1G"}, false, 0, 3}));
+                      ArgumentCase{{"$1G"}, false, 0, 3}),
+    [](const ::testing::TestParamInfo<ArgumentCase>& info) { return ArgumentsName(info.param); });
 
 class MonoStartUpTest : public ViewerFixture {
  protected:

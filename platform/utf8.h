@@ -11,4 +11,7 @@ namespace tome {
 // `badIndex` to the number of characters decoded before it.
 bool DecodeUtf8(std::string_view bytes, std::u32string& out, size_t& badIndex);
 
+// Code points to UTF-8, for messages.
+std::string EncodeUtf8(std::u32string_view text);
+
 }  // namespace tome

@@ -1,0 +1,180 @@
+#include "output/export.h"
+
+#include <string>
+
+#include "book/line_reader.h"
+#include "output/check_io.h"
+#include "platform/output_file.h"
+#include "screen/console.h"
+#include "screen/keyboard.h"
+#include "screen/popups.h"
+#include "screen/primitives.h"
+#include "viewer/main_loop.h"
+#include "viewer/output_range.h"
+#include "viewer/prompts.h"
+#include "viewer/renderer.h"
+#include "viewer/startup.h"
+#include "viewer/status_bars.h"
+
+namespace tome {
+
+namespace {
+
+constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr size_t kNameMax = 80;
+constexpr size_t kLineMax = 255;
+constexpr char kWriteError[] = "File write error";
+
+// The byte written for a byte of the line: emphasis on as "<", off as ">",
+// form feed as a blank.
+uint8_t ExportedByte(uint8_t c) {
+  switch (c) {
+    case kEmph1On:
+    case kEmph2On:
+    case kEmph3On:
+      return '<';
+    case kEmph1Off:
+    case kEmph2Off:
+    case kEmph3Off:
+      return '>';
+    case kFormFeed:
+      return ' ';
+    default:
+      return c;
+  }
+}
+
+// The question for a file that exists. Returns 'A', 'O', or Esc.
+uint8_t AskAppendOrOverwrite(ViewerState& v) {
+  ScreenLayer& s = v.screen;
+  CursorOn(s);
+  MoveCursor(s, 1, v.screenRows);
+  DrawStatusBars(v);
+  s.textAttr = v.promptAttr;
+  WriteHere(s, " File already exists, <A>ppend or <O>verwrite ? (or Esc) ");
+  WriteHere(s, std::string(1, static_cast<char>(v.appendDefault)) + " ");
+  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
+  uint8_t key;
+  for (;;) {
+    key = UpperKey(ReadKeyCode(s));
+    if (s.extendedKey) continue;
+    if (key == kEnter || key == kEsc || key == 'A' || key == 'O') break;
+  }
+  CursorOff(s);
+  UseTextAttr(v);
+  DrawStatusBars(v);
+  if (key == kEnter) return v.appendDefault;
+  if (key != kEsc) v.appendDefault = key;
+  return key;
+}
+
+// Writes one book line; false when a write failed.
+bool ExportLine(ViewerState& v, OutputTextFile& file, uint16_t line) {
+  std::string& text = v.lineText;
+  ExtractLine(v.reader, line, true, text);
+  if (!v.reader.isPicture && text.compare(0, 3, "-C-") == 0) return true;
+  text.insert(0, v.marginString);
+  if (text.size() > kLineMax) text.resize(kLineMax);
+
+  const uint8_t hidden = v.book.HiddenChar();
+  v.ioError = 0;
+  for (size_t i = 0; i < text.size() && !v.ioError; ++i) {
+    const uint8_t c = ExportedByte(static_cast<uint8_t>(text[i]));
+    if (c != hidden) file.WriteChar(c);
+    CheckIo(v);
+  }
+  // A failure inside the line must not be forgotten when its end goes well.
+  const bool failed = v.ioError;
+  file.WriteLineEnd();
+  CheckIo(v);
+  return !failed && !v.ioError;
+}
+
+// A plain Esc waiting between lines stops the export.
+bool EscPressed(ViewerState& v) {
+  ScreenLayer& s = v.screen;
+  if (!ConsoleKeyPressed(s)) return false;
+  const uint8_t key = ReadKeyCode(s);
+  return !s.extendedKey && key == kEsc;
+}
+
+void WriteFailed(ViewerState& v, OutputTextFile& file) {
+  ShowMessage(v, kWriteError);
+  file.Close();
+  CheckIo(v);
+  DrawStatusBars(v);
+}
+
+}  // namespace
+
+void ExportRange(ViewerState& v) {
+  ChooseOutputRange(v);
+  if (v.promptResult == kEsc) return;
+
+  std::string name = AskText(v, "Filename to send to: ", v.exportName);
+  if (name.size() > kNameMax) name.resize(kNameMax);
+  v.exportName = name;
+  if (v.promptResult == kEsc) {
+    DrawStatusBars(v);
+    return;
+  }
+
+  uint8_t mode = 'O';
+  if (FileCanBeRead(v.exportName)) {
+    mode = AskAppendOrOverwrite(v);
+    if (mode == kEsc) return;
+  }
+
+  OutputTextFile file(v.ioResult);
+  if (mode == 'A') {
+    file.Append(v.exportName);
+  } else {
+    file.Rewrite(v.exportName);
+  }
+  CheckIo(v);
+  if (v.ioError) {
+    ShowMessage(v, "Cannot create " + v.exportName);
+    DrawStatusBars(v);
+    return;
+  }
+
+  WriteAt(v.screen, 1, v.screenRows, v.promptAttr,
+          " . . . sending text to " + UpperCase(v.exportName) + " ");
+  for (int i = 0; i < 2; ++i) {
+    file.WriteLineEnd();
+    CheckIo(v);
+    if (v.ioError) {
+      WriteFailed(v, file);
+      return;
+    }
+  }
+
+  for (int line = v.rangeFirst; line <= v.rangeLast; ++line) {
+    const bool written = ExportLine(v, file, static_cast<uint16_t>(line));
+    if (EscPressed(v)) {
+      if (mode == 'A') {
+        file.Close();
+      } else {
+        file.CloseAndDelete();
+      }
+      v.ioResult.Take();  // errors on this path are dropped
+      ClearLineKind(v.reader);
+      DrawStatusBars(v);
+      DrawTextWindow(v);
+      return;
+    }
+    if (!written) {
+      WriteFailed(v, file);
+      return;
+    }
+  }
+
+  // The last block goes out at the close: a full disk there is a failure too.
+  file.Close();
+  CheckIo(v);
+  ClearLineKind(v.reader);
+  if (v.ioError) ShowMessage(v, kWriteError);
+  DrawStatusBars(v);
+}
+
+}  // namespace tome

@@ -1,0 +1,151 @@
+#include "output/printing.h"
+
+#include <algorithm>
+#include <string>
+
+#include "book/line_reader.h"
+#include "output/check_io.h"
+#include "output/printing_codes.h"
+#include "output/printing_stream.h"
+#include "platform/printer.h"
+#include "screen/console.h"
+#include "screen/keyboard.h"
+#include "screen/popups.h"
+#include "screen/primitives.h"
+#include "viewer/main_loop.h"
+#include "viewer/number_text.h"
+#include "viewer/output_range.h"
+#include "viewer/prompts.h"
+#include "viewer/status_bars.h"
+
+namespace tome {
+
+namespace {
+
+constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr size_t kAnswerMax = 8;
+constexpr size_t kLineMax = 255;
+constexpr int kMinPageLength = 13, kMaxPageLength = 199;
+constexpr int kPageMargin = 12;  // lines of a page that hold no text
+
+// " <H>ewlett Packard ... ? E ": true with printerIsHP set for H, false
+// for Esc. Enter chooses Epson whatever the last job used.
+bool AskPrinterFamily(ViewerState& v) {
+  ScreenLayer& s = v.screen;
+  v.drawAttr = v.promptAttr;
+  s.textAttr = v.drawAttr;
+  MoveCursor(s, 1, v.screenRows);
+  WriteHere(s, " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ");
+  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
+  CursorOn(s);
+  uint8_t key;
+  for (;;) {
+    key = UpperKey(ReadKeyCode(s));
+    if (s.extendedKey) continue;
+    if (key == kEnter || key == kEsc || key == 'E' || key == 'H') break;
+  }
+  CursorOff(s);
+  DrawStatusBars(v);
+  if (key == kEsc) return false;
+  v.printerIsHP = key == 'H' ? 1 : 0;
+  return true;
+}
+
+// The range and the page length, both asked again until the length is a
+// number from 13 to 199. False on Esc at either question.
+bool AskRangeAndPageLength(ViewerState& v) {
+  for (;;) {
+    ChooseOutputRange(v);
+    if (v.promptResult == kEsc) return false;
+    std::string answer = AskText(v, "Printing page length: ", NumberText(v.pageLength, 1));
+    if (v.promptResult == kEsc) return false;
+    const std::optional<int16_t> length =
+        PageLengthAnswer(std::string_view(answer).substr(0, kAnswerMax));
+    v.pageLength = length ? static_cast<uint16_t>(*length) : kDefaultPageLength;
+    if (length && *length >= kMinPageLength && *length <= kMaxPageLength) return true;
+  }
+}
+
+// Sends the lines rangeFirst..rangeLast with their pages; false when the
+// job was stopped (Esc, or No at a pause) before its end.
+bool PrintLines(ViewerState& v) {
+  std::string text;
+  for (int line = v.rangeFirst; line <= v.rangeLast; ++line) {
+    if (EscPressed(v) || v.printer->Abandoned()) return false;
+    if (v.linesOnPage == v.pageLength - kPageMargin && PageBreak(v)) return false;
+
+    const uint16_t l = static_cast<uint16_t>(line);
+    ExtractLine(v.reader, l, true, text);
+    if (!v.reader.isPicture && text.starts_with("-C-")) continue;  // screen-only line
+    text.insert(0, v.marginString);
+    if (text.size() > kLineMax) text.resize(kLineMax);
+
+    for (const char c : text) {
+      if (PrintChar(v, static_cast<uint8_t>(c), l) || v.printer->Abandoned()) return false;
+    }
+    if (PrintChar(v, kCR, l)) return false;
+    ++v.linesOnPage;
+  }
+  return true;
+}
+
+// jobStart, the first header, the lines and, for a normal job, the filler.
+// The job is ended (all sent, a command waited for) however it stopped, and
+// the key bar comes back.
+void PrintJob(ViewerState& v) {
+  v.printer->StartJob([&v] { return EscPressed(v); });
+  SendJobStart(v);
+  v.linesOnPage = 0;
+  v.pageNumber = 1;
+  PrintPageHeader(v);
+  const bool complete = PrintLines(v);
+  if (complete) SendFiller(v);
+  v.printer->EndJob();
+  DrawStatusBars(v);
+  if (complete) v.markedOutput = 0;
+}
+
+}  // namespace
+
+std::optional<int16_t> PageLengthAnswer(std::string_view answer) {
+  const size_t first = answer.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  answer = answer.substr(first, answer.find_last_not_of(' ') - first + 1);
+  const bool negative = answer[0] == '-';
+  if (answer[0] == '-' || answer[0] == '+') answer.remove_prefix(1);
+  if (answer.empty()) return std::nullopt;
+  int value = 0;
+  for (const char c : answer) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > 32768) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 32767) return std::nullopt;
+  return static_cast<int16_t>(value);
+}
+
+bool PrinterReady(ViewerState& v) {
+  return v.printer != nullptr && v.printer->Ready();
+}
+
+void PrintRange(ViewerState& v) {
+  v.pausePerPage = false;
+  if (!PrinterReady(v)) {
+    ConsoleWrite(v.screen, "\a");
+    ShowMessage(v, "Printer not ready");
+    DrawStatusBars(v);
+    v.markedOutput = 0;
+    return;
+  }
+  if (!AskPrinterFamily(v)) return;
+  LoadPrinterCodes(v);
+  if (!AskRangeAndPageLength(v)) return;
+  DrawStatusBars(v);
+  AskYesNo(v, "Pause after each page", v.pausePerPage);
+  AskYesNo(v, "Use alternative line drawing characters", v.altLineDrawing);
+  ShowPrinting(v);
+  PrintJob(v);
+}
+
+}  // namespace tome

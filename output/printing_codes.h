@@ -1,0 +1,31 @@
+// The control strings of the two printer families.
+#pragma once
+
+#include <cstdint>
+
+#include "viewer/viewer_state.h"
+
+namespace tome {
+
+// The slots of ViewerState::printerCodes.
+enum PrinterCode {
+  kBoldOn,
+  kBoldOff,
+  kItalicOn,
+  kItalicOff,
+  kUnderlineOn,
+  kUnderlineOff,
+  kJobStart,
+};
+
+constexpr uint16_t kDefaultPageLength = 66;
+
+// Fills printerCodes for printerIsHP (HP PCL or Epson ESC/P) and sets
+// pageLength to 66.
+void LoadPrinterCodes(ViewerState& v);
+
+// The slot a style code is printed with: bold for the first emphasis,
+// italic for the second, underline for the third; -1 for any other byte.
+int PrinterCodeFor(uint8_t styleCode);
+
+}  // namespace tome

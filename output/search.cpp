@@ -1,0 +1,224 @@
+// The search: one extraction, one upper-casing and one substring search per
+// line, with the keyboard polled and the progress field written only at
+// lines whose number is a multiple of 80.
+#include "output/search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "book/line_reader.h"
+#include "screen/console.h"
+#include "screen/keyboard.h"
+#include "screen/popups.h"
+#include "screen/primitives.h"
+#include "viewer/main_loop.h"
+#include "viewer/marking.h"
+#include "viewer/number_text.h"
+#include "viewer/prompts.h"
+#include "viewer/renderer.h"
+#include "viewer/startup.h"
+#include "viewer/status_bars.h"
+
+namespace tome {
+
+namespace {
+
+constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr size_t kSearchTextMax = 80;
+constexpr int kProgressEvery = 80;
+constexpr int kProgressColumn = 13;
+constexpr int kHitRow = 12;         // where a hit after line 10 is shown
+constexpr int kLinesAboveHit = 10;  // lines of the window above it
+constexpr int kFailurePauseMs = 1500;
+
+// Asks for the text and the scope. Returns false when the reader pressed
+// Esc at the text prompt; an Esc at the scope question leaves promptResult
+// at 27 with the text and the range already replaced.
+bool AskSearch(ViewerState& v) {
+  ScreenLayer& s = v.screen;
+  v.promptResult = 0;
+  std::string text = AskText(v, "Text to find: ", v.searchText);
+  if (v.promptResult == kEsc) return false;  // AskText has redrawn the bars
+  if (text.size() > kSearchTextMax) text.resize(kSearchTextMax);
+  v.searchText = text;
+  v.searchKey = UpperCase(v.searchText);
+
+  s.textAttr = v.promptAttr;
+  MoveCursor(s, 1, v.screenRows);
+  WriteHere(s, " <G>lobal or <L>ocal search? ");
+  WriteHere(s, v.searchGlobal ? "G " : "L ");
+  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
+  CursorOn(s);
+  for (;;) {
+    const uint8_t key = UpperKey(ReadKeyCode(s));
+    if (s.extendedKey) continue;
+    if (key == kEsc) {
+      v.promptResult = kEsc;
+    } else if (key == 'G') {
+      v.searchGlobal = 1;
+    } else if (key == 'L') {
+      v.searchGlobal = 0;
+    } else if (key != kEnter) {
+      continue;
+    }
+    break;
+  }
+  CursorOff(s);
+  UseTextAttr(v);
+  DrawStatusBars(v);
+
+  if (v.searchGlobal) {
+    v.searchFirst = 1;
+    v.searchLast = v.lineCount;
+  } else {
+    v.searchFirst = SectionStart(v);
+    v.searchLast = SectionEnd(v);
+  }
+  return true;
+}
+
+// Progress in per cent of the range, rounded half away from zero.
+int Percent(const ViewerState& v, int line) {
+  const double done = static_cast<double>(line - v.searchFirst) /
+                      static_cast<double>(v.searchLast - v.searchFirst + 1);
+  return static_cast<int>(std::lround(done * 100.0));
+}
+
+// The progress step: true when a plain Esc stops the scan.
+bool ProgressStep(ViewerState& v, int line) {
+  ScreenLayer& s = v.screen;
+  if (ConsoleKeyPressed(s)) {
+    const uint8_t key = ReadKeyCode(s);
+    if (!s.extendedKey && key == kEsc) return true;
+  }
+  const int percent = std::max(Percent(v, line), 0);
+  WriteAt(s, kProgressColumn, v.screenRows, v.promptAttr,
+          NumberText(static_cast<uint16_t>(percent), 3) + "%");
+  return false;
+}
+
+// Leading characters of the search text that the screen hides: the
+// screen-only marker and a link prefix.
+int HiddenPrefix(std::string_view text) {
+  const int prefix = text.substr(0, 3) == "-C-" ? 3 : 0;
+  return prefix + LinkPrefixLength(text);
+}
+
+// The screen column of the character at `position` (from 1) of the hit
+// line's text, or 0 when the screen does not show it. A picture line is
+// drawn from column 1; a text line after the margin, without its hidden
+// prefix and without hidden characters, which take no column. The sideways
+// shift moves everything left.
+int ShownColumn(const ViewerState& v, std::string_view text, int prefix, int position) {
+  int column = position;
+  if (!v.reader.isPicture) {
+    if (position <= prefix) return 0;
+    const uint8_t hidden = v.book.HiddenChar();
+    if (static_cast<uint8_t>(text[position - 1]) == hidden) return 0;
+    const std::string_view before = text.substr(prefix, position - 1 - prefix);
+    column = v.book.LeftMargin() + (position - prefix) -
+             static_cast<int>(std::count(before.begin(), before.end(), static_cast<char>(hidden)));
+  }
+  column -= v.hShift;
+  return column >= 1 && column <= kScreenColumns ? column : 0;
+}
+
+// Brings the hit line onto the screen and paints the matched characters.
+void ShowHit(ViewerState& v, uint16_t line, int position) {
+  const std::string text = v.lineText;
+  const int prefix = HiddenPrefix(text);
+  const bool picture = v.reader.isPicture;
+  v.lastHitLine = static_cast<uint16_t>(line + 1);
+  int row = line + 1;
+  if (line <= kLinesAboveHit) {
+    v.topLine = 1;
+  } else {
+    v.topLine = static_cast<uint16_t>(line - kLinesAboveHit);
+    row = kHitRow;
+  }
+  v.linesAbove = v.topLine - 1;
+  UpdateMark(v);
+  DrawTextWindow(v);
+
+  v.reader.isPicture = picture;  // drawing read other lines
+  const int length = static_cast<int>(std::min(v.searchText.size(), text.size() + 1 - position));
+  for (int i = 0; i < length; ++i) {
+    const int column = ShownColumn(v, text, prefix, position + i);
+    if (column != 0) SetAttrRun(v.screen, column, row, v.hitAttr, 1);
+  }
+}
+
+}  // namespace
+
+void FindText(ViewerState& v) {
+  if (!v.repeatSearch) {
+    if (!AskSearch(v)) return;
+    if (v.promptResult == kEsc) {
+      ClearLineKind(v.reader);
+      DrawStatusBars(v);
+      return;
+    }
+  }
+
+  UpdateMark(v);
+  WriteAt(v.screen, 1, v.screenRows, v.promptAttr, " Searching (    ) ");
+  // A repeat goes on after the last hit, but never before the range.
+  int first = v.searchFirst;
+  if (v.repeatSearch) first = std::max<int>(std::max<int>(v.lastHitLine, 1), v.searchFirst);
+
+  const std::string_view key = v.searchKey;
+  bool found = false;
+  int position = 0;
+  int line = first;
+  for (; line <= v.searchLast; ++line) {
+    v.searchLine = static_cast<uint16_t>(line);
+    if (line % kProgressEvery == 0 && !(v.repeatSearch && line == first)) {
+      if (ProgressStep(v, line)) {
+        DrawStatusBars(v);
+        DrawTextWindow(v);
+        return;
+      }
+    }
+    ExtractLine(v.reader, static_cast<uint16_t>(line), false, v.lineText);
+    if (key.empty()) continue;
+    std::string upper = UpperCase(v.lineText);
+    const size_t at = std::string_view(upper).find(key);
+    if (at != std::string_view::npos) {
+      found = true;
+      position = static_cast<int>(at) + 1;
+      break;
+    }
+  }
+
+  if (found) {
+    ShowHit(v, static_cast<uint16_t>(line), position);
+  } else {
+    ClearBottomRow(v);
+    ShowSearchFailure(v);
+    ConsoleDelay(v.screen, kFailurePauseMs);
+  }
+  ClearLineKind(v.reader);
+  DrawStatusBars(v);
+}
+
+void RepeatFindText(ViewerState& v) {
+  if (v.searchText.empty()) return;
+  v.repeatSearch = 1;
+  FindText(v);
+  v.repeatSearch = 0;
+}
+
+void ShowSearchFailure(ViewerState& v) {
+  const char* text;
+  if (v.repeatSearch) {
+    text = v.searchGlobal ? "- Repeat (global) search unsuccessful -"
+                          : "- Repeat (local) search unsuccessful -";
+  } else {
+    text = v.searchGlobal ? "- Global search unsuccessful -" : "- Local search unsuccessful -";
+  }
+  WriteCentred(v.screen, 1, kScreenColumns, v.screenRows, 14, 0, text);
+}
+
+}  // namespace tome

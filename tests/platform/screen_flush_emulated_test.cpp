@@ -1,0 +1,324 @@
+// The flush checked by what a terminal would show: its bytes are played on
+// a small emulator of the sequences these terminfo entries use, and every
+// cell (glyph and colours) must come out as screen memory has it, over
+// random screens and changes, for each terminal type and character set.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/screen_flush.h"
+#include "platform/terminal_caps.h"
+
+namespace tome {
+namespace {
+
+// How a blank shows: its background, or also its foreground where reverse
+// or underline show on a blank.
+Rendition BlankShown(const Rendition& r) {
+  if (r.invisible) return Rendition{};
+  Rendition shown;
+  if (r.reverse || r.underline) {
+    shown = r;
+    shown.blink = false;
+    return shown;
+  }
+  shown.background = r.background;
+  return shown;
+}
+
+struct Cell {
+  std::string glyph = " ";
+  bool alt = false;  // drawn from the VT100 graphics set
+  Rendition rendition;
+};
+
+// Just enough of a VT100/xterm/Linux console for these entries: cursor
+// moves, erases (with or without the current background), rep, SGR, the
+// graphics character set through ESC ( 0, ESC ) 0, SO and SI.
+class Emulator {
+ public:
+  Emulator(bool backColourErase) : bce_(backColourErase) {}
+
+  void Feed(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) i = Step(bytes, i);
+  }
+
+  Cell cells[kMaxScreenRows][kScreenColumns];
+  int row = 0, column = 0;
+  std::string fault;  // the first thing the emulator could not follow
+
+ private:
+  size_t Step(const std::string& b, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(b[i]);
+    if (c == 0x1B) return Escape(b, i + 1);
+    if (c == '\r') return Moved(row, 0), i + 1;
+    if (c == '\n') return Moved(row + 1, column), i + 1;
+    if (c == '\b') return Moved(row, column - 1), i + 1;
+    if (c == 0x0E || c == 0x0F) return shifted_ = c == 0x0E, i + 1;
+    if (c == 0) return i + 1;  // padding
+    if (c < 0x20) return Fail("control " + std::to_string(c)), i + 1;
+    size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    Print(b.substr(i, length));
+    return i + length;
+  }
+
+  size_t Escape(const std::string& b, size_t i) {
+    if (i >= b.size()) return Fail("ESC at the end"), i;
+    const char c = b[i];
+    if (c == '(' || c == ')') {
+      (c == '(' ? g0_ : g1_) = i + 1 < b.size() && b[i + 1] == '0';
+      return i + 2;
+    }
+    if (c == 'M') return Moved(row - 1, column), i + 1;
+    if (c == '7' || c == '8' || c == '=' || c == '>') return i + 1;
+    if (c != '[') return Fail(std::string("ESC ") + c), i + 1;
+    size_t j = i + 1;
+    std::string params;
+    while (j < b.size() && b[j] >= 0x20 && b[j] <= 0x3F) params += b[j++];
+    if (j >= b.size()) return Fail("CSI cut short"), j;
+    Csi(params, b[j]);
+    return j + 1;
+  }
+
+  void Csi(const std::string& params, char final) {
+    std::vector<int> n;
+    // Modes, the cursor's shape and visibility: nothing a cell shows.
+    if (final == 'h' || final == 'l' || (!params.empty() && (params[0] == '?' || params.back() == ' '))) {
+      return;
+    }
+    std::string number;
+    for (char ch : params + ";") {
+      if (ch == ';') {
+        n.push_back(number.empty() ? -1 : std::stoi(number));
+        number.clear();
+      } else {
+        number += ch;
+      }
+    }
+    auto at = [&](size_t k, int fallback) { return k < n.size() && n[k] >= 0 ? n[k] : fallback; };
+    switch (final) {
+      case 'H': return Moved(at(0, 1) - 1, at(1, 1) - 1);
+      case 'G': return Moved(row, at(0, 1) - 1);
+      case 'd': return Moved(at(0, 1) - 1, column);
+      case 'A': return Moved(row - at(0, 1), column);
+      case 'B': return Moved(row + at(0, 1), column);
+      case 'C': return Moved(row, column + at(0, 1));
+      case 'D': return Moved(row, column - at(0, 1));
+      case 'K': return Erase(row, column, kScreenColumns - column);
+      case 'X': return Erase(row, column, at(0, 1));
+      case 'J':
+        if (at(0, 0) == 2) {
+          for (int r = 0; r < kMaxScreenRows; ++r) Erase(r, 0, kScreenColumns);
+        } else {
+          Erase(row, column, kScreenColumns - column);
+          for (int r = row + 1; r < kMaxScreenRows; ++r) Erase(r, 0, kScreenColumns);
+        }
+        return;
+      case 'b':
+        for (int k = 0; k < at(0, 1); ++k) Print(last_);
+        return;
+      case 'm':
+        for (size_t k = 0; k < n.size(); ++k) Sgr(n[k] < 0 ? 0 : n[k]);
+        return;
+      default:
+        Fail(std::string("CSI ") + params + final);
+    }
+  }
+
+  void Sgr(int code) {
+    Rendition& r = current_;
+    if (code == 0) r = Rendition{};
+    else if (code == 1) r.bold = true;
+    else if (code == 4) r.underline = true;
+    else if (code == 5) r.blink = true;
+    else if (code == 7) r.reverse = true;
+    else if (code == 10 || code == 11) {}  // the Linux console's character sets
+    else if (code >= 30 && code <= 37) r.foreground = static_cast<int8_t>(code - 30);
+    else if (code >= 40 && code <= 47) r.background = static_cast<int8_t>(code - 40);
+    else if (code >= 90 && code <= 97) r.foreground = static_cast<int8_t>(code - 90 + 8);
+    else if (code >= 100 && code <= 107) r.background = static_cast<int8_t>(code - 100 + 8);
+    else if (code == 39) r.foreground = -1;
+    else if (code == 49) r.background = -1;
+    else Fail("SGR " + std::to_string(code));
+  }
+
+  void Print(const std::string& glyph) {
+    if (pendingWrap_) return Fail("a character written past the last column");
+    if (row < 0 || row >= kMaxScreenRows) return Fail("a character written off the screen");
+    Cell& cell = cells[row][column];
+    cell.alt = shifted_ ? g1_ : g0_;
+    cell.glyph = glyph;
+    cell.rendition = current_;
+    last_ = glyph;
+    if (++column == kScreenColumns) {
+      column = kScreenColumns - 1;
+      pendingWrap_ = true;
+    }
+  }
+
+  void Erase(int r, int from, int count) {
+    if (r < 0 || r >= kMaxScreenRows) return;
+    for (int c = from; c < from + count && c < kScreenColumns; ++c) {
+      cells[r][c] = Cell{};
+      if (bce_) cells[r][c].rendition.background = current_.background;
+    }
+  }
+
+  void Moved(int r, int c) {
+    row = r;
+    column = c;
+    pendingWrap_ = false;
+    if (r < 0 || r >= kMaxScreenRows || c < 0 || c >= kScreenColumns) Fail("moved off the screen");
+  }
+
+  void Fail(const std::string& what) {
+    if (fault.empty()) fault = what;
+  }
+
+  bool bce_;
+  Rendition current_;
+  bool g0_ = false, g1_ = false, shifted_ = false, pendingWrap_ = false;
+  std::string last_ = " ";
+};
+
+// A random screen of runs of text, blanks, frames and shades in a few
+// attributes, as the viewer's screens are made.
+void Scribble(std::mt19937& rng, ScreenMemory& screen, int rowsToChange) {
+  const uint8_t attributes[] = {0x07, 0x1E, 0x70, 0x4F, 0x9F, 0x00, 0x08, 0x31, 0x1F, 0x17};
+  const uint8_t graphics[] = {0xC4, 0xCD, 0xB3, 0xBA, 0xC9, 0xBB, 0xDA, 0xB1, 0xDB, 0x82, 0x01};
+  for (int k = 0; k < rowsToChange; ++k) {
+    const int row = static_cast<int>(rng() % screen.rows) + 1;
+    int column = 1 + static_cast<int>(rng() % 40);
+    while (column <= kScreenColumns) {
+      const int length = 1 + static_cast<int>(rng() % 30);
+      const uint8_t attribute = attributes[rng() % std::size(attributes)];
+      const int kind = static_cast<int>(rng() % 4);
+      const uint8_t graphic = graphics[rng() % std::size(graphics)];
+      for (int i = 0; i < length && column <= kScreenColumns; ++i, ++column) {
+        uint8_t character = kind == 0   ? static_cast<uint8_t>('a' + rng() % 26)
+                            : kind == 1 ? static_cast<uint8_t>(rng() % 3 == 0 ? 0 : ' ')
+                            : kind == 2 ? graphic
+                                        : static_cast<uint8_t>('x');
+        screen.Char(column, row) = character;
+        screen.Attr(column, row) = attribute;
+      }
+    }
+  }
+}
+
+struct TerminalCase {
+  const char* type;
+  ColourModel model;
+  bool utf8;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) {
+  *os << c.type << (c.utf8 ? "" : "_ascii")
+      << (c.model == ColourModel::Monochrome ? "_mono"
+          : c.model == ColourModel::Colour8  ? "_8"
+                                             : "_16");
+}
+
+class EmulatedFlushTest : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(EmulatedFlushTest, EveryCellShowsAsScreenMemoryHasIt) {
+  std::string error;
+  std::optional<TerminalCaps> loaded = LoadTerminalCaps(GetParam().type, error);
+  ASSERT_TRUE(loaded) << error;
+  TerminalCaps caps = *loaded;
+  caps.utf8 = GetParam().utf8;
+  const ColourModel model = GetParam().model;
+  ScreenFlush flush(caps, model);
+  std::map<char, char> alternate;
+  for (size_t i = 0; i + 1 < caps.altCharsetPairs.size(); i += 2) {
+    alternate[caps.altCharsetPairs[i]] = caps.altCharsetPairs[i + 1];
+  }
+
+  std::mt19937 rng(7);
+  Emulator terminal(caps.backColourErase);
+  TerminalState state;
+  ScreenMemory screen;
+  screen.blink = false;
+  screen.cursorHidden = true;
+  std::string out;
+  flush.Repaint(screen, state, out);
+  terminal.Feed(out);
+  for (int step = 0; step < 300; ++step) {
+    ScreenMemory next = screen;
+    Scribble(rng, next, 1 + static_cast<int>(rng() % 6));
+    if (step % 37 == 5) next.blink = !next.blink;
+    if (step % 53 == 20) next.rows = next.rows == 25 ? 50 : next.rows == 50 ? 43 : 25;
+    next.cursorHidden = rng() % 2 == 0;
+    next.cursorRow = 1 + static_cast<int>(rng() % next.rows);
+    next.cursorColumn = 1 + static_cast<int>(rng() % kScreenColumns);
+    out.clear();
+    if (step % 97 == 50) {
+      flush.Repaint(next, state, out);
+    } else {
+      flush.Flush(screen, next, state, out);
+    }
+    terminal.Feed(out);
+    screen = next;
+    ASSERT_EQ(terminal.fault, "") << "step " << step;
+    ASSERT_EQ(out.find("$<"), std::string::npos);
+    if (!caps.utf8) {
+      for (char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "step " << step;
+    }
+
+    for (int row = 1; row <= screen.rows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const uint8_t code = screen.Char(column, row);
+        const Rendition r = RenditionOf(screen.Attr(column, row), screen.blink, model);
+        const Cell& cell = terminal.cells[row - 1][column - 1];
+        std::string glyph = Cp437ToUtf8(code);
+        bool alt = false;
+        if (!caps.utf8) {
+          auto graphic = alternate.find(Cp437ToVt100Graphic(code));
+          alt = graphic != alternate.end() && !caps.enterAltCharset.empty();
+          glyph = std::string(1, alt ? graphic->second : Cp437ToAscii(code));
+        }
+        const bool blank = r.invisible || (glyph == " " && !alt);
+        const std::string where = "step " + std::to_string(step) + " row " +
+                                  std::to_string(row) + " column " + std::to_string(column);
+        if (blank) {
+          ASSERT_TRUE(cell.glyph == " " && !cell.alt) << where << ": " << cell.glyph;
+          ASSERT_EQ(BlankShown(cell.rendition), BlankShown(r)) << where;
+        } else {
+          ASSERT_EQ(cell.glyph, glyph) << where;
+          ASSERT_EQ(cell.alt, alt) << where;
+          ASSERT_EQ(cell.rendition, r) << where;
+        }
+      }
+    }
+    if (!screen.cursorHidden) {
+      ASSERT_EQ(terminal.row, screen.cursorRow - 1) << "step " << step;
+      ASSERT_EQ(terminal.column, screen.cursorColumn - 1) << "step " << step;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, EmulatedFlushTest,
+    ::testing::Values(TerminalCase{"xterm-256color", ColourModel::Colour16, true},
+                      TerminalCase{"xterm-256color", ColourModel::Colour16, false},
+                      TerminalCase{"xterm", ColourModel::Colour8, true},
+                      TerminalCase{"screen", ColourModel::Colour8, true},
+                      TerminalCase{"screen", ColourModel::Colour8, false},
+                      TerminalCase{"linux", ColourModel::Colour8, false},
+                      TerminalCase{"vt100", ColourModel::Monochrome, true},
+                      TerminalCase{"vt100", ColourModel::Monochrome, false},
+                      TerminalCase{"xterm-256color", ColourModel::Monochrome, true}),
+    [](const ::testing::TestParamInfo<TerminalCase>& info) {
+      std::ostringstream name;
+      PrintTo(info.param, &name);
+      std::string text = name.str();
+      for (char& c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return text;
+    });
+
+}  // namespace
+}  // namespace tome

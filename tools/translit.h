@@ -1,0 +1,17 @@
+// The nearest CP437 or ASCII form of characters that code page 437 lacks:
+// typographic quotes and dashes, the ellipsis, angle brackets, letters with
+// accents the PC never had. Used for --translit and to suggest a
+// replacement in messages.
+#pragma once
+
+#include <string>
+
+namespace tome {
+
+// The replacement for a character without a CP437 form ("“" gives "\"",
+// "…" gives "...", "ő" gives "o"); empty when there is none. A replacement
+// never holds an emphasis mark, a backslash or an "@", so that it reads
+// the same in every kind of line.
+std::u32string NearestForm(char32_t c);
+
+}  // namespace tome

@@ -285,6 +285,7 @@ void TerminalPlatform::ReleaseTerminal() {
   out += caps_.exitAttributeMode;
   WriteQuietly(out.data(), out.size());
   shown_ = screen_;
+  lentScreen_ = screen_;
   lent_ = true;
 }
 
@@ -304,6 +305,19 @@ void TerminalPlatform::ReclaimTerminal() {
 void TerminalPlatform::ShowOwnScreen() {
   if (!lent_ || !active_) return;
   lent_ = false;
+  // What was drawn over the program's screen (the return prompt) is erased
+  // from its first row on, so that the normal screen keeps only the
+  // program's output and the shell's next line starts there.
+  int rows = std::min(shown_.rows, lentScreen_.rows);
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* now = shown_.bytes.data() + row * kRowBytes;
+    if (std::memcmp(now, lentScreen_.bytes.data() + row * kRowBytes, kRowBytes) != 0) {
+      std::string out = caps_.exitAttributeMode;
+      caps_.cursorAddress.Append(out, row, 0);
+      Send(out + caps_.clearToEndOfScreen);
+      break;
+    }
+  }
   Send(caps_.enterCaMode);
   state_ = TerminalState{};
   repaint_ = true;

@@ -64,7 +64,7 @@ class LinksTest : public ::testing::Test {
 };
 
 TEST_F(LinksTest, AScriptRunsAndTheViewerComesBack) {
-  Start();
+  Start(25, true);
   session->SendKeys({"Down"});
   ASSERT_TRUE(RowIs(2, "Line 02"));
   RunLink(0);
@@ -81,6 +81,11 @@ TEST_F(LinksTest, AScriptRunsAndTheViewerComesBack) {
   EXPECT_TRUE(session->State().alternateScreen);
   EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
   EXPECT_EQ(files.Read("ran"), "one two\n");
+  // At the end the normal screen keeps what the program wrote, not the prompt.
+  session->SendKeys({"q"});
+  ASSERT_TRUE(session->WaitForText(ExitLine(0)));
+  EXPECT_NE(session->Capture().find("hello from the link: one two"), std::string::npos);
+  EXPECT_EQ(session->Capture().find(kReturnPrompt), std::string::npos);
 }
 
 TEST_F(LinksTest, TheOneLinkOnTheScreenRunsAtOnce) {

@@ -9,13 +9,13 @@
 
 namespace tome {
 
-namespace {
-
-constexpr uint32_t kMagicSize = 8;
-
 uint32_t ReadLE32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
+
+namespace {
+
+constexpr uint32_t kMagicSize = 8;
 
 void AppendLE32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));

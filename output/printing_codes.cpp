@@ -17,13 +17,13 @@ struct CodePair {
   std::string hp, epson;
 };
 const CodePair kCodes[] = {
-    {"\x1B(s5B", "\x1B" "E"},
-    {"\x1B(s0B", "\x1B" "F"},
-    {"\x1B(s1S", "\x1B" "4"},
-    {"\x1B(s0S", "\x1B" "5"},
-    {"\x1B&dD", "\x1B-\x01"},
-    {"\x1B&d@", "\x1B-\0"s},
-    {"", "\x1B" "C"},
+    {"\033(s5B", "\033E"},     // boldOn
+    {"\033(s0B", "\033F"},     // boldOff
+    {"\033(s1S", "\0334"},     // italicOn
+    {"\033(s0S", "\0335"},     // italicOff
+    {"\033&dD", "\033-\001"},  // underlineOn
+    {"\033&d@", "\033-\0"s},   // underlineOff
+    {"", "\033C"},             // jobStart
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "output/printing_stream.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "book/line_reader.h"
@@ -18,26 +20,22 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 constexpr uint8_t kEsc = 27;
-constexpr int kNumberColumn = 73;    // the last digit of the page number
+constexpr int kNumberColumn = 73;     // the last digit of the page number
 constexpr int kHeaderEmptyLines = 5;  // below the number line of a normal page
 constexpr int kHeaderLines = 6;       // of a normal page, number line included
 constexpr int kBlanksPerTab = 8;
 
-// The plain ASCII that box-drawing characters print as with altLineDrawing.
+// Corners, side joints and crossings of the single and double lines.
+constexpr uint8_t kJoints[] = {180, 185, 187, 188, 191, 192, 195,
+                               197, 200, 201, 204, 206, 217, 218};
+
+// The plain ASCII that box-drawing characters print as with altLineDrawing;
+// 0 for the others (the up and down joints and the mixed pieces among them).
 char AlternativeLineDrawing(uint8_t c) {
-  switch (c) {
-    case 196:
-    case 205:
-      return '-';
-    case 179:
-    case 186:
-      return '|';
-    case 180: case 185: case 187: case 188: case 191: case 192: case 195:
-    case 197: case 200: case 201: case 204: case 206: case 217: case 218:
-      return '+';
-    default:
-      return 0;
-  }
+  if (c == 196 || c == 205) return '-';
+  if (c == 179 || c == 186) return '|';
+  if (std::find(std::begin(kJoints), std::end(kJoints), c) != std::end(kJoints)) return '+';
+  return 0;
 }
 
 // A hidden character breaks the page, but not on a page that has no line

@@ -13,6 +13,7 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
 #include "viewer/marking.h"
 #include "viewer/number_text.h"
@@ -45,26 +46,11 @@ bool AskSearch(ViewerState& v) {
   v.searchText = text;
   v.searchKey = UpperCase(v.searchText);
 
-  s.textAttr = v.promptAttr;
-  MoveCursor(s, 1, v.screenRows);
-  WriteHere(s, " <G>lobal or <L>ocal search? ");
-  WriteHere(s, v.searchGlobal ? "G " : "L ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-  CursorOn(s);
-  for (;;) {
-    const uint8_t key = UpperKey(ReadKeyCode(s));
-    if (s.extendedKey) continue;
-    if (key == kEsc) {
-      v.promptResult = kEsc;
-    } else if (key == 'G') {
-      v.searchGlobal = 1;
-    } else if (key == 'L') {
-      v.searchGlobal = 0;
-    } else if (key != kEnter) {
-      continue;
-    }
-    break;
-  }
+  const uint8_t key =
+      AskChoice(v, " <G>lobal or <L>ocal search? ", v.searchGlobal ? 'G' : 'L', "GL");
+  if (key == kEsc) v.promptResult = kEsc;
+  if (key == 'G') v.searchGlobal = 1;
+  if (key == 'L') v.searchGlobal = 0;
   CursorOff(s);
   UseTextAttr(v);
   DrawStatusBars(v);
@@ -93,9 +79,8 @@ bool ProgressStep(ViewerState& v, int line) {
     const uint8_t key = ReadKeyCode(s);
     if (!s.extendedKey && key == kEsc) return true;
   }
-  const int percent = std::max(Percent(v, line), 0);
   WriteAt(s, kProgressColumn, v.screenRows, v.promptAttr,
-          NumberText(static_cast<uint16_t>(percent), 3) + "%");
+          NumberText(static_cast<uint16_t>(Percent(v, line)), 3) + "%");
   return false;
 }
 
@@ -171,6 +156,7 @@ void FindText(ViewerState& v) {
   const std::string_view key = v.searchKey;
   bool found = false;
   int position = 0;
+  std::string upper;
   int line = first;
   for (; line <= v.searchLast; ++line) {
     v.searchLine = static_cast<uint16_t>(line);
@@ -183,7 +169,8 @@ void FindText(ViewerState& v) {
     }
     ExtractLine(v.reader, static_cast<uint16_t>(line), false, v.lineText);
     if (key.empty()) continue;
-    std::string upper = UpperCase(v.lineText);
+    upper = v.lineText;  // keeps its capacity from line to line
+    UpperCaseInPlace(upper);
     const size_t at = std::string_view(upper).find(key);
     if (at != std::string_view::npos) {
       found = true;

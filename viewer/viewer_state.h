@@ -19,9 +19,9 @@ struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
     reader.book = &book;
     reader.lineBlock = book.blockA();
-    // The descriptor is the book's one part the viewer changes: the swap
-    // file holds it while another program runs.
-    launch.swapArea = std::span<const uint8_t>(book.descriptor(), kDescriptorSize);
+    // What the viewer holds of the book itself: the swap file keeps it
+    // while another program runs.
+    launch.swapArea = book.HeldBytes();
   }
 
   ScreenLayer& screen;  // the screen and keyboard layer

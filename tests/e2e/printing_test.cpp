@@ -75,10 +75,9 @@ class PrintingTest : public ::testing::Test {
   }
   // The whole nav book as an Epson job: three pages, the last one filled.
   static void ExpectNavJob(const std::string& job) {
-    const std::string start = "\x1B" "C" "B" + std::string(72, ' ') + "1.\r\n\r\n";
+    const std::string start = "\033CB" + std::string(72, ' ') + "1.\r\n\r\n";
     EXPECT_EQ(job.substr(0, start.size()), start);
-    EXPECT_NE(job.find("Line 001 \x1B" "Efirst emphasis\x1B" "F \x1B" "4second\x1B" "5"),
-              std::string::npos);
+    EXPECT_NE(job.find("Line 001 \033Efirst emphasis\033F \0334second\0335"), std::string::npos);
     EXPECT_EQ(Count(job, "\f"), 2);
     EXPECT_NE(job.find("\f" + std::string(72, ' ') + "3.\r\n"), std::string::npos);
     EXPECT_EQ(Count(job, "\r\n"), 60 + 60 + 66);
@@ -154,7 +153,7 @@ TEST_F(PrintingTest, EscInTheMiddleOfALongJob) {
       << "the command is still there (or was never reaped)";
   const std::string job = Read(file);
   EXPECT_LT(job.size(), 100000u);
-  EXPECT_EQ(job.substr(0, 3), "\x1B" "CB");
+  EXPECT_EQ(job.substr(0, 3), "\033CB");
 
   session->SendKeys({"NPage"});
   EXPECT_TRUE(session->WaitForText("Long fixture line 024"));

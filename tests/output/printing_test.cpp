@@ -13,9 +13,10 @@
 
 #include "output/printing_codes.h"
 #include "output/printing_stream.h"
-#include "screen/primitives.h"
 #include "platform/printer.h"
+#include "screen/primitives.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/main_loop.h"
 
 namespace tome {
 namespace {
@@ -38,7 +39,7 @@ std::string Header(int page) {
 }
 const std::string kMarkedHeader = Lines(2);
 std::string EpsonStart(int pageLength) {
-  return "\x1B" "C"s + static_cast<char>(pageLength);
+  return "\033C"s + static_cast<char>(pageLength);
 }
 
 class PrintingTest : public ViewerFixture {
@@ -84,7 +85,7 @@ class PrintingTest : public ViewerFixture {
 // where asked, except the pieces that have no plain form (193, 194).
 BookBuilder StyledBook() {
   BookBuilder b;
-  b.Line("\x06" "Bold\x05 \x10it\x11 \x03un\x04");
+  b.Line("\006Bold\x05 \x10it\x11 \x03un\x04");
   b.Line("a\tb");
   b.Line("-C-on the screen only");
   b.Line("\xC9\xCD\xBB\xDA\xC4\xBF");
@@ -97,8 +98,8 @@ TEST_F(PrintingTest, EpsonJobOfTheWholeBook) {
   StartBook(b, 2);
   Print("EW\rNN");
   EXPECT_EQ(TakeJob(), EpsonStart(66) + Header(1) +
-                           "  \x1B" "EBold\x1B" "F \x1B" "4it\x1B" "5 \x1B-\x01un\x1B-\0"s +
-                           kCRLF + "  a        b" + kCRLF + "  \xC9\xCD\xBB\xDA\xC4\xBF" + kCRLF +
+                           "  \033EBold\033F \0334it\0335 \033-\x01un\033-\0"s + kCRLF +
+                           "  a        b" + kCRLF + "  \xC9\xCD\xBB\xDA\xC4\xBF" + kCRLF +
                            "  \xB3x\xBA\xC1\xC2\xC5" + kCRLF + Lines(60 - 4));
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");  // the key bar is back
 }
@@ -107,9 +108,9 @@ TEST_F(PrintingTest, HpJobWithAlternativeLineDrawing) {
   BookBuilder b = StyledBook();
   StartBook(b, 2);
   Print("HW\rNY");
-  EXPECT_EQ(TakeJob(), Header(1) + "  \x1B(s5BBold\x1B(s0B \x1B(s1Sit\x1B(s0S \x1B&dDun\x1B&d@" +
-                           kCRLF + "  a        b" + kCRLF + "  +-++-+" + kCRLF +
-                           "  |x|\xC1\xC2+" + kCRLF + Lines(60 - 4));
+  EXPECT_EQ(TakeJob(), Header(1) + "  \033(s5BBold\033(s0B \033(s1Sit\033(s0S \033&dDun\033&d@" +
+                           kCRLF + "  a        b" + kCRLF + "  +-++-+" + kCRLF + "  |x|\xC1\xC2+" +
+                           kCRLF + Lines(60 - 4));
   EXPECT_TRUE(v->altLineDrawing);
   // The answer is offered next time; Enter at the family question is Epson.
   Print("\rW\rN\r");
@@ -156,8 +157,8 @@ TEST_F(PrintingTest, FiftyFourLinesFillOnePageAndFiftyFiveStartASecond) {
   StartBook(over);
   Print("EW\rNN");
   const std::string job = TakeJob();
-  EXPECT_EQ(job, EpsonStart(66) + Header(1) + page1 + "\f" + Header(2) + "Line 55" + kCRLF +
-                     Lines(59));
+  EXPECT_EQ(job,
+            EpsonStart(66) + Header(1) + page1 + "\f" + Header(2) + "Line 55" + kCRLF + Lines(59));
 }
 
 TEST_F(PrintingTest, PageNumbersEndInColumn73) {
@@ -186,8 +187,8 @@ TEST_F(PrintingTest, AFormFeedBreaksAtOnceAndTheHiddenCharacterNotOnAnEmptyPage)
   hidden.image.SetByte(offset::kHiddenChar, '~');
   StartBook(hidden);
   Print("EW\rNN");
-  EXPECT_EQ(TakeJob(), EpsonStart(66) + Header(1) + "AB\r\nC\f" + Header(2) +
-                           "D\r\nEF\r\nG\r\n" + Lines(57));
+  EXPECT_EQ(TakeJob(),
+            EpsonStart(66) + Header(1) + "AB\r\nC\f" + Header(2) + "D\r\nEF\r\nG\r\n" + Lines(57));
 }
 
 TEST_F(PrintingTest, PageLengthAnswers) {
@@ -196,9 +197,9 @@ TEST_F(PrintingTest, PageLengthAnswers) {
     int pageLength;
   };
   const Case cases[] = {
-      {"W72\r", 72},         {"W13\r", 13},         {"W199\r", 199},    {"W 70 \r", 70},
-      {"W12\rW13\r", 13},    {"W200\rW199\r", 199}, {"W-5\rW70\r", 70}, {"Wlong\rW\r", 66},
-      {"W123456789\rW\r", 66},
+      {"W72\r", 72},      {"W13\r", 13},      {"W199\r", 199},
+      {"W 70 \r", 70},    {"W12\rW13\r", 13}, {"W200\rW199\r", 199},
+      {"W-5\rW70\r", 70}, {"Wlong\rW\r", 66}, {"W123456789\rW\r", 66},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -228,7 +229,7 @@ TEST_F(PrintingTest, TheRefusedPageLengthIsOfferedWithTheRangeAskedAgain) {
 }
 
 TEST_F(PrintingTest, EscAtAQuestionSendsNothing) {
-  for (const std::string keys : {"\x1B", "E\x1B", "EW\x1B"}) {
+  for (const std::string keys : {"\033", "E\033", "EW\033"}) {
     BookBuilder b = NumberedBook(3);
     StartBook(b);
     Print(keys);
@@ -291,8 +292,8 @@ TEST_F(PrintingTest, NoAtThePauseStopsAfterTheFormFeed) {
   Print("EW\rYN\r");
   EXPECT_EQ(TakeJob(), EpsonStart(66) + Header(1) + page1 + "\f");
   Print("EW\rYNY");
-  EXPECT_EQ(TakeJob(), EpsonStart(66) + Header(1) + page1 + "\f" + Header(2) + "Line 55" + kCRLF +
-                           Lines(59));
+  EXPECT_EQ(TakeJob(),
+            EpsonStart(66) + Header(1) + page1 + "\f" + Header(2) + "Line 55" + kCRLF + Lines(59));
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");
 }
 
@@ -305,10 +306,28 @@ TEST_F(PrintingTest, EscBetweenLinesStopsWithoutFormFeedOrFiller) {
   PrintRange(*v);
   EXPECT_EQ(TakeJob().size(), 3 + Header(1).size() + 9 * 8 + 9 + Lines(50).size());
 
-  platform.PushText("EW\rNN\x1B");
+  platform.PushText("EW\rNN\033");
   PrintRange(*v);
   EXPECT_EQ(TakeJob(), EpsonStart(66) + Header(1));
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");
+}
+
+// The key P prints only where the book's output rights allow it.
+TEST_F(PrintingTest, PIsAKeyWhereTheBookMayBePrinted) {
+  for (const int rights : {0, 1, 2, 3, 4}) {
+    SCOPED_TRACE(rights);
+    BookBuilder b = NumberedBook(3);
+    StartBook(b);
+    image->SetByte(offset::kOutputRights, static_cast<uint8_t>(rights));
+    v->printer = nullptr;  // never ready: P rings the bell and waits for a key
+    const bool prints = rights >= 1 && rights <= 3;
+    platform.PushText(prints ? "px" : "p");
+    platform.PushChar('q');
+    MainLoop(*v);
+    EXPECT_EQ(platform.bells, prints ? 1 : 0);
+    EXPECT_EQ(platform.KeysLeft(), 0u);
+    platform.bells = 0;
+  }
 }
 
 }  // namespace

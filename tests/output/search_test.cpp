@@ -161,6 +161,14 @@ TEST_F(SearchTest, PromptsOfferTheLastTextAndScope) {
   EXPECT_FALSE(platform.Screen().cursorHidden);
 }
 
+TEST_F(SearchTest, ATextIsKeptToEightyCharacters) {
+  StartWith(20, {{7, std::string(80, 'a') + "b"}});
+  v->searchText = std::string(80, 'a') + "c";  // offered, and taken with Enter
+  Find("");
+  EXPECT_EQ(v->searchText, std::string(80, 'a'));
+  EXPECT_EQ(v->lastHitLine, 8);
+}
+
 TEST_F(SearchTest, EscAtThePromptsScansNothing) {
   StartWith(100, {{40, "needle"}});
   v->searchFirst = 3;

@@ -1,0 +1,188 @@
+// The viewer on each kind of terminal a reader may have: 16, 8 and no
+// colours, a terminal that needs padding (vt100), no colour asked for, and
+// a locale that is not UTF-8. Everything the program sends is recorded
+// (tmux pipe-pane): it never holds a terminfo delay ("$<"), and outside
+// UTF-8 no byte above 127. The screen has exactly the layout of
+// xterm-256color, and no text on it takes its own background's colour.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace tome::e2e {
+namespace {
+
+const std::string kNav = std::string(FIXTURE_DIR) + "/nav";
+
+struct TerminalType {
+  const char* name;  // for the test's name
+  const char* term;
+  std::vector<std::pair<std::string, std::string>> environment;
+  int rows;
+  const char* scheme;  // the colour scheme argument
+};
+
+void PrintTo(const TerminalType& t, std::ostream* os) {
+  *os << t.name << "_" << t.rows << "_scheme" << t.scheme;
+}
+
+const std::vector<std::pair<std::string, std::string>> kNoColour = {{"NO_COLOR", "1"}};
+const std::vector<std::pair<std::string, std::string>> kLangC = {
+    {"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C"}};
+
+// What a screen shows after the first PgDn, plain; the reference is
+// xterm-256color in a UTF-8 locale with the same rows and scheme.
+struct Shown {
+  std::string plain, escaped, output;
+};
+
+Shown ShowAfterPageDown(const TerminalType& t) {
+  SessionOptions options;
+  options.term = t.term;
+  options.environment = t.environment;
+  options.rows = t.rows;
+  TmuxSession s({kNav, t.scheme}, options);
+  Shown shown;
+  if (!s.started() || !s.WaitForText("<Q>uit", 8000)) return shown;
+  const std::string log = (std::filesystem::temp_directory_path() /
+                           ("tome-e2e-output-" + std::to_string(getpid()) + "-" + t.name))
+                              .string();
+  std::filesystem::remove(log);
+  s.Tmux({"pipe-pane", "-o", "cat >> '" + log + "'"});
+  // A resize within the same text mode repaints everything, now recorded.
+  s.Resize(80, t.rows + 1);
+  s.Resize(80, t.rows);
+  s.SendKeys({"NPage"});
+  s.WaitUntil([&] { return s.Row(2).rfind("Line 0", 0) == 0 && s.Row(2) != "Line 001 first emphasis second third"; }, 5000);
+  s.SendKeys({"Right"});  // the text shifted: both marks, every row redrawn
+  s.WaitUntil([&] { return s.Capture().find("\u00AB") != std::string::npos ||
+                           s.Capture().find("<") != std::string::npos; }, 2000);
+  s.SendKeys({"Left"});
+  // Let the last keys' output arrive, then read the screen and the record.
+  std::string previous;
+  s.WaitUntil([&] {
+    std::string now = s.CaptureWithEscapes();
+    bool settled = now == previous;
+    previous = now;
+    return settled;
+  }, 3000);
+  shown.plain = s.Capture();
+  shown.escaped = s.CaptureWithEscapes();
+  s.Tmux({"pipe-pane"});
+  std::ifstream file(log, std::ios::binary);
+  shown.output.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::filesystem::remove(log);
+  return shown;
+}
+
+// The text cells of an escaped capture whose colour equals their background.
+std::vector<std::string> UnreadableCells(const std::string& escaped) {
+  std::vector<std::string> found;
+  std::istringstream lines(escaped);
+  int row = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++row;
+    int fg = -1, bg = -1, column = 0;
+    bool reverse = false;
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+        size_t end = line.find('m', i);
+        if (end == std::string::npos) break;
+        std::stringstream codes(line.substr(i + 2, end - i - 2));
+        for (std::string code; std::getline(codes, code, ';');) {
+          int n = code.empty() ? 0 : std::atoi(code.c_str());
+          if (n == 0) fg = bg = -1, reverse = false;
+          else if (n == 7) reverse = true;
+          else if (n >= 30 && n <= 37) fg = n - 30;
+          else if (n >= 90 && n <= 97) fg = n - 90 + 8;
+          else if (n >= 40 && n <= 47) bg = n - 40;
+          else if (n >= 100 && n <= 107) bg = n - 100 + 8;
+          else if (n == 39) fg = -1;
+          else if (n == 49) bg = -1;
+        }
+        i = end + 1;
+        continue;
+      }
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      ++column;
+      if (c != ' ' && fg >= 0 && fg == bg && !reverse) {
+        found.push_back("row " + std::to_string(row) + " column " + std::to_string(column));
+      }
+      i += length;
+    }
+  }
+  return found;
+}
+
+class TerminalTypeTest : public ::testing::TestWithParam<TerminalType> {
+ protected:
+  void SetUp() override {
+    if (access(kNav.c_str(), X_OK) != 0) GTEST_SKIP() << "the fixture book is not built";
+  }
+};
+
+TEST_P(TerminalTypeTest, NoDelaysReadableBarsAndTheSameLayout) {
+  const TerminalType& t = GetParam();
+  const Shown shown = ShowAfterPageDown(t);
+  ASSERT_FALSE(shown.plain.empty()) << "the viewer did not start";
+  ASSERT_FALSE(shown.output.empty()) << "nothing was recorded";
+  EXPECT_EQ(shown.output.find("$<"), std::string::npos);
+
+  const Shown reference = ShowAfterPageDown({"reference", "xterm-256color", {}, t.rows, t.scheme});
+  const bool utf8 = t.environment != kLangC;
+  if (utf8) {
+    EXPECT_EQ(shown.plain, reference.plain);
+  } else {
+    for (char c : shown.output) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+    // Letters and digits stand where they stand in UTF-8; the graphics differ.
+    std::istringstream got(shown.plain), want(reference.plain);
+    std::string a, b;
+    for (int row = 1; std::getline(want, b); ++row) {
+      std::getline(got, a);
+      std::string letters;  // one character a cell: the multi-byte glyphs as '.'
+      for (char c : b) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80 && u < 0xC0) continue;
+        letters += std::isalnum(u) ? c : '.';
+      }
+      for (size_t i = 0; i < letters.size() && i < a.size(); ++i) {
+        if (letters[i] != '.') EXPECT_EQ(a[i], letters[i]) << "row " << row << ": " << a;
+      }
+    }
+  }
+  const std::vector<std::string> unreadable = UnreadableCells(shown.escaped);
+  EXPECT_TRUE(unreadable.empty()) << unreadable.size() << " cells, first " << unreadable[0];
+}
+
+std::vector<TerminalType> Types() {
+  std::vector<TerminalType> types;
+  for (int rows : {25, 43, 50}) {
+    types.push_back({"xterm_256color", "xterm-256color", {}, rows, "0"});
+    types.push_back({"xterm", "xterm", {}, rows, "0"});
+    types.push_back({"linux", "linux", {}, rows, "0"});
+    types.push_back({"no_color", "xterm-256color", kNoColour, rows, "0"});
+    types.push_back({"lang_c", "xterm-256color", kLangC, rows, "0"});
+  }
+  for (const char* scheme : {"3", "6", "15"}) {
+    types.push_back({"xterm", "xterm", {}, 25, scheme});
+    types.push_back({"linux", "linux", {}, 25, scheme});
+  }
+  return types;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalTypeTest, ::testing::ValuesIn(Types()),
+                         [](const ::testing::TestParamInfo<TerminalType>& info) {
+                           std::ostringstream name;
+                           PrintTo(info.param, &name);
+                           return name.str();
+                         });
+
+}  // namespace
+}  // namespace tome::e2e

@@ -104,7 +104,8 @@ struct WaitingSignals {
     sigaction(SIGQUIT, &quit, nullptr);
     sigprocmask(SIG_SETMASK, &mask, nullptr);
   }
-  struct sigaction interrupt {}, quit{}, found[kEndingCount]{};
+  struct sigaction interrupt {
+  }, quit{}, found[kEndingCount]{};
   sigset_t mask;
 };
 

@@ -53,18 +53,18 @@ TEST_F(LauncherTest, SearchOrderAlongAFixturePath) {
   files.Script("three/viewer", "exit 0");
   files.Script("work/LOCAL", "exit 0");
   files.Script("one/LOCAL", "exit 0");
-  EnvironmentOverride path("PATH", files.root + "/one:" + files.root + "/two:" + files.root +
-                                       "/three");
+  EnvironmentOverride path("PATH",
+                           files.root + "/one:" + files.root + "/two:" + files.root + "/three");
   DirectoryOverride cwd(files.root + "/work");
 
   struct Case {
     std::string name, found;
   } cases[] = {
-      {"EDIT", files.root + "/one/EDIT.COM"},   // the first directory with a .com
-      {"NOTES", files.root + "/two/NOTES"},     // the name alone before .com/.exe
-      {"NOTES.TXT", ""},                        // a name with "." is never extended
-      {"VIEWER", files.root + "/three/viewer"}, // found whatever its case
-      {"LOCAL", "LOCAL"},                       // an existing file keeps its name
+      {"EDIT", files.root + "/one/EDIT.COM"},    // the first directory with a .com
+      {"NOTES", files.root + "/two/NOTES"},      // the name alone before .com/.exe
+      {"NOTES.TXT", ""},                         // a name with "." is never extended
+      {"VIEWER", files.root + "/three/viewer"},  // found whatever its case
+      {"LOCAL", "LOCAL"},                        // an existing file keeps its name
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(FindProgram(c.name), c.found) << c.name;
@@ -169,7 +169,10 @@ TEST_F(LauncherTest, LaunchResults) {
   files.Script("three", "exit 3");
   files.Script("killed", "kill -KILL $$");
   files.Write("text", "#!/bin/sh\nexit 0\n", false);
-  files.Write("noformat", "\x7f" "ELF garbage", true);
+  files.Write("noformat",
+              "\x7f"
+              "ELF garbage",
+              true);
   struct Case {
     std::string name;
     uint16_t result;

@@ -143,7 +143,7 @@ TEST_F(ProgramLinksTest, TheBarGoesRoundTheLinkLines) {
       {{}, 13, "A\n"},
       {{scan::kDown}, 13, "B\n"},
       {{scan::kDown, scan::kRight, scan::kDown}, 'x', "A\n"},  // round from the last
-      {{scan::kUp}, 'X', "C\n"},                                // round from the first
+      {{scan::kUp}, 'X', "C\n"},                               // round from the first
       {{scan::kUp, scan::kLeft}, 13, "B\n"},
       {{scan::kDown, scan::kF1}, 27, ""},  // Esc runs nothing
   };

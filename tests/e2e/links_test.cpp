@@ -148,6 +148,17 @@ TEST_F(LinksTest, TheSwapFileGoesWhenTheViewerIsKilledDuringARun) {
   EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
 }
 
+TEST_F(LinksTest, TheSwapFileGoesWhenTheTerminalIsClosedDuringARun) {
+  Start();
+  RunLink(3);
+  ASSERT_TRUE(session->WaitForText("sleeping"));
+  ASSERT_TRUE(session->WaitUntil([&] { return !std::filesystem::is_empty(files.SwapDir()); }));
+  const int pid = ViewerPid();
+  session->Kill();
+  ASSERT_TRUE(session->WaitUntil([&] { return ProcessEnded(pid); }));
+  EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
+}
+
 TEST_F(LinksTest, ASpoiltSwapFileEndsTheViewerWithItsExitCode) {
   Start(25, true);
   RunLink(7);

@@ -277,11 +277,12 @@ void TerminalPlatform::PrintKeptLines() {
 void TerminalPlatform::ReleaseTerminal() {
   if (!active_) return;
   GiveBackTerminal();
-  // The normal screen, cleared, shows screen memory, and the program starts
-  // writing where its cursor stands, in the terminal's own attributes.
+  // The normal screen, cleared, shows screen memory (unless the terminal is
+  // too small for it), and the program starts writing where its cursor
+  // stands, in the terminal's own attributes.
   TerminalState fresh;
-  std::string out;
-  flush_.Repaint(screen_, fresh, out);
+  std::string out = caps_.clearScreen;
+  if (!tooSmall_) flush_.Repaint(screen_, fresh, out);
   out += caps_.exitAttributeMode;
   WriteQuietly(out.data(), out.size());
   shown_ = screen_;

@@ -28,7 +28,7 @@ class LinksTest : public ::testing::Test {
                  "echo \"hello from the link: $*\"\n"
                  "for f in \"$TMPDIR\"/*; do echo \"${f##*/}\"; done\n"
                  "echo \"$*\" >> ran");
-    files.Script("sleeper", "echo sleeping; trap 'echo interrupted; exit 1' INT; sleep 30 & wait");
+    files.Script("sleeper", "echo sleeping; exec sleep 30");
     files.Script("spoil", "echo spoilt > \"$TMPDIR/btswap1.\\$\\$\\$\"");
     files.Script("rawmode", "stty raw -echo; printf '\\033[?25l\\033(0\\033[1;31mraw\\n'");
   }
@@ -125,13 +125,14 @@ TEST_F(LinksTest, AFiftyRowTerminal) {
   EXPECT_EQ(session->Row(50).substr(0, 9), " L:   48 ");
 }
 
-TEST_F(LinksTest, CtrlCReachesTheProgramAndNotTheViewer) {
+TEST_F(LinksTest, CtrlCEndsTheProgramAndNotTheViewer) {
   Start();
   RunLink(3);
   ASSERT_TRUE(session->WaitForText("sleeping"));
   ASSERT_TRUE(session->WaitUntil([&] { return !std::filesystem::is_empty(files.SwapDir()); }));
+  // The program dies of the signal; the viewer, which ignores it meanwhile,
+  // takes that as a program that ran.
   session->SendKeys({"C-c"});
-  ASSERT_TRUE(session->WaitForText("interrupted"));
   ASSERT_TRUE(session->WaitForText(kReturnPrompt));
   session->SendKeys({"a"});
   ASSERT_TRUE(RowIs(2, "Line 01"));

@@ -148,13 +148,12 @@ TEST_F(LauncherTest, SwapNameSearchEndsWhenNothingCanBeDeleted) {
 
 TEST_F(LauncherTest, SwapFileDuringAndAfterARun) {
   launch.swapArea = image;
-  files.Script("look", "ls -l \"$TMPDIR\" > \"$1\"; echo \"$2|$3\" >> \"$1\"");
+  files.Script("look", "stat -c '%a %s %n' \"$TMPDIR\"/* > \"$1\"; echo \"$2|$3\" >> \"$1\"");
   LaunchProgram(launch, platform, files.root + "/look", files.root + "/seen  a   b", false);
   EXPECT_EQ(launch.launchResult, 0);
   std::string seen = files.Read("seen");
-  EXPECT_NE(seen.find("-rw------- 1"), std::string::npos) << seen;  // the owner's alone
-  EXPECT_NE(seen.find(" 70000 "), std::string::npos) << seen;       // the image
-  EXPECT_NE(seen.find("btswap1.$$$"), std::string::npos) << seen;
+  // The owner's alone, the image's size, the first name.
+  EXPECT_NE(seen.find("600 70000 " + SwapFile('1')), std::string::npos) << seen;
   EXPECT_NE(seen.find("a|b"), std::string::npos) << seen;  // split at blanks
   EXPECT_TRUE(fs::is_empty(files.SwapDir()));              // gone after the run
   EXPECT_FALSE(launch.swap.swapFileInUse);

@@ -1,10 +1,9 @@
 #include "book/book_loader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "book/crc32.h"
 #include "platform/files.h"
 
 namespace tome {
@@ -19,10 +18,6 @@ constexpr uint32_t kMagicSize = 8;
 
 void AppendLE32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-uint32_t Crc32(const uint8_t* data, uint32_t length) {
-  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, length));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "output/search.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -65,11 +64,13 @@ bool AskSearch(ViewerState& v) {
   return true;
 }
 
-// Progress in per cent of the range, rounded half away from zero.
+// Progress in per cent of the range, rounded half away from zero (in
+// whole numbers, so the viewer needs no floating-point library).
 int Percent(const ViewerState& v, int line) {
-  const double done = static_cast<double>(line - v.searchFirst) /
-                      static_cast<double>(v.searchLast - v.searchFirst + 1);
-  return static_cast<int>(std::lround(done * 100.0));
+  const long long done = line - v.searchFirst;
+  const long long range = v.searchLast - v.searchFirst + 1;
+  const long long rounded = (200 * (done < 0 ? -done : done) + range) / (2 * range);
+  return static_cast<int>(done < 0 ? -rounded : rounded);
 }
 
 // The progress step: true when a plain Esc stops the scan.

@@ -4,16 +4,9 @@
 
 #include "screen/popups.h"
 #include "screen/primitives.h"
-#include "viewer/main_loop.h"
 #include "viewer/prompts.h"
 
 namespace tome {
-
-namespace {
-
-constexpr uint8_t kEnter = 13, kEsc = 27;
-
-}  // namespace
 
 uint8_t AskChoice(ViewerState& v, std::string_view question, uint8_t offered,
                   std::string_view letters, const std::function<void()>& under) {
@@ -28,13 +21,7 @@ uint8_t AskChoice(ViewerState& v, std::string_view question, uint8_t offered,
     CursorOn(s);
   };
   ask();
-  for (;;) {
-    const uint8_t key = UpperKey(ReadPromptKey(v, ask));
-    if (s.extendedKey) continue;
-    if (key == kEnter || key == kEsc ||
-        letters.find(static_cast<char>(key)) != std::string_view::npos)
-      return key;
-  }
+  return ReadAnswer(v, "\r\x1B" + std::string(letters), ask);
 }
 
 }  // namespace tome

@@ -1,4 +1,5 @@
 #include "output/export.h"
+#include "output/output_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -300,6 +301,7 @@ TEST_F(ExportTest, TOnlyWhereTheBookAllowsExport) {
     StartWith(b);
     platform.PushChar('t');
     platform.PushChar('Q');
+    BindOutputCommands(*v);
     MainLoop(*v);
     EXPECT_EQ(platform.KeysLeft(), 0u) << int(rights);
   }
@@ -310,6 +312,7 @@ TEST_F(ExportTest, TOnlyWhereTheBookAllowsExport) {
   StartWith(b);
   v->exportName = Path("block.txt");
   platform.PushText("BT\r");  // the block is line 23
+  BindOutputCommands(*v);
   EXPECT_THROW(MainLoop(*v), NoMoreKeys);
   EXPECT_EQ(Read(Path("block.txt")), "\r\n\r\nLine 23\r\n");
 }

@@ -1,4 +1,5 @@
 #include "output/search.h"
+#include "output/output_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ class SearchTest : public ViewerFixture {
   }
   void Run() {
     platform.PushChar('Q');
+    BindOutputCommands(*v);
     MainLoop(*v);
     EXPECT_EQ(platform.KeysLeft(), 0u);
   }

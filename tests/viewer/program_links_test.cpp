@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "screen/keyboard.h"
 #include "screen/primitives.h"
 #include "tests/support/program_files.h"
@@ -164,6 +166,31 @@ TEST_F(ProgramLinksTest, TheBarGoesRoundTheLinkLines) {
   EXPECT_EQ(AttrAt(1, 4), v->textAttr);
 }
 
+// After a resize the prompt stands on the new bottom row and the bar where
+// it was; when the window no longer shows that line, on the first link line.
+TEST_F(ProgramLinksTest, TheBarComesBackAfterAResize) {
+  StartWith({{3, "[X:record A]a"}, {6, "[X:record B]b"}, {23, "[X:record C]c"}});
+  const std::string prompt =
+      " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ";
+  const uint8_t bar = MakeAttr(0, 3);
+  platform.PushScan(scan::kDown);
+  platform.PushResize(30);
+  EXPECT_THROW(SelectLink(*v), NoMoreKeys);
+  EXPECT_EQ(Row(30), prompt);
+  EXPECT_EQ(Row(29), Padded("Line 28"));
+  EXPECT_EQ(AttrAt(1, 7), bar);  // line 6
+  EXPECT_EQ(AttrAt(1, 4), v->textAttr);
+
+  platform.PushScan(scan::kDown);
+  platform.PushScan(scan::kDown);  // line 23, on row 24
+  platform.PushResize(24);         // the window now ends at line 22
+  platform.PushChar(13);
+  platform.PushChar(' ');
+  SelectLink(*v);
+  EXPECT_EQ(Ran(), "A\n");
+  EXPECT_EQ(platform.KeysLeft(), 0u);
+}
+
 TEST_F(ProgramLinksTest, FailedStartsAreReportedInTheMiddle) {
   struct Case {
     std::string link, message;
@@ -207,6 +234,37 @@ TEST_F(ProgramLinksMonoTest, PromptAndBarOnAMonochromeScreen) {
   EXPECT_EQ(promptAttr, MakeAttr(0, 7));
   EXPECT_EQ(barAttr, MakeAttr(0, 7));
   EXPECT_TRUE(platform.terminalEvents.empty());
+}
+
+TEST_F(ProgramLinksTest, AFailedStartIsPaintedAgainAfterAResize) {
+  StartWith({{2, "[X:nosuch]x"}});
+  // What screen memory holds below row 25 must not show on the larger screen.
+  for (int row = 26; row <= 30; ++row)
+    for (int column = 1; column <= 80; ++column) platform.Screen().Char(column, row) = 'Z';
+  platform.PushResize(30);
+  EXPECT_THROW(SelectLink(*v), NoMoreKeys);
+  EXPECT_EQ(Row(10).find("NOSUCH not found.  Press any key."), 23u);
+  for (int row = 11; row <= 30; ++row) EXPECT_EQ(Row(row), Padded("")) << row;
+}
+
+// A book read in place, as a book program reads its own: the swap file
+// holds the descriptor, the one part held in memory of its own (the rest
+// is constant data), and the run comes back without a fault.
+TEST_F(ProgramLinksTest, ABookReadInPlaceSwapsOnlyWhatItHolds) {
+  files.Script("size", "stat -c %s \"$TMPDIR\"/* > " + files.root + "/ran");
+  BookBuilder b = NumberedBook(10);
+  b.lines[1] = "[X:size]swap size";
+  const BookImage built = b.Build();
+  const std::vector<uint8_t> linked(built.bytes.begin(), built.bytes.end());
+  image = std::make_unique<BookImage>(BookImage::InPlace(linked.data()));
+  InitScreenLayer(screen);
+  v = std::make_unique<ViewerState>(screen, *image);
+  StartUp(*v, {});
+  platform.PushChar(' ');
+  SelectLink(*v);
+  EXPECT_EQ(v->launch.launchResult, 0);
+  EXPECT_EQ(Ran(), std::to_string(kDescriptorSize) + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
 }
 
 class ProgramLinks50Test : public ProgramLinksTest {

@@ -38,20 +38,48 @@ std::string Join(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The entry of `directory` ("" is the current directory) that names a
-// regular file `name` without regard to case; the first in byte order when
-// several do, so the answer never depends on the order of the directory.
-std::string FindIgnoringCase(const std::string& directory, const std::string& name) {
+// regular file `name` (or what `wanted` asks for) without regard to case;
+// the first in byte order when several do, so the answer never depends on
+// the order of the directory.
+std::string FindIgnoringCase(const std::string& directory, const std::string& name,
+                             bool (*wanted)(const std::string&) = IsRegularFile) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return "";
   std::string best;
   while (const dirent* entry = readdir(dir)) {
     if (!SameNameIgnoringCase(entry->d_name, name)) continue;
     if (!best.empty() && best < entry->d_name) continue;
-    if (IsRegularFile(Join(directory, entry->d_name))) best = entry->d_name;
+    if (wanted(Join(directory, entry->d_name))) best = entry->d_name;
   }
   closedir(dir);
   return best.empty() ? "" : Join(directory, best);
+}
+
+// A directory path with each of its parts matched as a file name is: the
+// exact name first, else without regard to case. Empty when a part is not
+// there.
+std::string FindDirectory(const std::string& path) {
+  std::string found = path.starts_with('/') ? "/" : "";
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    const std::string exact = Join(found, part);
+    found = part == "." || part == ".." || IsDirectory(exact)
+                ? exact
+                : FindIgnoringCase(found, part, IsDirectory);
+    if (found.empty()) return "";
+  }
+  return found.empty() || found.ends_with('/') ? found : found + "/";
 }
 
 // The directories that exist, each once (by device and inode), in order.
@@ -113,9 +141,13 @@ bool FileInDirectories(const std::vector<std::string>& directories, const std::s
 }
 
 std::string SearchFileOnList(const std::string& directoryList, const std::string& fileName) {
+  // A name with a directory in it is looked up there alone; the directory's
+  // parts are matched as the name is.
   size_t slash = fileName.rfind('/');
   if (slash != std::string::npos) {
-    return SearchFileInDirectories({fileName.substr(0, slash + 1)}, fileName.substr(slash + 1));
+    std::string directory = FindDirectory(fileName.substr(0, slash + 1));
+    if (directory.empty()) return "";
+    return SearchFileInDirectories({directory}, fileName.substr(slash + 1));
   }
   return SearchFileInDirectories(SplitDirectoryList(directoryList), fileName);
 }

@@ -151,14 +151,16 @@ void TerminalPlatform::PrintKeptLines() {
 void TerminalPlatform::ReleaseTerminal() {
   if (!active_) return;
   GiveBackTerminal();
-  // The normal screen, cleared, shows screen memory, and the program starts
-  // writing where its cursor stands, in the terminal's own attributes.
+  // The normal screen, cleared, shows screen memory (unless the terminal is
+  // too small for it), and the program starts writing where its cursor
+  // stands, in the terminal's own attributes.
   TerminalState fresh;
-  std::string out;
-  flush_.Repaint(screen_, fresh, out);
+  std::string out = caps_.clearScreen;
+  if (!tooSmall_) flush_.Repaint(screen_, fresh, out);
   out += caps_.exitAttributeMode;
   Send(out);
   shown_ = screen_;
+  lentScreen_ = screen_;
   lent_ = true;
 }
 
@@ -178,6 +180,19 @@ void TerminalPlatform::ReclaimTerminal() {
 void TerminalPlatform::ShowOwnScreen() {
   if (!lent_ || !active_) return;
   lent_ = false;
+  // What was drawn over the program's screen (the return prompt) is erased
+  // from its first row on, so that the normal screen keeps only the
+  // program's output and the shell's next line starts there.
+  int rows = std::min(shown_.rows, lentScreen_.rows);
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* now = shown_.bytes.data() + row * kRowBytes;
+    if (std::memcmp(now, lentScreen_.bytes.data() + row * kRowBytes, kRowBytes) != 0) {
+      std::string out = caps_.exitAttributeMode;
+      caps_.cursorAddress.Append(out, row, 0);
+      Send(out + caps_.clearToEndOfScreen);
+      break;
+    }
+  }
   Send(caps_.enterCaMode);
   state_ = TerminalState{};
   repaint_ = true;

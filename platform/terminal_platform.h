@@ -91,6 +91,7 @@ class TerminalPlatform : public Platform {
   bool noticeShown_ = false;      // ... and the notice about it is on it
   bool resizeToReport_ = false;   // ReadKey owes a kResizeScan report
   bool lent_ = false;             // another program has (or last had) the terminal
+  ScreenMemory lentScreen_;       // screen memory when the terminal was lent
   bool normalModeKnown_ = false;  // normalMode_ holds the modes found at start
   int terminalRows_ = 25, terminalColumns_ = 80;
   int64_t lastTickMs_ = 0;              // when the decoder last heard of bytes or time

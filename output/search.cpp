@@ -32,6 +32,7 @@ constexpr int kProgressColumn = 13;
 constexpr int kHitRow = 12;         // where a hit after line 10 is shown
 constexpr int kLinesAboveHit = 10;  // lines of the window above it
 constexpr int kFailurePauseMs = 1500;
+constexpr uint8_t kMoreRight = 0xAF;  // "»": the line goes on past column 80
 
 // Asks for the text and the scope. Returns false when the reader pressed
 // Esc at the text prompt; an Esc at the scope question leaves promptResult
@@ -97,9 +98,10 @@ int HiddenPrefix(std::string_view text) {
 // drawn from column 1; a text line after the margin, without its hidden
 // prefix and without hidden characters, which take no column. The sideways
 // shift moves everything left.
-int ShownColumn(const ViewerState& v, std::string_view text, int prefix, int position) {
+int ShownColumn(const ViewerState& v, std::string_view text, bool picture, int prefix,
+                int position) {
   int column = position;
-  if (!v.reader.isPicture) {
+  if (!picture) {
     if (position <= prefix) return 0;
     const uint8_t hidden = v.book.HiddenChar();
     if (static_cast<uint8_t>(text[position - 1]) == hidden) return 0;
@@ -109,6 +111,15 @@ int ShownColumn(const ViewerState& v, std::string_view text, int prefix, int pos
   }
   column -= v.hShift;
   return column >= 1 && column <= kScreenColumns ? column : 0;
+}
+
+// The window marks a shifted row with a sign in column 1 and a text row that
+// goes on past the edge with one in column 80; those cells show no character
+// of the line.
+bool ShiftSignAt(ViewerState& v, int column, int row, uint8_t shown) {
+  if (column == 1) return v.hShift > 0;
+  return column == kScreenColumns && shown != kMoreRight &&
+         CharAt(v.screen, column, row) == kMoreRight;
 }
 
 // Brings the hit line onto the screen and paints the matched characters.
@@ -128,11 +139,11 @@ void ShowHit(ViewerState& v, uint16_t line, int position) {
   UpdateMark(v);
   DrawTextWindow(v);
 
-  v.reader.isPicture = picture;  // drawing read other lines
   const int length = static_cast<int>(std::min(v.searchText.size(), text.size() + 1 - position));
-  for (int i = 0; i < length; ++i) {
-    const int column = ShownColumn(v, text, prefix, position + i);
-    if (column != 0) SetAttrRun(v.screen, column, row, v.hitAttr, 1);
+  for (int i = position; i < position + length; ++i) {
+    const int column = ShownColumn(v, text, picture, prefix, i);
+    if (column != 0 && !ShiftSignAt(v, column, row, static_cast<uint8_t>(text[i - 1])))
+      SetAttrRun(v.screen, column, row, v.hitAttr, 1);
   }
 }
 

@@ -14,7 +14,6 @@
 #include "screen/primitives.h"
 #include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
-#include "viewer/number_text.h"
 #include "viewer/output_range.h"
 #include "viewer/prompts.h"
 #include "viewer/status_bars.h"
@@ -49,11 +48,12 @@ bool AskRangeAndPageLength(ViewerState& v) {
   for (;;) {
     ChooseOutputRange(v);
     if (v.promptResult == kEsc) return false;
-    std::string answer = AskText(v, "Printing page length: ", NumberText(v.pageLength, 1));
+    // The offer keeps the sign of a refused negative answer.
+    std::string answer = AskText(v, "Printing page length: ", std::to_string(v.pageLength));
     if (v.promptResult == kEsc) return false;
     const std::optional<int16_t> length =
         PageLengthAnswer(std::string_view(answer).substr(0, kAnswerMax));
-    v.pageLength = length ? static_cast<uint16_t>(*length) : kDefaultPageLength;
+    v.pageLength = length ? *length : kDefaultPageLength;
     if (length && *length >= kMinPageLength && *length <= kMaxPageLength) return true;
   }
 }

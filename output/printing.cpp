@@ -5,6 +5,7 @@
 
 #include "book/line_reader.h"
 #include "output/check_io.h"
+#include "output/output_line.h"
 #include "output/printing_codes.h"
 #include "output/printing_stream.h"
 #include "platform/printer.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr uint8_t kEsc = 27;
 constexpr size_t kAnswerMax = 8;
-constexpr size_t kLineMax = 255;
 constexpr int kMinPageLength = 13, kMaxPageLength = 199;
 constexpr int kPageMargin = 12;  // lines of a page that hold no text
 
@@ -35,7 +35,6 @@ bool AskPrinterFamily(ViewerState& v) {
   const uint8_t key =
       AskChoice(v, " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? ", 'E',
                 "EH");
-  CursorOff(v.screen);
   DrawStatusBars(v);
   if (key == kEsc) return false;
   v.printerIsHP = key == 'H' ? 1 : 0;
@@ -67,10 +66,7 @@ bool PrintLines(ViewerState& v) {
     if (v.linesOnPage == v.pageLength - kPageMargin && PageBreak(v)) return false;
 
     const uint16_t l = static_cast<uint16_t>(line);
-    ExtractLine(v.reader, l, true, text);
-    if (!v.reader.isPicture && text.starts_with("-C-")) continue;  // screen-only line
-    text.insert(0, v.marginString);
-    if (text.size() > kLineMax) text.resize(kLineMax);
+    if (!OutputLineText(v, l, text)) continue;  // a screen-only line
 
     for (const char c : text) {
       if (PrintChar(v, static_cast<uint8_t>(c), l) || v.printer->Abandoned()) return false;

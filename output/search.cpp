@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "book/line_reader.h"
+#include "output/output_line.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/popups.h"
@@ -25,7 +26,7 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr uint8_t kEsc = 27;
 constexpr size_t kSearchTextMax = 80;
 constexpr int kProgressEvery = 80;
 constexpr int kProgressColumn = 13;
@@ -38,7 +39,6 @@ constexpr uint8_t kMoreRight = 0xAF;  // "»": the line goes on past column 80
 // Esc at the text prompt; an Esc at the scope question leaves promptResult
 // at 27 with the text and the range already replaced.
 bool AskSearch(ViewerState& v) {
-  ScreenLayer& s = v.screen;
   v.promptResult = 0;
   std::string text = AskText(v, "Text to find: ", v.searchText);
   if (v.promptResult == kEsc) return false;  // AskText has redrawn the bars
@@ -51,7 +51,6 @@ bool AskSearch(ViewerState& v) {
   if (key == kEsc) v.promptResult = kEsc;
   if (key == 'G') v.searchGlobal = 1;
   if (key == 'L') v.searchGlobal = 0;
-  CursorOff(s);
   UseTextAttr(v);
   DrawStatusBars(v);
 
@@ -65,23 +64,18 @@ bool AskSearch(ViewerState& v) {
   return true;
 }
 
-// Progress in per cent of the range, rounded half away from zero (in
-// whole numbers, so the viewer needs no floating-point library).
+// Progress in per cent of the range, rounded half up, in whole numbers. The
+// scan never starts before searchFirst, so the share is never negative.
 int Percent(const ViewerState& v, int line) {
   const long long done = line - v.searchFirst;
   const long long range = v.searchLast - v.searchFirst + 1;
-  const long long rounded = (200 * (done < 0 ? -done : done) + range) / (2 * range);
-  return static_cast<int>(done < 0 ? -rounded : rounded);
+  return static_cast<int>((200 * done + range) / (2 * range));
 }
 
 // The progress step: true when a plain Esc stops the scan.
 bool ProgressStep(ViewerState& v, int line) {
-  ScreenLayer& s = v.screen;
-  if (ConsoleKeyPressed(s)) {
-    const uint8_t key = ReadKeyCode(s);
-    if (!s.extendedKey && key == kEsc) return true;
-  }
-  WriteAt(s, kProgressColumn, v.screenRows, v.promptAttr,
+  if (EscPressed(v)) return true;
+  WriteAt(v.screen, kProgressColumn, v.screenRows, v.promptAttr,
           NumberText(static_cast<uint16_t>(Percent(v, line)), 3) + "%");
   return false;
 }
@@ -161,7 +155,8 @@ void FindText(ViewerState& v) {
 
   UpdateMark(v);
   WriteAt(v.screen, 1, v.screenRows, v.promptAttr, " Searching (    ) ");
-  // A repeat goes on after the last hit, but never before the range.
+  // A repeat goes on after the last hit, but never before the range: after
+  // a hit elsewhere, a local repeat must not find lines outside its section.
   int first = v.searchFirst;
   if (v.repeatSearch) first = std::max<int>(std::max<int>(v.lastHitLine, 1), v.searchFirst);
 

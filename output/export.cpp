@@ -4,8 +4,8 @@
 
 #include "book/line_reader.h"
 #include "output/check_io.h"
+#include "output/output_line.h"
 #include "platform/output_file.h"
-#include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr size_t kNameMax = 80;
-constexpr size_t kLineMax = 255;
 constexpr char kWriteError[] = "File write error";
 
 // The byte written for a byte of the line: emphasis on as "<", off as ">",
@@ -49,7 +48,6 @@ uint8_t ExportedByte(uint8_t c) {
 uint8_t AskAppendOrOverwrite(ViewerState& v) {
   const uint8_t key = AskChoice(v, " File already exists, <A>ppend or <O>verwrite ? (or Esc) ",
                                 v.appendDefault, "AO", [&] { DrawStatusBars(v); });
-  CursorOff(v.screen);
   UseTextAttr(v);
   DrawStatusBars(v);
   if (key == kEnter) return v.appendDefault;
@@ -60,10 +58,7 @@ uint8_t AskAppendOrOverwrite(ViewerState& v) {
 // Writes one book line; false when a write failed.
 bool ExportLine(ViewerState& v, OutputTextFile& file, uint16_t line) {
   std::string& text = v.lineText;
-  ExtractLine(v.reader, line, true, text);
-  if (!v.reader.isPicture && text.compare(0, 3, "-C-") == 0) return true;
-  text.insert(0, v.marginString);
-  if (text.size() > kLineMax) text.resize(kLineMax);
+  if (!OutputLineText(v, line, text)) return true;
 
   const uint8_t hidden = v.book.HiddenChar();
   v.ioError = 0;
@@ -77,14 +72,6 @@ bool ExportLine(ViewerState& v, OutputTextFile& file, uint16_t line) {
   file.WriteLineEnd();
   CheckIo(v);
   return !failed && !v.ioError;
-}
-
-// A plain Esc waiting between lines stops the export.
-bool EscPressed(ViewerState& v) {
-  ScreenLayer& s = v.screen;
-  if (!ConsoleKeyPressed(s)) return false;
-  const uint8_t key = ReadKeyCode(s);
-  return !s.extendedKey && key == kEsc;
 }
 
 void WriteFailed(ViewerState& v, OutputTextFile& file) {

@@ -21,7 +21,9 @@ uint8_t AskChoice(ViewerState& v, std::string_view question, uint8_t offered,
     CursorOn(s);
   };
   ask();
-  return ReadAnswer(v, "\r\x1B" + std::string(letters), ask);
+  const uint8_t key = ReadAnswer(v, "\r\x1B" + std::string(letters), ask);
+  CursorOff(s);
+  return key;
 }
 
 }  // namespace tome

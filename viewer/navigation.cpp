@@ -52,8 +52,13 @@ void LineUp(ViewerState& v) {
   }
 }
 
+// While a following block's end lies above its anchor, the step takes the
+// block's first line out of it; that line is still on screen, so the window
+// is drawn again (as Line up does) instead of keeping its scrolled colours.
 void LineDown(ViewerState& v) {
+  const uint16_t top = v.topLine;
   ScrollDownOneLine(v);
+  if (v.topLine != top && v.marking && v.markFollows) DrawTextWindow(v);
 }
 
 void PageDown(ViewerState& v) {

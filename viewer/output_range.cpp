@@ -1,12 +1,12 @@
 #include "viewer/output_range.h"
 
-#include <algorithm>
 #include <string>
 
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
+#include "viewer/marking.h"
 #include "viewer/prompts.h"
 #include "viewer/startup.h"
 #include "viewer/status_bars.h"
@@ -37,7 +37,6 @@ void ChooseOutputRange(ViewerState& v) {
                        offered, "CMSW", blankRow);
     if (choice == kEnter) choice = offered;
     v.promptResult = choice == kEsc ? 27 : 0;
-    CursorOff(s);
   }
   v.answerKey = choice;
   if (choice == 'S' && v.book.SectionCount() == 0) choice = 'W';
@@ -53,7 +52,7 @@ void ChooseOutputRange(ViewerState& v) {
       break;
     case 'C':
       v.rangeFirst = v.topLine;
-      v.rangeLast = static_cast<uint16_t>(std::min<int>(v.topLine + v.screenRows - 3, v.lineCount));
+      v.rangeLast = LastVisibleLine(v);
       break;
     case 'M':
       if (v.marking) {

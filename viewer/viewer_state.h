@@ -104,7 +104,8 @@ struct ViewerState {
 
   // Output.
   std::string exportName;  // file name last used for export
-  uint16_t pageNumber = 0, pageLength = 0;
+  uint16_t pageNumber = 0;
+  int16_t pageLength = 0;  // lines per page, signed as the reader may type it
   uint8_t printerIsHP = 0;
   std::string printerCodes[7];
   uint8_t ioError = 0;          // the operation CheckIo last looked at failed

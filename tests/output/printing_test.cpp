@@ -226,6 +226,9 @@ TEST_F(PrintingTest, TheRefusedPageLengthIsOfferedWithTheRangeAskedAgain) {
   platform.PushText("EW200\rW");
   EXPECT_THROW(PrintRange(*v), NoMoreKeys);
   EXPECT_EQ(Row(25).substr(0, 26), " Printing page length: 200");
+  platform.PushText("EW-5\rW");  // a refused negative length is offered as typed
+  EXPECT_THROW(PrintRange(*v), NoMoreKeys);
+  EXPECT_EQ(Row(25).substr(0, 26), " Printing page length: -5 ");
   EXPECT_EQ(TakeJob(), "");
 }
 

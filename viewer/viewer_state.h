@@ -17,8 +17,7 @@ class Printer;
 
 struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
-    reader.book = &book;
-    reader.lineBlock = book.blockA();
+    SetBook(reader, book);
     launch.swapArea = std::span<const uint8_t>(book.descriptor(), kImageSize);
   }
 

@@ -168,7 +168,13 @@ std::optional<PtyProgram> Spawn(const std::vector<std::string>& argv, int rows,
     execv(args[0], args.data());
     _exit(127);
   }
-  if (!typeAhead.empty() && write(p.master, typeAhead.data(), typeAhead.size()) < 0) return p;
+  const ssize_t typed = write(p.master, typeAhead.data(), typeAhead.size());
+  if (typed != static_cast<ssize_t>(typeAhead.size())) {
+    kill(p.pid, SIGKILL);
+    waitpid(p.pid, nullptr, 0);
+    close(p.master);
+    return std::nullopt;
+  }
   return p;
 }
 

@@ -88,9 +88,15 @@ class BookImage {
 
   // All the bytes, writable; empty for an image read in place.
   std::span<uint8_t> bytes;
+  // The bytes this image holds itself: all of them, or the descriptor alone
+  // for an image read in place.
+  std::span<const uint8_t> HeldBytes() const { return own_; }
 
   uint8_t* descriptor() { return own_.data(); }
   const uint8_t* descriptor() const { return own_.data(); }
+  // The bytes this object holds itself: the whole image, or the descriptor
+  // of an image read in place (the rest is constant data, held elsewhere).
+  std::span<const uint8_t> held() const { return own_; }
   const uint8_t* blockA() const { return Body(); }
   const uint8_t* blockB() const { return Body() + kBlockSize; }
   const uint8_t* phrases() const { return Body() + 2 * kBlockSize; }

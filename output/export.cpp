@@ -9,6 +9,7 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
 #include "viewer/output_range.h"
 #include "viewer/prompts.h"
@@ -46,21 +47,9 @@ uint8_t ExportedByte(uint8_t c) {
 
 // The question for a file that exists. Returns 'A', 'O', or Esc.
 uint8_t AskAppendOrOverwrite(ViewerState& v) {
-  ScreenLayer& s = v.screen;
-  CursorOn(s);
-  MoveCursor(s, 1, v.screenRows);
-  DrawStatusBars(v);
-  s.textAttr = v.promptAttr;
-  WriteHere(s, " File already exists, <A>ppend or <O>verwrite ? (or Esc) ");
-  WriteHere(s, std::string(1, static_cast<char>(v.appendDefault)) + " ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-  uint8_t key;
-  for (;;) {
-    key = UpperKey(ReadKeyCode(s));
-    if (s.extendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'A' || key == 'O') break;
-  }
-  CursorOff(s);
+  const uint8_t key = AskChoice(v, " File already exists, <A>ppend or <O>verwrite ? (or Esc) ",
+                                v.appendDefault, "AO", [&] { DrawStatusBars(v); });
+  CursorOff(v.screen);
   UseTextAttr(v);
   DrawStatusBars(v);
   if (key == kEnter) return v.appendDefault;
@@ -120,7 +109,7 @@ void ExportRange(ViewerState& v) {
   }
 
   uint8_t mode = 'O';
-  if (FileCanBeRead(v.exportName)) {
+  if (RegularFileExists(v.exportName)) {
     mode = AskAppendOrOverwrite(v);
     if (mode == kEsc) return;
   }

@@ -12,6 +12,7 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
 #include "viewer/number_text.h"
 #include "viewer/output_range.h"
@@ -22,7 +23,7 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr uint8_t kEsc = 27;
 constexpr size_t kAnswerMax = 8;
 constexpr size_t kLineMax = 255;
 constexpr int kMinPageLength = 13, kMaxPageLength = 199;
@@ -31,20 +32,11 @@ constexpr int kPageMargin = 12;  // lines of a page that hold no text
 // " <H>ewlett Packard ... ? E ": true with printerIsHP set for H, false
 // for Esc. Enter chooses Epson whatever the last job used.
 bool AskPrinterFamily(ViewerState& v) {
-  ScreenLayer& s = v.screen;
   v.drawAttr = v.promptAttr;
-  s.textAttr = v.drawAttr;
-  MoveCursor(s, 1, v.screenRows);
-  WriteHere(s, " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-  CursorOn(s);
-  uint8_t key;
-  for (;;) {
-    key = UpperKey(ReadKeyCode(s));
-    if (s.extendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'E' || key == 'H') break;
-  }
-  CursorOff(s);
+  const uint8_t key =
+      AskChoice(v, " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? ", 'E',
+                "EH");
+  CursorOff(v.screen);
   DrawStatusBars(v);
   if (key == kEsc) return false;
   v.printerIsHP = key == 'H' ? 1 : 0;

@@ -4,7 +4,6 @@
 #include "output/search.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -13,6 +12,7 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
 #include "viewer/marking.h"
 #include "viewer/number_text.h"
@@ -45,26 +45,11 @@ bool AskSearch(ViewerState& v) {
   v.searchText = text;
   v.searchKey = UpperCase(v.searchText);
 
-  s.textAttr = v.promptAttr;
-  MoveCursor(s, 1, v.screenRows);
-  WriteHere(s, " <G>lobal or <L>ocal search? ");
-  WriteHere(s, v.searchGlobal ? "G " : "L ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-  CursorOn(s);
-  for (;;) {
-    const uint8_t key = UpperKey(ReadKeyCode(s));
-    if (s.extendedKey) continue;
-    if (key == kEsc) {
-      v.promptResult = kEsc;
-    } else if (key == 'G') {
-      v.searchGlobal = 1;
-    } else if (key == 'L') {
-      v.searchGlobal = 0;
-    } else if (key != kEnter) {
-      continue;
-    }
-    break;
-  }
+  const uint8_t key =
+      AskChoice(v, " <G>lobal or <L>ocal search? ", v.searchGlobal ? 'G' : 'L', "GL");
+  if (key == kEsc) v.promptResult = kEsc;
+  if (key == 'G') v.searchGlobal = 1;
+  if (key == 'L') v.searchGlobal = 0;
   CursorOff(s);
   UseTextAttr(v);
   DrawStatusBars(v);
@@ -79,11 +64,13 @@ bool AskSearch(ViewerState& v) {
   return true;
 }
 
-// Progress in per cent of the range, rounded half away from zero.
+// Progress in per cent of the range, rounded half away from zero (in
+// whole numbers, so the viewer needs no floating-point library).
 int Percent(const ViewerState& v, int line) {
-  const double done = static_cast<double>(line - v.searchFirst) /
-                      static_cast<double>(v.searchLast - v.searchFirst + 1);
-  return static_cast<int>(std::lround(done * 100.0));
+  const long long done = line - v.searchFirst;
+  const long long range = v.searchLast - v.searchFirst + 1;
+  const long long rounded = (200 * (done < 0 ? -done : done) + range) / (2 * range);
+  return static_cast<int>(done < 0 ? -rounded : rounded);
 }
 
 // The progress step: true when a plain Esc stops the scan.
@@ -93,9 +80,8 @@ bool ProgressStep(ViewerState& v, int line) {
     const uint8_t key = ReadKeyCode(s);
     if (!s.extendedKey && key == kEsc) return true;
   }
-  const int percent = std::max(Percent(v, line), 0);
   WriteAt(s, kProgressColumn, v.screenRows, v.promptAttr,
-          NumberText(static_cast<uint16_t>(percent), 3) + "%");
+          NumberText(static_cast<uint16_t>(Percent(v, line)), 3) + "%");
   return false;
 }
 
@@ -171,6 +157,7 @@ void FindText(ViewerState& v) {
   const std::string_view key = v.searchKey;
   bool found = false;
   int position = 0;
+  std::string upper;
   int line = first;
   for (; line <= v.searchLast; ++line) {
     v.searchLine = static_cast<uint16_t>(line);
@@ -183,7 +170,8 @@ void FindText(ViewerState& v) {
     }
     ExtractLine(v.reader, static_cast<uint16_t>(line), false, v.lineText);
     if (key.empty()) continue;
-    std::string upper = UpperCase(v.lineText);
+    upper = v.lineText;  // keeps its capacity from line to line
+    UpperCaseInPlace(upper);
     const size_t at = std::string_view(upper).find(key);
     if (at != std::string_view::npos) {
       found = true;

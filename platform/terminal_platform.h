@@ -76,26 +76,25 @@ class TerminalPlatform : public Platform {
   void WaitForInput(int timeoutMs);
   [[noreturn]] void TerminalGone();
 
-  TerminalCaps caps_;            // what the terminal can do
-  ScreenMemory screen_;          // what the program draws
-  VideoBios bios_;               // the adapter the program sees
-  ScreenFlush flush_;            // screen memory to terminal bytes
-  ScreenMemory shown_;           // what the terminal shows
-  TerminalState state_;          // the terminal's cursor and attributes
-  KeyDecoder decoder_;           // terminal bytes to keys
-  bool active_ = false;          // the terminal is ours (raw, alternate screen)
-  bool repaint_ = true;          // the next Present draws everything
-  bool tooSmall_ = false;        // the terminal is under 80 x 24
-  bool noticeShown_ = false;     // ... and the notice about it is on it
-  bool resizeToReport_ = false;  // ReadKey owes a kResizeScan report
-  bool lent_ = false;            // another program has (or last had) the terminal
+  TerminalCaps caps_;             // what the terminal can do
+  ScreenMemory screen_;           // what the program draws
+  VideoBios bios_;                // the adapter the program sees
+  ScreenFlush flush_;             // screen memory to terminal bytes
+  ScreenMemory shown_;            // what the terminal shows
+  TerminalState state_;           // the terminal's cursor and attributes
+  KeyDecoder decoder_;            // terminal bytes to keys
+  bool active_ = false;           // the terminal is ours (raw, alternate screen)
+  bool repaint_ = true;           // the next Present draws everything
+  bool tooSmall_ = false;         // the terminal is under 80 x 24
+  bool noticeShown_ = false;      // ... and the notice about it is on it
+  bool resizeToReport_ = false;   // ReadKey owes a kResizeScan report
+  bool lent_ = false;             // another program has (or last had) the terminal
+  ScreenMemory lentScreen_;       // screen memory when the terminal was lent
   bool normalModeKnown_ = false;  // normalMode_ holds the modes found at start
   int terminalRows_ = 25, terminalColumns_ = 80;
   int64_t lastTickMs_ = 0;              // when the decoder last heard of bytes or time
   termios normalMode_{};                // the terminal's modes found at start
   std::vector<std::string> keptLines_;  // for the normal screen at the end
-  std::string leaveBytes_;              // what gives the terminal back
-  std::string enterBytes_;              // what takes it
 };
 
 }  // namespace tome

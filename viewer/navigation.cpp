@@ -164,14 +164,10 @@ void QuitConfirmation(ViewerState& v) {
     CursorOn(s);
   };
   draw();
-  for (;;) {
-    const uint8_t k = UpperKey(ReadPromptKey(v, draw));
-    if (s.extendedKey) continue;
-    if (k == 13 || k == 'Y') {
-      ShutDown(v);
-      s.platform.EndProgram(0);
-    }
-    if (k == 27 || k == 'N') break;
+  const uint8_t k = ReadAnswer(v, "\rY\x1BN", draw);
+  if (k == '\r' || k == 'Y') {
+    ShutDown(v);
+    s.platform.EndProgram(0);
   }
   CursorOff(s);
   DrawStatusBars(v);

@@ -1,6 +1,7 @@
 // Print jobs on the test double, printed to a file destination and compared
 // byte for byte with the stream the printer must receive.
 #include "output/printing.h"
+#include "output/output_commands.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -323,6 +324,7 @@ TEST_F(PrintingTest, PIsAKeyWhereTheBookMayBePrinted) {
     const bool prints = rights >= 1 && rights <= 3;
     platform.PushText(prints ? "px" : "p");
     platform.PushChar('q');
+    BindOutputCommands(*v);
     MainLoop(*v);
     EXPECT_EQ(platform.bells, prints ? 1 : 0);
     EXPECT_EQ(platform.KeysLeft(), 0u);

@@ -1,4 +1,5 @@
 #include "output/search.h"
+#include "output/output_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ class SearchTest : public ViewerFixture {
   }
   void Run() {
     platform.PushChar('Q');
+    BindOutputCommands(*v);
     MainLoop(*v);
     EXPECT_EQ(platform.KeysLeft(), 0u);
   }
@@ -159,6 +161,14 @@ TEST_F(SearchTest, PromptsOfferTheLastTextAndScope) {
   EXPECT_EQ(Cells(1, 25, 31), " <G>lobal or <L>ocal search? L ");
   EXPECT_EQ(platform.Screen().cursorColumn, 30);
   EXPECT_FALSE(platform.Screen().cursorHidden);
+}
+
+TEST_F(SearchTest, ATextIsKeptToEightyCharacters) {
+  StartWith(20, {{7, std::string(80, 'a') + "b"}});
+  v->searchText = std::string(80, 'a') + "c";  // offered, and taken with Enter
+  Find("");
+  EXPECT_EQ(v->searchText, std::string(80, 'a'));
+  EXPECT_EQ(v->lastHitLine, 8);
 }
 
 TEST_F(SearchTest, EscAtThePromptsScansNothing) {

@@ -39,7 +39,7 @@ const std::vector<Refusal> kRefusals = {
     {"infos", Repeat("@info I\n", 11) + "x\n", ":11:1", "at most 10 information lines"},
     {"info", "@info " + std::string(59, 'i') + "\nx\n", ":1:65", "longer than 58"},
     {"long line", std::string(256, 'a') + "\n", ":1:256", "longer than 255 characters: it counts 256"},
-    {"tabs", std::string(32, '\t') + "a\n", ":1:32", "it counts 257 (each character counts 1 and a tab 8"},
+    {"tabs", std::string(32, '\t') + "a\n", ":1:32", "it counts 257 (each character counts 1, a tab 8"},
     {"emphasis counts", "*" + std::string(254, 'e') + "*\n", ":1:256", "each emphasis mark"},
     {"lines", Repeat("a\n", 16801), ":16801", "more than 16,800 lines"},
     {"blocks", "@phrases off\n" + Repeat(std::string(200, 'b') + "\n", 700), ":642", "too large"},

@@ -32,17 +32,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/prose_book.h"
 #include "book/book_loader.h"
 #include "book/line_reader.h"
 #include "platform/files.h"
-#include "tools/book_compiler.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr int kRuns = 7;       // runs of each program at each size
+constexpr int kRuns = 11;      // runs of each program at each size
 constexpr int kPageKeys = 60;  // PgDn keys a run; the book has more pages than that
 constexpr int kQuietMs = 4;    // output quiet this long, with the program asleep: answered
 constexpr int kTimeoutMs = 5000;
@@ -54,33 +54,6 @@ double Since(Clock::time_point start) {
 
 // ---- The book and the text ----
 
-// The prose lines, printable ASCII only.
-std::vector<std::string> ReadProse() {
-  std::ifstream in(std::string(TOME_BENCH_DATA_DIR) + "/prose.txt");
-  std::vector<std::string> prose;
-  for (std::string line; std::getline(in, line);) {
-    std::string plain;
-    for (char c : line)
-      if (c >= 32 && c < 127) plain.push_back(c);
-    prose.push_back(plain);
-  }
-  return prose;
-}
-
-// Writes a book source of the first `lines` lines of the prose repeated, with
-// the book compiler's markup characters escaped.
-void WriteSource(const fs::path& path, const std::vector<std::string>& prose, int lines) {
-  std::ofstream out(path);
-  out << "@title Prose\n";
-  for (int i = 0; i < lines; ++i) {
-    for (char c : prose[i % prose.size()]) {
-      if (c == '*' || c == '_' || c == '~' || c == '\\' || c == '@') out << '\\';
-      out << c;
-    }
-    out << '\n';
-  }
-}
-
 struct ProseBook {
   std::unique_ptr<tome::BookImage> image = std::make_unique<tome::BookImage>();
   int lines = 0;
@@ -89,32 +62,13 @@ struct ProseBook {
 
 // The largest book the prose makes: the most lines that still compile.
 std::optional<ProseBook> MakeProseBook(const fs::path& dir) {
-  const std::vector<std::string> prose = ReadProse();
-  if (prose.empty()) return std::nullopt;
-  const fs::path source = dir / "prose.tome";
-  auto compiles = [&](int lines, tome::BookImage& image) {
-    WriteSource(source, prose, lines);
-    tome::Diagnostics diag;
-    return tome::CompileBook(source.string(), image, diag);
-  };
+  const std::vector<std::string> prose = tome::bench::ProseLines();
   ProseBook book;
-  int low = 1, high = tome::kLinesMax;  // low compiles; find the largest that does
-  if (!compiles(low, *book.image)) return std::nullopt;
-  while (low < high) {
-    const int mid = (low + high + 1) / 2;
-    tome::BookImage trial;
-    if (compiles(mid, trial)) {
-      low = mid;
-    } else {
-      high = mid - 1;
-    }
-  }
-  if (!compiles(low, *book.image)) return std::nullopt;
-  book.lines = low;
+  book.lines = tome::bench::MaxProseBook(prose, "", *book.image);
 
   book.text = dir / "prose.txt";
   std::ofstream text(book.text);
-  for (int i = 0; i < low; ++i) text << prose[i % prose.size()] << '\n';
+  for (int i = 0; i < book.lines; ++i) text << tome::bench::ProseLine(prose, i) << '\n';
 
   // The viewer next to the benchmarks (build/tome) with the book appended.
   const fs::path tome = fs::path(tome::OwnExecutablePath()).parent_path().parent_path() / "tome";

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace tome {
@@ -155,10 +153,35 @@ std::string SearchFileOnList(const std::string& directoryList, const std::string
 }
 
 std::string FullPath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return path;
-  return absolute.lexically_normal().string();
+  if (path.empty()) return path;
+  std::string whole = path;
+  if (path[0] != '/') {
+    std::string here(256, '\0');
+    while (getcwd(here.data(), here.size()) == nullptr) {
+      if (errno != ERANGE) return path;
+      here.resize(here.size() * 2);
+    }
+    whole = here.c_str() + std::string("/") + path;
+  }
+  // Lexically tidy: no empty or "." parts, ".." takes the part before it
+  // (none above the root); a final slash stays.
+  std::vector<std::string> parts;
+  size_t start = 1;
+  while (start <= whole.size()) {
+    size_t end = whole.find('/', start);
+    if (end == std::string::npos) end = whole.size();
+    std::string part = whole.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    start = end + 1;
+  }
+  std::string tidy;
+  for (const std::string& part : parts) tidy += "/" + part;
+  if (tidy.empty() || (whole.back() == '/' && !parts.empty())) tidy += "/";
+  return tidy;
 }
 
 InputFile::~InputFile() {
@@ -237,9 +260,13 @@ std::optional<uint64_t> FileSize(const std::string& path) {
 }
 
 std::string OwnExecutablePath() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) return self.string();
+  std::string self(256, '\0');
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
+    if (n < 0) break;
+    if (static_cast<size_t>(n) < self.size()) return self.substr(0, static_cast<size_t>(n));
+    self.resize(self.size() * 2);
+  }
   // Without /proc: the name the program was started by, which the kernel
   // keeps; a relative one is taken from the directory it was started in.
   const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));

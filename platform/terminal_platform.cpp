@@ -296,7 +296,10 @@ void TerminalPlatform::Send(const std::string& bytes) {
 // signal, feeds what arrives to the key decoder and tells it the time that
 // passed. Keys typed while the size notice is shown are dropped.
 void TerminalPlatform::WaitForInput(int timeoutMs) {
+  // In the background (continued there after a stop) the terminal's input
+  // is the shell's: only a signal (the continue in the foreground) ends the wait.
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeUpDescriptor(), POLLIN, 0}};
+  if (!HoldsTerminal()) fds[0].fd = -1;
   int ready = poll(fds, 2, timeoutMs);
   if (ready > 0 && (fds[1].revents & POLLIN)) DrainWakeUp();
   bool gotBytes = false;

@@ -153,7 +153,9 @@ TEST_P(TerminalTypeTest, NoDelaysReadableBarsAndTheSameLayout) {
         letters += std::isalnum(u) ? c : '.';
       }
       for (size_t i = 0; i < letters.size() && i < a.size(); ++i) {
-        if (letters[i] != '.') EXPECT_EQ(a[i], letters[i]) << "row " << row << ": " << a;
+        if (letters[i] != '.') {
+          EXPECT_EQ(a[i], letters[i]) << "row " << row << ": " << a;
+        }
       }
     }
   }
@@ -167,6 +169,8 @@ std::vector<TerminalType> Types() {
     types.push_back({"xterm_256color", "xterm-256color", {}, rows, "0"});
     types.push_back({"xterm", "xterm", {}, rows, "0"});
     types.push_back({"linux", "linux", {}, rows, "0"});
+    types.push_back({"screen", "screen", {}, rows, "0"});
+    types.push_back({"vt100", "vt100", {}, rows, "0"});
     types.push_back({"no_color", "xterm-256color", kNoColour, rows, "0"});
     types.push_back({"lang_c", "xterm-256color", kLangC, rows, "0"});
   }

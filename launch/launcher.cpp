@@ -66,7 +66,13 @@ void LaunchProgram(LaunchState& l, Platform& platform, const std::string& name,
   const std::string swapPath = ChooseSwapPath(l, platform, SwapDirectory());
   if (!noSwap && l.swapPrepareHook(l.swap, l.swapArea, swapPath)) {
     platform.ReleaseTerminal();
-    l.launchResult = l.swapExecHook(l.swap, platform, path, parameters);
+    {
+      // From the save to the restore the swap file exists while the
+      // viewer's own signal handling is put aside: an ending signal must
+      // still delete it.
+      ProgramRunSignals running;
+      l.launchResult = l.swapExecHook(l.swap, platform, path, parameters);
+    }
     platform.ReclaimTerminal();
     l.swapReleaseHook(l.swap);
   } else {

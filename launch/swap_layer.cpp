@@ -35,7 +35,7 @@ bool SwapPrepare(SwapState& s, std::span<const uint8_t> area, const std::string&
   if (FreeBytesAt(DirectoryOf(path)) <= s.swapBytes) return false;
   s.swapHandle = CreateSwapFile(path);
   s.swapFileInUse = s.swapHandle >= 0;
-  if (s.swapFileInUse) RemoveAtEnd(path);
+  if (s.swapFileInUse) RemoveAtEnd(path, s.swapHandle);
   return s.swapFileInUse;
 }
 
@@ -60,7 +60,7 @@ void SwapRelease(SwapState& s) {
   if (s.emsInUse) {
     s.emsInUse = false;
   } else if (s.swapFileInUse) {
-    RemoveAtEnd("");
+    ForgetRemoveAtEnd();
     DiscardSwapFile(s.swapHandle, s.swapFilePath);
     s.swapHandle = -1;
     s.swapFileInUse = false;

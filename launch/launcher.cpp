@@ -49,6 +49,8 @@ std::string ChooseSwapPath(LaunchState& l, Platform& platform, const std::string
       deletedAt = digit;
       continue;
     }
+    // btswap9 is looked at too, so that a stale one of the user's own is
+    // deleted rather than left to make the swap file's creation fail.
     if (digit >= '9') return path;
     ++digit;
   }

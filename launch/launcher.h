@@ -48,8 +48,11 @@ std::string SwapDirectory();
 // Picks the swap file's name in `directory` (see IsStaleSwapFile), deleting
 // stale swap files of the user's own; gives the full path.
 std::string ChooseSwapPath(LaunchState& l, Platform& platform, const std::string& directory);
-// A swap file from before yesterday (of this month), or from a month before
-// last: left over from a run that was cut short.
+// Whether a swap file of this date is left over from a run that was cut
+// short: today's day of the month minus 1 is above the stamp's day, or
+// today's month minus 1 above the stamp's month. Days and months are
+// compared apart and the year not at all, so a file from late last month
+// counts as in use.
 bool IsStaleSwapFile(const Date& today, const Date& stamp);
 
 }  // namespace tome

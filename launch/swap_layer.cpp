@@ -44,6 +44,8 @@ uint16_t SwapExec(SwapState& s, Platform& platform, const std::string& path,
   const size_t bytes = static_cast<size_t>(s.swapBytes);
   if (!s.swapFileInUse || !WriteSwapFile(s.swapHandle, s.swapStart, bytes)) return 1;
 
+  // The parameters are cut as a command tail is; the path is not, since a
+  // cut path would name another file.
   uint16_t result = RunProgram(path, parameters.substr(0, kCommandTailMax));
 
   // Bring the image back and check it against what memory holds.

@@ -34,9 +34,9 @@ constexpr size_t kSwapDigit = 6;  // swapName[kSwapDigit]
 // Finds, runs and waits for a program; sets launchResult.
 void LaunchProgram(LaunchState& l, Platform& platform, const std::string& name,
                    const std::string& parameters, bool noSwap);
-// Runs the program with the viewer left as it is; launchResult the loader's code.
-void PlainExec(LaunchState& l, Platform& platform, const std::string& path,
-               const std::string& parameters);
+// Runs the program with the viewer left as it is, on the terminal that
+// LaunchProgram has lent it; launchResult the loader's code.
+void PlainExec(LaunchState& l, const std::string& path, const std::string& parameters);
 
 // The program search: `name` itself when a file or directory of that name
 // exists; else the current directory and PATH, then with ".com" and ".exe"

@@ -50,6 +50,19 @@ uint16_t TerminatedBeforeTheSave(SwapState& s, Platform& platform, const std::st
   return SwapExec(s, platform, path, parameters);
 }
 
+// A platform that meets SIGTERM while it lends the terminal or takes it
+// back, when its own signal handling is away.
+struct TerminatedOnTheWay : FakePlatform {
+  explicit TerminatedOnTheWay(bool onRelease) : onRelease(onRelease) {}
+  void ReleaseTerminal() override {
+    if (onRelease) raise(SIGTERM);
+  }
+  void ReclaimTerminal() override {
+    if (!onRelease) raise(SIGTERM);
+  }
+  bool onRelease;
+};
+
 class LaunchSignalsTest : public ::testing::Test {
  protected:
   void Launch(const std::string& script) {
@@ -82,6 +95,18 @@ TEST_F(LaunchSignalsTest, AnEndingSignalDuringARunTakesTheSwapFileAlong) {
   launch.swapExecHook = TerminatedBeforeTheSave;
   EXPECT_EXIT(Launch("exit 0"), ::testing::KilledBySignal(SIGTERM), "");
   EXPECT_TRUE(fs::is_empty(files.SwapDir()));
+}
+
+TEST_F(LaunchSignalsTest, NoSwapFileWhileTheTerminalIsLentOrTakenBack) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  files.Script("program", "exit 0");
+  launch.swapArea = image;
+  for (bool onRelease : {true, false}) {
+    TerminatedOnTheWay onTheWay(onRelease);
+    EXPECT_EXIT(LaunchProgram(launch, onTheWay, files.root + "/program", "", false),
+                ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(fs::is_empty(files.SwapDir())) << (onRelease ? "release" : "reclaim");
+  }
 }
 
 TEST_F(LaunchSignalsTest, ASwapFileReplacedUnderItsNameIsLeftAlone) {

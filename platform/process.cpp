@@ -46,6 +46,7 @@ dev_t gEndFileDevice = 0;
 ino_t gEndFileInode = 0;
 volatile sig_atomic_t gEndFileSet = 0;
 
+// The DOS result code for the errno of a program that could not be started.
 uint16_t DosCodeOf(int error) {
   switch (error) {
     case ENOENT:

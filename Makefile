@@ -47,7 +47,7 @@ fuzz: setup
 # guide into PREFIX/share/doc/tome. Every file installed is recorded, with
 # its DESTDIR, in BUILD/installed_files.txt; make uninstall removes exactly
 # those files.
-install: build
+install: viewer
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 	@awk -v destdir="$(DESTDIR)" 'NF { print destdir $$0 }' $(BUILD)/install_manifest.txt >>$(BUILD)/installed_files.txt
 

@@ -1,6 +1,12 @@
-// The book compiler's speed and packing: the built-in book (data/book.tome)
-// and a large book of prose (bench/data/prose.txt repeated to 3,000 lines),
-// each compiled from source to a finished image, best of five runs.
+// The book compiler's speed and packing.
+//
+// 1. The built-in book (data/book.tome) and a book of prose (bench/data/
+//    prose.txt repeated to 3,000 lines), compiled in-process from source to
+//    a finished image, best of five runs.
+// 2. tomebind, the program, on a book of prose as large as the image holds,
+//    side by side with gzip -9 on the same source file, best of five runs of
+//    each; goal: at most 5 times gzip's time, text stored at no more than
+//    0.50 of its plain size.
 //
 // "plain" is the bytes of the text lines before phrase coding, "stored" the
 // bytes they take in the image; both count one byte a line for its end.
@@ -8,15 +14,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/book_compiler.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 bool Report(const char* name, const std::string& path) {
@@ -40,36 +49,95 @@ bool Report(const char* name, const std::string& path) {
   return true;
 }
 
-// A source of `lines` lines of the prose file, repeated as needed.
-std::string WriteProseBook(int lines) {
+std::vector<std::string> ProseLines() {
   std::ifstream in(std::string(TOME_BENCH_DATA_DIR) + "/prose.txt");
   std::vector<std::string> prose;
   for (std::string line; std::getline(in, line);) {
     std::string plain;  // printable ASCII only, markup characters escaped
     for (char c : line) {
       if (c < 32 || c >= 127) continue;
-      if (c == '*' || c == '_' || c == '~' || c == '\\' || c == '@') plain.push_back('\\');
+      if (c == '\\' || (c == '@' && plain.empty())) plain.push_back('\\');
       plain.push_back(c);
     }
     prose.push_back(plain);
   }
   if (prose.empty()) prose.push_back("no prose found");
-  const auto path = std::filesystem::temp_directory_path() / "bench_compile_prose.tome";
+  return prose;
+}
+
+// A source of `lines` lines of the prose file, repeated as needed.
+std::string WriteProseBook(int lines, const std::string& name) {
+  static const std::vector<std::string> prose = ProseLines();
+  const auto path = fs::temp_directory_path() / name;
   std::ofstream out(path);
   out << "@title Prose\n";
   for (int i = 0; i < lines; ++i) {
-    if (i % 100 == 0) out << "@section Part " << i / 100 + 1 << "\n";
+    if (i % 100 == 0 && i / 100 < 56) out << "@section Part " << i / 100 + 1 << "\n";
     out << prose[i % prose.size()] << "\n";
   }
   return path.string();
+}
+
+// The best of five runs of a shell command, in seconds; negative when it
+// failed.
+double TimeCommand(const std::string& command) {
+  double best = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) return -1;
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+// The most lines of prose that still fit the image.
+int LargestProseBook() {
+  auto image = std::make_unique<tome::BookImage>();
+  int low = 1000, high = 16800;  // low fits, high may not
+  while (high - low > 25) {
+    const int middle = (low + high) / 2;
+    const std::string path = WriteProseBook(middle, "bench_compile_probe.tome");
+    tome::Diagnostics diag;
+    tome::CompileStats stats;
+    const bool fits = tome::CompileBook(path, *image, diag, &stats) && stats.phraseCoding;
+    (fits ? low : high) = middle;
+    fs::remove(path);
+  }
+  return low;
+}
+
+bool CompareWithGzip() {
+  const int lines = LargestProseBook();
+  const std::string source = WriteProseBook(lines, "bench_compile_largest.tome");
+  const std::string image = source + ".img", zipped = source + ".gz";
+  auto compiled = std::make_unique<tome::BookImage>();
+  tome::Diagnostics diag;
+  tome::CompileStats stats;
+  if (!tome::CompileBook(source, *compiled, diag, &stats)) {
+    std::printf("largest prose: %s\n", diag.Message().c_str());
+    return false;
+  }
+  const double ours = TimeCommand(std::string(TOMEBIND_PATH) + " " + source + " -o " + image +
+                                  " --image");
+  const double gzip = TimeCommand("gzip -9 -c " + source + " > " + zipped);
+  const double gzipRatio = double(fs::file_size(zipped)) / double(fs::file_size(source));
+  std::printf(
+      "largest prose  %6d text lines (%zu bytes of source)\n"
+      "  tomebind %7.1f ms   gzip -9 %7.1f ms   tomebind/gzip %.2fx (goal at most 5x)\n"
+      "  text stored at %.3f of its plain size (goal at most 0.50); gzip -9 at %.3f\n",
+      stats.textLines, static_cast<size_t>(fs::file_size(source)), ours * 1000.0, gzip * 1000.0,
+      gzip > 0 ? ours / gzip : 0.0, tome::TextRatio(stats), gzipRatio);
+  fs::remove(source), fs::remove(image), fs::remove(zipped);
+  return ours > 0 && gzip > 0;
 }
 
 }  // namespace
 
 int main() {
   bool ok = Report("built-in book", std::string(TOME_DATA_DIR) + "/book.tome");
-  const std::string prose = WriteProseBook(3000);
+  const std::string prose = WriteProseBook(3000, "bench_compile_prose.tome");
   ok = Report("prose book", prose) && ok;
-  std::filesystem::remove(prose);
+  fs::remove(prose);
+  ok = CompareWithGzip() && ok;
   return ok ? 0 : 1;
 }

@@ -88,6 +88,9 @@ class BookImage {
 
   // All the bytes, writable; empty for an image read in place.
   std::span<uint8_t> bytes;
+  // The bytes this image holds itself: all of them, or the descriptor alone
+  // for an image read in place.
+  std::span<const uint8_t> HeldBytes() const { return own_; }
 
   uint8_t* descriptor() { return own_.data(); }
   const uint8_t* descriptor() const { return own_.data(); }

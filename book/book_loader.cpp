@@ -1,28 +1,23 @@
 #include "book/book_loader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "book/crc32.h"
 #include "platform/files.h"
 
 namespace tome {
-
-namespace {
-
-constexpr uint32_t kMagicSize = 8;
 
 uint32_t ReadLE32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+namespace {
+
+constexpr uint32_t kMagicSize = 8;
+
 void AppendLE32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-uint32_t Crc32(const uint8_t* data, uint32_t length) {
-  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, length));
 }
 
 }  // namespace

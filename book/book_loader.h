@@ -34,6 +34,10 @@ LoadResult LoadBook(const std::string& executablePath, BookImage& image, const u
 // The same for this program, with the image linked into it.
 LoadResult LoadBook(const std::string& executablePath, BookImage& image);
 
+// A 32-bit little-endian number, as the trailer and the linked image's
+// header store their fields.
+uint32_t ReadLE32(const uint8_t* p);
+
 // The trailer for an image, as the book compiler appends it.
 std::vector<uint8_t> MakeTrailer(const uint8_t* image, uint32_t length);
 

@@ -1,5 +1,6 @@
 // The book compiler fed arbitrary sources, with files to include and import
 // beside them in the sandbox.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "fuzz/harnesses.h"
 #include "fuzz/sandbox.h"
 #include "tools/book_compiler.h"
+#include "tools/book_dumper.h"
 
 namespace tome {
 
@@ -46,7 +48,8 @@ std::string Confined(const uint8_t* data, size_t size) {
 }  // namespace
 
 // Invariants: a refusal says why; an image that is written passes the line
-// readers' checks on every line and keeps its counts inside their tables.
+// readers' checks on every line and keeps its counts inside their tables;
+// and its dump compiles back to the same image, byte for byte.
 std::string RunBookCompiler(const uint8_t* data, size_t size) {
   const std::string dir = FuzzSandbox();
   WriteFixtures();
@@ -54,8 +57,17 @@ std::string RunBookCompiler(const uint8_t* data, size_t size) {
   auto image = std::make_unique<BookImage>();
   Diagnostics diag;
   const bool ok = CompileBook(dir + "/book.tome", *image, diag);
+  if (!ok) {
+    ClearSandbox({});
+    return diag.Message().empty() ? "a refusal without a message" : "";
+  }
+  WriteSandboxFile("dump.tome", DumpBook(*image));
+  auto again = std::make_unique<BookImage>();
+  Diagnostics dumpDiag;
+  const bool compiledBack = CompileBook(dir + "/dump.tome", *again, dumpDiag);
   ClearSandbox({});
-  if (!ok) return diag.Message().empty() ? "a refusal without a message" : "";
+  if (!compiledBack) return "the dump does not compile: " + dumpDiag.Message();
+  if (!std::ranges::equal(image->bytes, again->bytes)) return "the dump compiles to another image";
   if (image->LineCount() > kLinesMax) return "more lines than the table holds";
   if (image->SplitLine() > image->Word(offset::kLastStoredLine)) return "split after the last line";
   if (image->SectionCount() > kSectionsMax || image->MenuCount() > kMenuEntriesMax)

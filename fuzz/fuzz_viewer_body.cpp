@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_image.h"
 #include "fuzz/harnesses.h"
 #include "fuzz/sandbox.h"
+#include "output/output_commands.h"
 #include "screen/screen_layer.h"
 #include "tests/support/fake_platform.h"
 #include "viewer/startup.h"
@@ -93,6 +94,7 @@ std::string RunViewerScript(const uint8_t* data, size_t size) {
     ScreenLayer screen(*fake);
     InitScreenLayer(screen);
     ViewerState viewer(screen, *image);
+    BindOutputCommands(viewer);
     try {
       RunViewer(viewer, args);
     } catch (const ProgramEnded&) {

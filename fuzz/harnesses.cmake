@@ -1,11 +1,12 @@
 # The harnesses and what they are built from, shared by the fuzz build and
 # the tests' sanitized replay of fuzz/corpus.
-set(TOME_FUZZ_HARNESS_NAMES lines keys pictures viewer compiler)
+set(TOME_FUZZ_HARNESS_NAMES lines keys pictures viewer compiler output)
 set(TOME_FUZZ_FUNCTION_lines RunLineReaders)
 set(TOME_FUZZ_FUNCTION_keys RunKeyDecoder)
 set(TOME_FUZZ_FUNCTION_pictures RunPictureImport)
 set(TOME_FUZZ_FUNCTION_viewer RunViewerScript)
 set(TOME_FUZZ_FUNCTION_compiler RunBookCompiler)
+set(TOME_FUZZ_FUNCTION_output RunOutputStreams)
 
 set(FUZZ_DIR ${CMAKE_SOURCE_DIR}/fuzz)
 set(TOME_FUZZ_HARNESS_SOURCES
@@ -16,5 +17,6 @@ set(TOME_FUZZ_HARNESS_SOURCES
   ${FUZZ_DIR}/fuzz_pictures_body.cpp
   ${FUZZ_DIR}/fuzz_viewer_body.cpp
   ${FUZZ_DIR}/fuzz_compiler_body.cpp
+  ${FUZZ_DIR}/fuzz_output_body.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/fake_platform.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/book_builder.cpp)

@@ -4,11 +4,12 @@
 
 #include "book/line_reader.h"
 #include "output/check_io.h"
+#include "output/output_line.h"
 #include "platform/output_file.h"
-#include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
 #include "viewer/output_range.h"
 #include "viewer/prompts.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr size_t kNameMax = 80;
-constexpr size_t kLineMax = 255;
 constexpr char kWriteError[] = "File write error";
 
 // The byte written for a byte of the line: emphasis on as "<", off as ">",
@@ -46,21 +46,8 @@ uint8_t ExportedByte(uint8_t c) {
 
 // The question for a file that exists. Returns 'A', 'O', or Esc.
 uint8_t AskAppendOrOverwrite(ViewerState& v) {
-  ScreenLayer& s = v.screen;
-  CursorOn(s);
-  MoveCursor(s, 1, v.screenRows);
-  DrawStatusBars(v);
-  s.textAttr = v.promptAttr;
-  WriteHere(s, " File already exists, <A>ppend or <O>verwrite ? (or Esc) ");
-  WriteHere(s, std::string(1, static_cast<char>(v.appendDefault)) + " ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-  uint8_t key;
-  for (;;) {
-    key = UpperKey(ReadKeyCode(s));
-    if (s.extendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'A' || key == 'O') break;
-  }
-  CursorOff(s);
+  const uint8_t key = AskChoice(v, " File already exists, <A>ppend or <O>verwrite ? (or Esc) ",
+                                v.appendDefault, "AO", [&] { DrawStatusBars(v); });
   UseTextAttr(v);
   DrawStatusBars(v);
   if (key == kEnter) return v.appendDefault;
@@ -71,10 +58,7 @@ uint8_t AskAppendOrOverwrite(ViewerState& v) {
 // Writes one book line; false when a write failed.
 bool ExportLine(ViewerState& v, OutputTextFile& file, uint16_t line) {
   std::string& text = v.lineText;
-  ExtractLine(v.reader, line, true, text);
-  if (!v.reader.isPicture && text.compare(0, 3, "-C-") == 0) return true;
-  text.insert(0, v.marginString);
-  if (text.size() > kLineMax) text.resize(kLineMax);
+  if (!OutputLineText(v, line, text)) return true;
 
   const uint8_t hidden = v.book.HiddenChar();
   v.ioError = 0;
@@ -88,14 +72,6 @@ bool ExportLine(ViewerState& v, OutputTextFile& file, uint16_t line) {
   file.WriteLineEnd();
   CheckIo(v);
   return !failed && !v.ioError;
-}
-
-// A plain Esc waiting between lines stops the export.
-bool EscPressed(ViewerState& v) {
-  ScreenLayer& s = v.screen;
-  if (!ConsoleKeyPressed(s)) return false;
-  const uint8_t key = ReadKeyCode(s);
-  return !s.extendedKey && key == kEsc;
 }
 
 void WriteFailed(ViewerState& v, OutputTextFile& file) {
@@ -120,7 +96,7 @@ void ExportRange(ViewerState& v) {
   }
 
   uint8_t mode = 'O';
-  if (FileCanBeRead(v.exportName)) {
+  if (RegularFileExists(v.exportName)) {
     mode = AskAppendOrOverwrite(v);
     if (mode == kEsc) return;
   }

@@ -5,6 +5,7 @@
 
 #include "book/line_reader.h"
 #include "output/check_io.h"
+#include "output/output_line.h"
 #include "output/printing_codes.h"
 #include "output/printing_stream.h"
 #include "platform/printer.h"
@@ -12,8 +13,8 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
-#include "viewer/number_text.h"
 #include "viewer/output_range.h"
 #include "viewer/prompts.h"
 #include "viewer/status_bars.h"
@@ -22,29 +23,18 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr uint8_t kEsc = 27;
 constexpr size_t kAnswerMax = 8;
-constexpr size_t kLineMax = 255;
 constexpr int kMinPageLength = 13, kMaxPageLength = 199;
 constexpr int kPageMargin = 12;  // lines of a page that hold no text
 
 // " <H>ewlett Packard ... ? E ": true with printerIsHP set for H, false
 // for Esc. Enter chooses Epson whatever the last job used.
 bool AskPrinterFamily(ViewerState& v) {
-  ScreenLayer& s = v.screen;
   v.drawAttr = v.promptAttr;
-  s.textAttr = v.drawAttr;
-  MoveCursor(s, 1, v.screenRows);
-  WriteHere(s, " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-  CursorOn(s);
-  uint8_t key;
-  for (;;) {
-    key = UpperKey(ReadKeyCode(s));
-    if (s.extendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'E' || key == 'H') break;
-  }
-  CursorOff(s);
+  const uint8_t key =
+      AskChoice(v, " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? ", 'E',
+                "EH");
   DrawStatusBars(v);
   if (key == kEsc) return false;
   v.printerIsHP = key == 'H' ? 1 : 0;
@@ -57,11 +47,12 @@ bool AskRangeAndPageLength(ViewerState& v) {
   for (;;) {
     ChooseOutputRange(v);
     if (v.promptResult == kEsc) return false;
-    std::string answer = AskText(v, "Printing page length: ", NumberText(v.pageLength, 1));
+    // The offer keeps the sign of a refused negative answer.
+    std::string answer = AskText(v, "Printing page length: ", std::to_string(v.pageLength));
     if (v.promptResult == kEsc) return false;
     const std::optional<int16_t> length =
         PageLengthAnswer(std::string_view(answer).substr(0, kAnswerMax));
-    v.pageLength = length ? static_cast<uint16_t>(*length) : kDefaultPageLength;
+    v.pageLength = length ? *length : kDefaultPageLength;
     if (length && *length >= kMinPageLength && *length <= kMaxPageLength) return true;
   }
 }
@@ -75,10 +66,7 @@ bool PrintLines(ViewerState& v) {
     if (v.linesOnPage == v.pageLength - kPageMargin && PageBreak(v)) return false;
 
     const uint16_t l = static_cast<uint16_t>(line);
-    ExtractLine(v.reader, l, true, text);
-    if (!v.reader.isPicture && text.starts_with("-C-")) continue;  // screen-only line
-    text.insert(0, v.marginString);
-    if (text.size() > kLineMax) text.resize(kLineMax);
+    if (!OutputLineText(v, l, text)) continue;  // a screen-only line
 
     for (const char c : text) {
       if (PrintChar(v, static_cast<uint8_t>(c), l) || v.printer->Abandoned()) return false;

@@ -18,7 +18,7 @@ enum PrinterCode {
   kJobStart,
 };
 
-constexpr uint16_t kDefaultPageLength = 66;
+constexpr int16_t kDefaultPageLength = 66;
 
 // Fills printerCodes for printerIsHP (HP PCL or Epson ESC/P) and sets
 // pageLength to 66.

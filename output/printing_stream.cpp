@@ -8,8 +8,6 @@
 #include "output/check_io.h"
 #include "output/printing_codes.h"
 #include "platform/printer.h"
-#include "screen/console.h"
-#include "screen/keyboard.h"
 #include "screen/primitives.h"
 #include "viewer/number_text.h"
 #include "viewer/prompts.h"
@@ -19,7 +17,6 @@ namespace tome {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
-constexpr uint8_t kEsc = 27;
 constexpr int kNumberColumn = 73;     // the last digit of the page number
 constexpr int kHeaderEmptyLines = 5;  // below the number line of a normal page
 constexpr int kHeaderLines = 6;       // of a normal page, number line included
@@ -116,12 +113,6 @@ void SendFiller(ViewerState& v) {
 
 void ShowPrinting(ViewerState& v) {
   WriteAt(v.screen, 1, v.screenRows, MakeAttr(14, 1), "  PRINTING (press Esc to cancel)  ");
-}
-
-bool EscPressed(ViewerState& v) {
-  if (!ConsoleKeyPressed(v.screen)) return false;
-  const uint8_t key = ReadKeyCode(v.screen);
-  return !v.screen.extendedKey && key == kEsc;
 }
 
 }  // namespace tome

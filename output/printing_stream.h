@@ -26,8 +26,5 @@ bool PrintChar(ViewerState& v, uint8_t c, uint16_t line);
 void SendFiller(ViewerState& v);
 // "  PRINTING (press Esc to cancel)  " on the bottom row, yellow on blue.
 void ShowPrinting(ViewerState& v);
-// Reads a waiting key, if there is one: true for a plain Esc. Other keys
-// are dropped.
-bool EscPressed(ViewerState& v);
 
 }  // namespace tome

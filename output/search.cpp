@@ -4,15 +4,16 @@
 #include "output/search.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "book/line_reader.h"
+#include "output/output_line.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
 #include "viewer/marking.h"
 #include "viewer/number_text.h"
@@ -25,19 +26,19 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr uint8_t kEsc = 27;
 constexpr size_t kSearchTextMax = 80;
 constexpr int kProgressEvery = 80;
 constexpr int kProgressColumn = 13;
 constexpr int kHitRow = 12;         // where a hit after line 10 is shown
 constexpr int kLinesAboveHit = 10;  // lines of the window above it
 constexpr int kFailurePauseMs = 1500;
+constexpr uint8_t kMoreRight = 0xAF;  // "»": the line goes on past column 80
 
 // Asks for the text and the scope. Returns false when the reader pressed
 // Esc at the text prompt; an Esc at the scope question leaves promptResult
 // at 27 with the text and the range already replaced.
 bool AskSearch(ViewerState& v) {
-  ScreenLayer& s = v.screen;
   v.promptResult = 0;
   std::string text = AskText(v, "Text to find: ", v.searchText);
   if (v.promptResult == kEsc) return false;  // AskText has redrawn the bars
@@ -45,27 +46,11 @@ bool AskSearch(ViewerState& v) {
   v.searchText = text;
   v.searchKey = UpperCase(v.searchText);
 
-  s.textAttr = v.promptAttr;
-  MoveCursor(s, 1, v.screenRows);
-  WriteHere(s, " <G>lobal or <L>ocal search? ");
-  WriteHere(s, v.searchGlobal ? "G " : "L ");
-  MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-  CursorOn(s);
-  for (;;) {
-    const uint8_t key = UpperKey(ReadKeyCode(s));
-    if (s.extendedKey) continue;
-    if (key == kEsc) {
-      v.promptResult = kEsc;
-    } else if (key == 'G') {
-      v.searchGlobal = 1;
-    } else if (key == 'L') {
-      v.searchGlobal = 0;
-    } else if (key != kEnter) {
-      continue;
-    }
-    break;
-  }
-  CursorOff(s);
+  const uint8_t key =
+      AskChoice(v, " <G>lobal or <L>ocal search? ", v.searchGlobal ? 'G' : 'L', "GL");
+  if (key == kEsc) v.promptResult = kEsc;
+  if (key == 'G') v.searchGlobal = 1;
+  if (key == 'L') v.searchGlobal = 0;
   UseTextAttr(v);
   DrawStatusBars(v);
 
@@ -79,23 +64,19 @@ bool AskSearch(ViewerState& v) {
   return true;
 }
 
-// Progress in per cent of the range, rounded half away from zero.
+// Progress in per cent of the range, rounded half up, in whole numbers. The
+// scan never starts before searchFirst, so the share is never negative.
 int Percent(const ViewerState& v, int line) {
-  const double done = static_cast<double>(line - v.searchFirst) /
-                      static_cast<double>(v.searchLast - v.searchFirst + 1);
-  return static_cast<int>(std::lround(done * 100.0));
+  const long long done = line - v.searchFirst;
+  const long long range = v.searchLast - v.searchFirst + 1;
+  return static_cast<int>((200 * done + range) / (2 * range));
 }
 
 // The progress step: true when a plain Esc stops the scan.
 bool ProgressStep(ViewerState& v, int line) {
-  ScreenLayer& s = v.screen;
-  if (ConsoleKeyPressed(s)) {
-    const uint8_t key = ReadKeyCode(s);
-    if (!s.extendedKey && key == kEsc) return true;
-  }
-  const int percent = std::max(Percent(v, line), 0);
-  WriteAt(s, kProgressColumn, v.screenRows, v.promptAttr,
-          NumberText(static_cast<uint16_t>(percent), 3) + "%");
+  if (EscPressed(v)) return true;
+  WriteAt(v.screen, kProgressColumn, v.screenRows, v.promptAttr,
+          NumberText(static_cast<uint16_t>(Percent(v, line)), 3) + "%");
   return false;
 }
 
@@ -111,9 +92,10 @@ int HiddenPrefix(std::string_view text) {
 // drawn from column 1; a text line after the margin, without its hidden
 // prefix and without hidden characters, which take no column. The sideways
 // shift moves everything left.
-int ShownColumn(const ViewerState& v, std::string_view text, int prefix, int position) {
+int ShownColumn(const ViewerState& v, std::string_view text, bool picture, int prefix,
+                int position) {
   int column = position;
-  if (!v.reader.isPicture) {
+  if (!picture) {
     if (position <= prefix) return 0;
     const uint8_t hidden = v.book.HiddenChar();
     if (static_cast<uint8_t>(text[position - 1]) == hidden) return 0;
@@ -123,6 +105,15 @@ int ShownColumn(const ViewerState& v, std::string_view text, int prefix, int pos
   }
   column -= v.hShift;
   return column >= 1 && column <= kScreenColumns ? column : 0;
+}
+
+// The window marks a shifted row with a sign in column 1 and a text row that
+// goes on past the edge with one in column 80; those cells show no character
+// of the line.
+bool ShiftSignAt(ViewerState& v, int column, int row, uint8_t shown) {
+  if (column == 1) return v.hShift > 0;
+  return column == kScreenColumns && shown != kMoreRight &&
+         CharAt(v.screen, column, row) == kMoreRight;
 }
 
 // Brings the hit line onto the screen and paints the matched characters.
@@ -142,11 +133,11 @@ void ShowHit(ViewerState& v, uint16_t line, int position) {
   UpdateMark(v);
   DrawTextWindow(v);
 
-  v.reader.isPicture = picture;  // drawing read other lines
   const int length = static_cast<int>(std::min(v.searchText.size(), text.size() + 1 - position));
-  for (int i = 0; i < length; ++i) {
-    const int column = ShownColumn(v, text, prefix, position + i);
-    if (column != 0) SetAttrRun(v.screen, column, row, v.hitAttr, 1);
+  for (int i = position; i < position + length; ++i) {
+    const int column = ShownColumn(v, text, picture, prefix, i);
+    if (column != 0 && !ShiftSignAt(v, column, row, static_cast<uint8_t>(text[i - 1])))
+      SetAttrRun(v.screen, column, row, v.hitAttr, 1);
   }
 }
 
@@ -164,13 +155,15 @@ void FindText(ViewerState& v) {
 
   UpdateMark(v);
   WriteAt(v.screen, 1, v.screenRows, v.promptAttr, " Searching (    ) ");
-  // A repeat goes on after the last hit, but never before the range.
+  // A repeat goes on after the last hit, but never before the range: after
+  // a hit elsewhere, a local repeat must not find lines outside its section.
   int first = v.searchFirst;
   if (v.repeatSearch) first = std::max<int>(std::max<int>(v.lastHitLine, 1), v.searchFirst);
 
   const std::string_view key = v.searchKey;
   bool found = false;
   int position = 0;
+  std::string upper;
   int line = first;
   for (; line <= v.searchLast; ++line) {
     v.searchLine = static_cast<uint16_t>(line);
@@ -183,7 +176,8 @@ void FindText(ViewerState& v) {
     }
     ExtractLine(v.reader, static_cast<uint16_t>(line), false, v.lineText);
     if (key.empty()) continue;
-    std::string upper = UpperCase(v.lineText);
+    upper = v.lineText;  // keeps its capacity from line to line
+    UpperCaseInPlace(upper);
     const size_t at = std::string_view(upper).find(key);
     if (at != std::string_view::npos) {
       found = true;

@@ -13,12 +13,29 @@ namespace tome {
 // does ("path" finds PATH). Empty when it is not set.
 std::string GetEnvironment(const std::string& name);
 
-// Searches a directory list such as ".;" + PATH for a file. On this platform
-// the list's entries are separated by ";" or ":" (PATH uses ":"); an empty
-// entry means the current directory. In each directory a name that matches
-// exactly is taken first, else an entry that matches without regard to case.
-// Returns the path found (directory joined with the entry's own name), or an
-// empty string. Only regular files are found.
+// The entries of a directory list such as ".;" + PATH, in order: on this
+// platform they are separated by ";" or ":" (PATH uses ":"). Empty entries
+// are kept (as "").
+std::vector<std::string> SplitDirectoryList(const std::string& directoryList);
+
+// Searches directories in order for a file, each directory once (two
+// entries that name the same directory, by device and inode, count as one;
+// "" is the current directory). In each directory a name that matches
+// exactly is taken first, else an entry that matches without regard to
+// case. Returns the path found (directory joined with the entry's own
+// name), or an empty string. Only regular files are found.
+std::string SearchFileInDirectories(const std::vector<std::string>& directories,
+                                    const std::string& fileName);
+
+// Whether SearchFileInDirectories would find the file. Where one of the
+// directories holds the exact name no directory is read, so this is cheap
+// in the usual case.
+bool FileInDirectories(const std::vector<std::string>& directories, const std::string& fileName);
+
+// SearchFileInDirectories over a directory list (an empty entry is the
+// current directory). A name with a directory in it is looked up there alone,
+// its directories matched as the name is (exactly first, else without regard
+// to case).
 std::string SearchFileOnList(const std::string& directoryList, const std::string& fileName);
 
 // The absolute form of a path (without resolving links).

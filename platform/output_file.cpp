@@ -6,7 +6,6 @@
 
 #include <cerrno>
 
-#include "platform/files.h"
 
 namespace tome {
 
@@ -95,9 +94,9 @@ void OutputTextFile::CloseAndDelete() {
   if (same) unlink(path_.c_str());
 }
 
-bool FileCanBeRead(const std::string& path) {
-  InputFile file;
-  return file.Open(path);
+bool RegularFileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace tome

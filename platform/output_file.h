@@ -68,8 +68,10 @@ class OutputTextFile {
   int used_ = 0;
 };
 
-// True when the file can be opened for reading: the existence test before
-// an export (a directory or a device does not count as an existing file).
-bool FileCanBeRead(const std::string& path);
+// True when the name stands for a regular file (through links): the
+// existence test before an export. A file that may not be read counts too,
+// so that it is never overwritten without the question; a directory or a
+// device does not.
+bool RegularFileExists(const std::string& path);
 
 }  // namespace tome

@@ -1,6 +1,5 @@
 #include "platform/terminal_platform.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -8,140 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "platform/cp437.h"
-#include "platform/process.h"
+#include "platform/terminal_signals.h"
 
 namespace tome {
 
 namespace {
-
-// What the signal handlers need. A handler can reach nothing but globals,
-// so this one record holds the terminal's modes and the bytes that give it
-// back, kept up to date by the platform while it owns the terminal.
-struct SignalContext {
-  volatile sig_atomic_t active = 0;     // the terminal is in our modes
-  volatile sig_atomic_t resized = 0;    // SIGWINCH came
-  volatile sig_atomic_t continued = 0;  // SIGCONT came: the terminal may show anything
-  int wakeRead = -1, wakeWrite = -1;    // self-pipe that ends a wait for input
-  termios normalMode{}, rawMode{};
-  char leave[512] = {};
-  size_t leaveLength = 0;
-  char enter[512] = {};
-  size_t enterLength = 0;
-};
-SignalContext gContext;
-
-// The signals we handle, and the dispositions found for them at start.
-constexpr int kHandledSignals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGTERM, SIGINT, SIGQUIT,
-                                   SIGHUP,   SIGABRT, SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
-constexpr int kSignalCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
-struct sigaction gFoundActions[kSignalCount];
-
-// Writes to standard output, giving up silently; safe in a signal handler.
-void WriteQuietly(const char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(STDOUT_FILENO, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-  }
-}
-
-// Copies bytes into a buffer of the signal context, cut to its size.
-void CopyBytes(const std::string& from, char (&to)[512], size_t& length) {
-  length = std::min(from.size(), sizeof to);
-  std::memcpy(to, from.data(), length);
-}
-
-// Gives the terminal back at once; safe in a signal handler.
-void RestoreTerminalNow() {
-  if (!gContext.active) return;
-  gContext.active = 0;
-  WriteQuietly(gContext.leave, gContext.leaveLength);
-  tcsetattr(STDIN_FILENO, TCSANOW, &gContext.normalMode);
-}
-
-// Ends a wait for input (WaitForInput polls the self-pipe).
-void Wake() {
-  char byte = 0;
-  if (gContext.wakeWrite >= 0 && write(gContext.wakeWrite, &byte, 1) < 0) {
-    // The pipe is full: a wake-up is already waiting.
-  }
-}
-
-void OnResize(int) {
-  int saved = errno;
-  gContext.resized = 1;
-  Wake();
-  errno = saved;
-}
-
-void OnContinue(int) {
-  int saved = errno;
-  gContext.continued = 1;
-  Wake();
-  errno = saved;
-}
-
-// Stop (kill -TSTP): give the terminal back, stop, and take it again when
-// continued.
-void OnStop(int) {
-  int saved = errno;
-  bool wasActive = gContext.active;
-  RestoreTerminalNow();
-  raise(SIGSTOP);
-  if (wasActive) {
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &gContext.rawMode);
-    WriteQuietly(gContext.enter, gContext.enterLength);
-    gContext.active = 1;
-  }
-  gContext.continued = 1;
-  Wake();
-  errno = saved;
-}
-
-// A signal that ends the program: give the terminal back, then let the
-// signal do what it would have done.
-void OnEndSignal(int signalNumber) {
-  RemoveFileAtEndNow();
-  RestoreTerminalNow();
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-// Puts our handlers in place, remembering the dispositions found.
-void InstallHandlers() {
-  for (int i = 0; i < kSignalCount; ++i) {
-    int number = kHandledSignals[i];
-    struct sigaction ours {};
-    sigemptyset(&ours.sa_mask);
-    ours.sa_flags = SA_RESTART;
-    if (number == SIGWINCH) {
-      ours.sa_handler = OnResize;
-    } else if (number == SIGCONT) {
-      ours.sa_handler = OnContinue;
-    } else if (number == SIGTSTP) {
-      ours.sa_handler = OnStop;
-    } else {
-      ours.sa_handler = OnEndSignal;
-    }
-    sigaction(number, nullptr, &gFoundActions[i]);
-    // A signal ignored at start (nohup, no job control) stays ignored.
-    if (gFoundActions[i].sa_handler == SIG_IGN && number != SIGWINCH && number != SIGCONT) {
-      continue;
-    }
-    sigaction(number, &ours, nullptr);
-  }
-}
-
-void RestoreHandlers() {
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kHandledSignals[i], &gFoundActions[i], nullptr);
-}
 
 int64_t NowMs() {
   timespec now;
@@ -167,6 +43,23 @@ bool SameScreen(const ScreenMemory& a, const ScreenMemory& b) {
          std::memcmp(a.bytes.data(), b.bytes.data(), static_cast<size_t>(a.rows) * kRowBytes) == 0;
 }
 
+// The terminal's modes while the program runs: raw, with flow control off
+// (Ctrl+S and Ctrl+Q arrive as keys) but the signal keys kept (Ctrl+C,
+// Ctrl+\ and Ctrl+Z do what they do in every program).
+termios RawModeOf(const termios& normal) {
+  termios raw = normal;
+  raw.c_iflag &=
+      ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
+  raw.c_oflag &= ~OPOST;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG;
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::Open(std::string& error) {
@@ -189,16 +82,7 @@ TerminalPlatform::TerminalPlatform(TerminalCaps caps, ColourModel model)
     : caps_(std::move(caps)),
       bios_(VgaProfile(model == ColourModel::Monochrome), screen_),
       flush_(caps_, model),
-      decoder_(caps_.keys) {
-  std::string exit = caps_.exitAttributeMode;
-  if (!caps_.cursorStyle.empty()) exit += caps_.resetCursorStyle;
-  exit += caps_.cursorNormal.empty() ? caps_.cursorVisible : caps_.cursorNormal;
-  exit += caps_.keypadLocal;
-  // Without an alternate screen, the program's screen is cleared away.
-  exit += caps_.exitCaMode.empty() ? caps_.clearScreen : caps_.exitCaMode;
-  leaveBytes_ = exit;
-  enterBytes_ = caps_.enterCaMode + caps_.keypadXmit;
-}
+      decoder_(caps_.keys) {}
 
 TerminalPlatform::~TerminalPlatform() {
   GiveBackTerminal();
@@ -216,41 +100,31 @@ bool TerminalPlatform::TakeTerminal(std::string& error, bool enterScreen) {
     }
     normalModeKnown_ = true;
   }
-  termios raw = normalMode_;
-  raw.c_iflag &=
-      ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
-  raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-
-  if (gContext.wakeRead < 0) {
-    int fds[2];
-    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-      error = CannotUseTerminal();
-      return false;
-    }
-    gContext.wakeRead = fds[0];
-    gContext.wakeWrite = fds[1];
-    std::atexit(RestoreTerminalNow);
-  }
-  gContext.normalMode = normalMode_;
-  gContext.rawMode = raw;
-  CopyBytes(leaveBytes_, gContext.leave, gContext.leaveLength);
-  CopyBytes(enterBytes_, gContext.enter, gContext.enterLength);
-  InstallHandlers();
-
-  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
+  if (!OpenSignalWakeUp()) {
     error = CannotUseTerminal();
-    RestoreHandlers();
+    return false;
+  }
+  TerminalHandover handover;
+  handover.normalMode = normalMode_;
+  handover.rawMode = RawModeOf(normalMode_);
+  // Only what undoes what the program did: attributes, the hidden cursor,
+  // keypad mode, the alternate screen (without one, the program's screen is
+  // cleared away), and the cursor's style once the program has set one.
+  handover.leave = caps_.exitAttributeMode;
+  handover.leave += caps_.cursorNormal.empty() ? caps_.cursorVisible : caps_.cursorNormal;
+  handover.leave += caps_.keypadLocal;
+  handover.leave += caps_.exitCaMode.empty() ? caps_.clearScreen : caps_.exitCaMode;
+  handover.enter = caps_.enterCaMode + caps_.keypadXmit;
+  handover.keypadXmit = caps_.keypadXmit;
+  handover.resetCursorStyle = caps_.resetCursorStyle;
+  PrepareHandover(handover);
+  InstallSignalHandlers();
+  if (!TakeTerminalNow(enterScreen)) {
+    error = CannotUseTerminal();
+    RestoreSignalHandlers();
     return false;
   }
   active_ = true;
-  gContext.active = 1;
-  const std::string& enter = enterScreen ? enterBytes_ : caps_.keypadXmit;
-  WriteQuietly(enter.data(), enter.size());
   state_ = TerminalState{};
   repaint_ = true;
   CheckSize(false);
@@ -260,31 +134,33 @@ bool TerminalPlatform::TakeTerminal(std::string& error, bool enterScreen) {
 void TerminalPlatform::GiveBackTerminal() {
   if (!active_) return;
   active_ = false;
-  RestoreTerminalNow();
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &normalMode_);
-  RestoreHandlers();
+  GiveTerminalBackNow();
+  RestoreSignalHandlers();
 }
 
 // Writes the lines kept for the normal screen, as UTF-8.
 void TerminalPlatform::PrintKeptLines() {
   for (const std::string& line : keptLines_) {
     std::string text = Cp437StringToUtf8(line) + "\n";
-    WriteQuietly(text.data(), text.size());
+    std::fwrite(text.data(), 1, text.size(), stdout);
   }
   keptLines_.clear();
+  std::fflush(stdout);
 }
 
 void TerminalPlatform::ReleaseTerminal() {
   if (!active_) return;
   GiveBackTerminal();
-  // The normal screen, cleared, shows screen memory, and the program starts
-  // writing where its cursor stands, in the terminal's own attributes.
+  // The normal screen, cleared, shows screen memory (unless the terminal is
+  // too small for it), and the program starts writing where its cursor
+  // stands, in the terminal's own attributes.
   TerminalState fresh;
-  std::string out;
-  flush_.Repaint(screen_, fresh, out);
+  std::string out = caps_.clearScreen;
+  if (!tooSmall_) flush_.Repaint(screen_, fresh, out);
   out += caps_.exitAttributeMode;
-  WriteQuietly(out.data(), out.size());
+  Send(out);
   shown_ = screen_;
+  lentScreen_ = screen_;
   lent_ = true;
 }
 
@@ -304,6 +180,19 @@ void TerminalPlatform::ReclaimTerminal() {
 void TerminalPlatform::ShowOwnScreen() {
   if (!lent_ || !active_) return;
   lent_ = false;
+  // What was drawn over the program's screen (the return prompt) is erased
+  // from its first row on, so that the normal screen keeps only the
+  // program's output and the shell's next line starts there.
+  int rows = std::min(shown_.rows, lentScreen_.rows);
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* now = shown_.bytes.data() + row * kRowBytes;
+    if (std::memcmp(now, lentScreen_.bytes.data() + row * kRowBytes, kRowBytes) != 0) {
+      std::string out = caps_.exitAttributeMode;
+      caps_.cursorAddress.Append(out, row, 0);
+      Send(out + caps_.clearToEndOfScreen);
+      break;
+    }
+  }
   Send(caps_.enterCaMode);
   state_ = TerminalState{};
   repaint_ = true;
@@ -318,12 +207,8 @@ void TerminalPlatform::ShowOwnScreen() {
 // The terminal was closed (or can no longer be read or written): nothing
 // can be shown or asked any more, so the program ends as on SIGHUP.
 [[noreturn]] void TerminalPlatform::TerminalGone() {
-  RemoveFileAtEndNow();
-  RestoreTerminalNow();
   active_ = false;
-  signal(SIGHUP, SIG_DFL);
-  raise(SIGHUP);
-  _exit(128 + SIGHUP);
+  EndAsSignal(SIGHUP);
 }
 
 // Reads the terminal's size; from it the text mode's rows and whether the
@@ -363,16 +248,13 @@ void TerminalPlatform::ShowSizeNotice() {
 }
 
 void TerminalPlatform::Present() {
-  if (!active_) return;
-  if (gContext.continued) {
-    gContext.continued = 0;
+  // Given back (or stopped and continued in the background): nothing to show.
+  if (!active_ || !HoldsTerminal()) return;
+  if (TakeContinued()) {
     state_ = TerminalState{};
     CheckSize(false);
   }
-  if (gContext.resized) {
-    gContext.resized = 0;
-    CheckSize(true);
-  }
+  if (TakeResized()) CheckSize(true);
   if (tooSmall_) {
     if (!noticeShown_) ShowSizeNotice();
     return;
@@ -387,6 +269,7 @@ void TerminalPlatform::Present() {
   }
   repaint_ = false;
   shown_ = screen_;
+  if (state_.cursorStyle >= 0) NoteCursorStyleChanged();
   Send(out);
 }
 
@@ -413,13 +296,12 @@ void TerminalPlatform::Send(const std::string& bytes) {
 // signal, feeds what arrives to the key decoder and tells it the time that
 // passed. Keys typed while the size notice is shown are dropped.
 void TerminalPlatform::WaitForInput(int timeoutMs) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gContext.wakeRead, POLLIN, 0}};
+  // In the background (continued there after a stop) the terminal's input
+  // is the shell's: only a signal (the continue in the foreground) ends the wait.
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeUpDescriptor(), POLLIN, 0}};
+  if (!HoldsTerminal()) fds[0].fd = -1;
   int ready = poll(fds, 2, timeoutMs);
-  if (ready > 0 && (fds[1].revents & POLLIN)) {
-    char drain[64];
-    while (read(gContext.wakeRead, drain, sizeof drain) > 0) {
-    }
-  }
+  if (ready > 0 && (fds[1].revents & POLLIN)) DrainWakeUp();
   bool gotBytes = false;
   if (ready > 0 && (fds[0].revents & POLLIN)) {
     uint8_t bytes[256];
@@ -460,7 +342,7 @@ BiosKey TerminalPlatform::ReadKey() {
 }
 
 void TerminalPlatform::Bell() {
-  if (active_) Send(caps_.ringBell);
+  if (active_ && HoldsTerminal()) Send(caps_.ringBell);
 }
 
 Date TerminalPlatform::Today() {

@@ -15,10 +15,14 @@ uint8_t ReadKeyCode(ScreenLayer& s) {
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) {
+  UpperCaseInPlace(upper);
+  return upper;
+}
+
+void UpperCaseInPlace(std::string& text) {
+  for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
   }
-  return upper;
 }
 
 void WriteXY(ScreenLayer& s, int column, int row, std::string_view text) {

@@ -27,6 +27,7 @@ inline bool IsResizeKey(const ScreenLayer& s, uint8_t key) {
 }
 // a..z become A..Z; nothing else changes.
 std::string UpperCase(std::string_view text);
+void UpperCaseInPlace(std::string& text);
 // Moves the console cursor and writes the text through console output.
 void WriteXY(ScreenLayer& s, int column, int row, std::string_view text);
 // The underline editing cursor (lines 6..7, or 12..13 on a monochrome screen).

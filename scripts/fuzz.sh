@@ -9,7 +9,7 @@
 set -e
 build=$1
 shift
-[ $# -gt 0 ] || set -- lines keys pictures viewer compiler
+[ $# -gt 0 ] || set -- lines keys pictures viewer compiler output
 seconds=${FUZZ_SECONDS:-60}
 corpora=${TOME_FUZZ_CORPORA:-${XDG_CACHE_HOME:-$HOME/.cache}/tome-fuzz}
 root=$(cd "$(dirname "$0")/.." && pwd)

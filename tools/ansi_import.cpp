@@ -9,16 +9,57 @@ namespace {
 
 constexpr uint8_t kEsc = 27, kCtrlZ = 26;
 constexpr PictureCell kBlank{0x07, ' '};
+constexpr int kPictureWidthMax = 255;
 
-// The file without a trailing SAUCE record ("SAUCE00" 128 bytes from the end,
-// perhaps preceded by comment lines and a Ctrl-Z).
-std::string_view WithoutSauce(std::string_view bytes) {
-  if (bytes.size() >= 128 && bytes.substr(bytes.size() - 128, 7) == "SAUCE00") {
-    bytes.remove_suffix(128);
-    if (const size_t z = bytes.rfind(static_cast<char>(kCtrlZ)); z != std::string_view::npos)
-      bytes = bytes.substr(0, z);
+// What a SAUCE record (the 128 bytes "SAUCE00" ... at the end of a file)
+// says about the art before it.
+struct Sauce {
+  bool present = false;
+  bool iceColours = false;  // bit 7 of an attribute is a bright background, not blink
+  int width = 0, height = 0;  // 0 when not given
+  std::string_view data;      // the art without the record, its comments and Ctrl-Z
+};
+
+Sauce ReadSauce(std::string_view bytes) {
+  Sauce sauce;
+  sauce.data = bytes;
+  if (bytes.size() < 128 || bytes.substr(bytes.size() - 128, 7) != "SAUCE00") return sauce;
+  const auto* record = reinterpret_cast<const uint8_t*>(bytes.data() + bytes.size() - 128);
+  auto word = [&](int at) { return record[at] | (record[at + 1] << 8); };
+  sauce.present = true;
+  const int dataType = record[94], fileType = record[95], comments = record[104];
+  sauce.iceColours = (record[105] & 1) != 0;
+  if (dataType == 1) {  // character art: ANSI, ASCII ...
+    sauce.width = word(96);
+    sauce.height = word(98);
+  } else if (dataType == 5) {  // binary text: the file type is half the width
+    sauce.width = 2 * fileType;
   }
-  return bytes;
+  size_t end = bytes.size() - 128;
+  const size_t commentBytes = comments ? 5 + 64 * static_cast<size_t>(comments) : 0;
+  if (commentBytes <= end && bytes.substr(end - commentBytes, 5) == "COMNT") end -= commentBytes;
+  if (end > 0 && bytes[end - 1] == static_cast<char>(kCtrlZ)) --end;
+  sauce.data = bytes.substr(0, end);
+  return sauce;
+}
+
+// The blink bit of an attribute: a bright background with iCE colours or
+// without a SAUCE record (as the viewer shows it, blinking being off);
+// dropped when the record says the art blinks, since nothing blinks here.
+uint8_t WithBlink(uint8_t attr, const Sauce& sauce) {
+  return sauce.present && !sauce.iceColours ? attr & 0x7F : attr;
+}
+
+// The width of the art's rows, at least the screen's; false when it is
+// wider than a picture row may be.
+bool ArtWidth(const Sauce& sauce, int& width, std::string& error) {
+  width = sauce.width > 0 ? sauce.width : kScreenColumns;
+  if (width > kPictureWidthMax) {
+    error = "the art is " + std::to_string(width) + " columns wide; a picture row holds at most " +
+            std::to_string(kPictureWidthMax);
+    return false;
+  }
+  return true;
 }
 
 // ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
@@ -27,7 +68,8 @@ constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class AnsiCanvas {
  public:
-  AnsiCanvas(int maxRows) : maxRows_(maxRows) {}
+  AnsiCanvas(int maxRows, int width, const Sauce& sauce)
+      : maxRows_(maxRows), width_(width), sauce_(sauce) {}
 
   bool Run(std::string_view bytes, std::string& error) {
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -40,7 +82,7 @@ class AnsiCanvas {
       } else if (c == '\n') {
         row_ = std::min(row_ + 1, maxRows_), col_ = 0;
       } else if (c == '\t') {
-        col_ = std::min(kScreenColumns - 1, (col_ / 8 + 1) * 8);
+        col_ = std::min(width_ - 1, (col_ / 8 + 1) * 8);
       } else if (!Put(c)) {
         error = "the picture has more than " + std::to_string(maxRows_) + " rows";
         return false;
@@ -52,19 +94,22 @@ class AnsiCanvas {
   std::vector<std::vector<PictureCell>> TakeRows() { return std::move(rows_); }
 
  private:
+  // Writes a character; after the last column the cursor is at once on the
+  // next row, as on a PC, so that a CR LF after a full row leaves the row
+  // under it empty.
   bool Put(uint8_t c) {
-    if (col_ >= kScreenColumns) ++row_, col_ = 0;  // the wrap after column 80
     if (row_ >= maxRows_) return false;
-    while (static_cast<int>(rows_.size()) <= row_) rows_.emplace_back(kScreenColumns, kBlank);
+    while (static_cast<int>(rows_.size()) <= row_)
+      rows_.emplace_back(std::max(width_, kScreenColumns), kBlank);
     rows_[row_][col_] = PictureCell{Attribute(), c};
-    ++col_;
+    if (++col_ == width_) ++row_, col_ = 0;
     return true;
   }
 
   uint8_t Attribute() const {
-    uint8_t fg = fg_ | (bold_ ? 8 : 0), bg = bg_ | (blink_ ? 8 : 0);
+    uint8_t fg = fg_ | (bold_ ? 8 : 0), bg = bg_;
     if (reverse_) std::swap(fg, bg);
-    return static_cast<uint8_t>(fg | (bg << 4));
+    return WithBlink(static_cast<uint8_t>(fg | (bg << 4) | (blink_ ? 0x80 : 0)), sauce_);
   }
 
   // Reads the parameters and final byte of ESC [ ... from `i`; returns the
@@ -102,15 +147,15 @@ class AnsiCanvas {
         row_ = std::min(row_ + n, maxRows_);
         break;
       case 'C':
-        col_ = std::min(kScreenColumns - 1, col_ + n);
+        col_ = std::min(width_ - 1, col_ + n);
         break;
       case 'D':
-        col_ = std::max(0, std::min(col_, kScreenColumns - 1) - n);
+        col_ = std::max(0, col_ - n);
         break;
       case 'H':
       case 'f':
         row_ = std::min(std::max(1, p[0]) - 1, maxRows_);
-        col_ = std::min(kScreenColumns, std::max(1, p.size() > 1 ? p[1] : 1)) - 1;
+        col_ = std::min(width_, std::max(1, p.size() > 1 ? p[1] : 1)) - 1;
         break;
       case 's':
         savedRow_ = row_, savedCol_ = col_;
@@ -153,7 +198,8 @@ class AnsiCanvas {
     }
   }
 
-  int maxRows_;
+  int maxRows_, width_;
+  const Sauce& sauce_;
   int row_ = 0, col_ = 0, savedRow_ = 0, savedCol_ = 0;
   uint8_t fg_ = 7, bg_ = 0;
   bool bold_ = false, blink_ = false, reverse_ = false;
@@ -164,29 +210,40 @@ class AnsiCanvas {
 
 bool ImportAnsi(std::string_view bytes, int maxRows, std::vector<std::vector<PictureCell>>& rows,
                 std::string& error) {
-  AnsiCanvas canvas(maxRows);
-  if (!canvas.Run(WithoutSauce(bytes), error)) return false;
+  const Sauce sauce = ReadSauce(bytes);
+  int width = 0;
+  if (!ArtWidth(sauce, width, error)) return false;
+  if (sauce.height > maxRows) {
+    error = "the picture has more than " + std::to_string(maxRows) + " rows";
+    return false;
+  }
+  AnsiCanvas canvas(maxRows, width, sauce);
+  if (!canvas.Run(sauce.data, error)) return false;
   rows = canvas.TakeRows();
+  if (sauce.height > 0) rows.resize(sauce.height, std::vector<PictureCell>(std::max(width, kScreenColumns), kBlank));
   return true;
 }
 
 bool ImportBinaryScreen(std::string_view bytes, int maxRows,
                         std::vector<std::vector<PictureCell>>& rows, std::string& error) {
-  bytes = WithoutSauce(bytes);
+  const Sauce sauce = ReadSauce(bytes);
+  bytes = sauce.data;
+  int width = 0;
+  if (!ArtWidth(sauce, width, error)) return false;
   if (bytes.size() % 2 != 0) {
     error = "a binary screen file holds pairs of bytes, but this one has an odd length";
     return false;
   }
-  const size_t rowBytes = 2 * kScreenColumns;
+  const size_t rowBytes = 2 * static_cast<size_t>(width);
   if ((bytes.size() + rowBytes - 1) / rowBytes > static_cast<size_t>(maxRows)) {
     error = "the picture has more than " + std::to_string(maxRows) + " rows";
     return false;
   }
   rows.clear();
   for (size_t at = 0; at < bytes.size(); at += 2) {
-    if (at % rowBytes == 0) rows.emplace_back(kScreenColumns, kBlank);
-    rows.back()[(at % rowBytes) / 2] =
-        PictureCell{static_cast<uint8_t>(bytes[at + 1]), static_cast<uint8_t>(bytes[at])};
+    if (at % rowBytes == 0) rows.emplace_back(std::max(width, kScreenColumns), kBlank);
+    rows.back()[(at % rowBytes) / 2] = PictureCell{
+        WithBlink(static_cast<uint8_t>(bytes[at + 1]), sauce), static_cast<uint8_t>(bytes[at])};
   }
   return true;
 }

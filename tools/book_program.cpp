@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "book/book_loader.h"
+
 namespace tome {
 
 namespace {
 
 constexpr uint8_t kLinkedMagic[8] = {'T', 'O', 'M', 'E', 'I', 'M', 'G', 0};
 constexpr uint32_t kBoundAt = 12;  // of the flag in the header
-
-uint32_t ReadLE32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 }  // namespace
 

@@ -119,7 +119,10 @@ bool ReplacementFile::Create(const std::string& target, unsigned mode, std::stri
     struct sigaction action {};
     action.sa_handler = RemoveTemporaryAndDie;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &gPrevious[i]);
+    for (int i = 0; i < 3; ++i) {
+      sigaction(kSignals[i], nullptr, &gPrevious[i]);
+      if (gPrevious[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);  // nohup
+    }
   } else {
     error = "cannot create a file beside " + target + ": " + Reason();
     name_.clear();

@@ -504,6 +504,10 @@ void PhraseChooser::SwapInBatches() {
   int64_t total = ParseAll();
   std::vector<int> in, out;
   std::vector<std::pair<int, int>> swaps;
+  struct {
+    std::vector<int32_t> fwd, bwd;
+    std::vector<int64_t> gain, loss, uses;
+  } saved;
   for (size_t limit = 8; limit > 0;) {
     swaps.clear();
     for (int cls = 0; cls < kLengths; ++cls) {
@@ -512,6 +516,9 @@ void PhraseChooser::SwapInBatches() {
         if (gain_[out[k]] > loss_[in[k]]) swaps.push_back({in[k], out[k]});
     }
     if (swaps.empty()) break;
+    // The parse and estimates are kept, to be put back if the batch fails:
+    // cheaper than parsing everything again.
+    saved.fwd = fwd_, saved.bwd = bwd_, saved.gain = gain_, saved.loss = loss_, saved.uses = uses_;
     for (auto [removed, added] : swaps) SetMember(removed, false), SetMember(added, true);
     int64_t next = ParseAll();
     if (next < total) {
@@ -519,7 +526,8 @@ void PhraseChooser::SwapInBatches() {
       continue;
     }
     for (auto [removed, added] : swaps) SetMember(removed, true), SetMember(added, false);
-    total = ParseAll();
+    fwd_.swap(saved.fwd), bwd_.swap(saved.bwd), gain_.swap(saved.gain), loss_.swap(saved.loss);
+    uses_.swap(saved.uses);
     limit /= 2;
   }
 }

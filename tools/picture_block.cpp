@@ -12,8 +12,11 @@ int RowWidth(const std::vector<SourceLine>& rows, size_t i) {
   return i < rows.size() ? static_cast<int>(rows[i].text.size()) : 0;
 }
 
-bool BuildImported(const PictureBlock& block, std::vector<BookLine>& lines) {
+bool BuildImported(const PictureBlock& block, std::vector<BookLine>& lines, Diagnostics& diag) {
   for (const CellRow& row : block.importedRows) {
+    if (block.menu && row.size() > static_cast<size_t>(kMenuPictureWidth))
+      return diag.Fail(block.place, "the art is " + std::to_string(row.size()) +
+                                        " columns wide; a picture menu has at most 80");
     BookLine line;
     line.place = block.place;
     line.form = LineForm::ColouredPicture;
@@ -27,7 +30,7 @@ bool BuildImported(const PictureBlock& block, std::vector<BookLine>& lines) {
 
 bool BuildPicture(const PictureBlock& block, uint8_t base, std::vector<BookLine>& lines,
                   Diagnostics& diag) {
-  if (block.imported) return BuildImported(block, lines);
+  if (block.imported) return BuildImported(block, lines, diag);
   const size_t rowCount = std::max(block.rows.size(), block.paint.size());
   if (rowCount == 0) return diag.Fail(block.place, "the picture has no rows");
   const bool coloured = block.menu || block.colour || !block.paint.empty();
@@ -39,10 +42,11 @@ bool BuildPicture(const PictureBlock& block, uint8_t base, std::vector<BookLine>
     const int w = std::max(RowWidth(block.rows, i), RowWidth(block.paint, i));
     const SourceLine& at = i < block.rows.size() ? block.rows[i] : block.paint[i];
     if (w > maxWidth)
-      return diag.Fail(at.place,
+      return diag.Fail(at.place.AtColumn(maxWidth + 1),
                        "a picture row is at most " + std::to_string(maxWidth) + " columns wide");
     if (block.width > 0 && w > block.width)
-      return diag.Fail(at.place, "the row is wider than width=" + std::to_string(block.width));
+      return diag.Fail(at.place.AtColumn(block.width + 1),
+                       "the row is wider than width=" + std::to_string(block.width));
     if (block.width == 0) width = std::max(width, w);
   }
   if (block.menu) width = kMenuPictureWidth;

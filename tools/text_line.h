@@ -15,8 +15,8 @@ constexpr int kStoredLineMax = 255;  // plain characters of a line, a tab counti
 
 // What counts toward a line's 255 characters, as messages say it.
 constexpr char kWhatCounts[] =
-    "each character counts 1 and a tab 8; so does each emphasis mark, each \\h and the -C- "
-    "or [X...] in front";
+    "each character counts 1, a tab 8, and each emphasis mark, each \\h and the -C- or "
+    "[X...] in front count 1 too";
 
 struct TextLineBytes {
   std::string bytes;     // the line's bytes before phrase coding

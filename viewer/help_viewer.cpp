@@ -107,7 +107,7 @@ bool DrawHelpPage(ViewerState& v) {
   int fg, bg;
   BoxColours(v, fg, bg);
   InputFile file;
-  if (!file.Open(v.helpPath)) return false;
+  if (!file.Open(HelpFilePath(v))) return false;
 
   ScreenLayer& s = v.screen;
   FillRect(s, 1, 1, kScreenColumns, v.screenRows, fg, bg, ' ');
@@ -127,7 +127,7 @@ bool DrawHelpPage(ViewerState& v) {
 }  // namespace
 
 void ShowHelp(ViewerState& v) {
-  if (!v.helpFound || !DrawHelpPage(v)) {
+  if (!HelpFound(v) || !DrawHelpPage(v)) {
     ShowMessage(v, kNoHelpMessage);
     return;
   }

@@ -2,9 +2,6 @@
 // extended keys or of ordinary keys, then the position field refreshed.
 #include "viewer/main_loop.h"
 
-#include "output/export.h"
-#include "output/printing.h"
-#include "output/search.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "viewer/help_viewer.h"
@@ -44,16 +41,29 @@ void MenuOrQuit(ViewerState& v) {
   }
 }
 
+// Runs an output command if the entry bound it.
+void Run(ViewerState& v, void (*command)(ViewerState&)) {
+  if (command) command(v);
+}
+
+void Find(ViewerState& v) {
+  Run(v, v.output.findText);
+}
+
+void RepeatFind(ViewerState& v) {
+  Run(v, v.output.repeatFindText);
+}
+
 // T: only where the book allows export (rights 2 and 3).
 void ExportIfAllowed(ViewerState& v) {
   const uint8_t rights = v.book.Byte(offset::kOutputRights);
-  if (rights == 2 || rights == 3) ExportRange(v);
+  if (rights == 2 || rights == 3) Run(v, v.output.exportRange);
 }
 
 // P prints where the book allows printing (output rights 1, 2 or 3).
 void Print(ViewerState& v) {
   const uint8_t rights = v.book.Byte(offset::kOutputRights);
-  if (rights >= 1 && rights <= 3) PrintRange(v);
+  if (rights >= 1 && rights <= 3) Run(v, v.output.printRange);
 }
 
 // Keys without a character, by scan code after upper-casing: Ctrl+Left
@@ -85,9 +95,9 @@ constexpr KeyRow kOrdinaryKeys[] = {
     {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark}, {kCtrlS, ReturnToBookmark},
     {'I', ShowInfoBox}, {'H', ShowHelp},
     {'B', ToggleMarking},
-    {'F', FindText},
-    {'R', RepeatFindText},
-    {kCtrlL, RepeatFindText},
+    {'F', Find},
+    {'R', RepeatFind},
+    {kCtrlL, RepeatFind},
     {'T', ExportIfAllowed},
     {'P', Print},
     {'X', SelectLink},

@@ -6,7 +6,7 @@
 
 namespace tome {
 
-uint16_t LastVisibleLine(ViewerState& v) {
+uint16_t LastVisibleLine(const ViewerState& v) {
   int last = v.topLine + v.screenRows - 3;
   return static_cast<uint16_t>(std::min<int>(last, v.lineCount));
 }

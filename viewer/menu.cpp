@@ -105,9 +105,11 @@ void PaintMenu(ViewerState& v, const MenuLayout& m, const MenuColours& c) {
   DrawMenu(v, m, c);
 }
 
-// The terminal changed size: take the new row count and paint the menu anew.
-void ResizeMenu(ViewerState& v, const MenuLayout& m, const MenuColours& c) {
+// The terminal changed size: take the new row count and paint the menu anew,
+// its entries where the new size puts them.
+void ResizeMenu(ViewerState& v, MenuLayout& m, const MenuColours& c) {
   SetUpVideo(v);
+  m = ComputeMenuLayout(v);
   PaintMenu(v, m, c);
 }
 
@@ -131,7 +133,7 @@ int MovedEntry(const MenuLayout& m, int entry, uint8_t key, int n) {
 }
 
 // Moves the highlight until an ordinary Enter, Esc, C or Q, which it returns.
-uint8_t ChooseEntry(ViewerState& v, const MenuLayout& m, const MenuColours& c) {
+uint8_t ChooseEntry(ViewerState& v, MenuLayout& m, const MenuColours& c) {
   ScreenLayer& s = v.screen;
   const int n = MenuEntryCount(v);
   for (;;) {
@@ -169,7 +171,7 @@ void DrawQuitBox(ViewerState& v, const MenuColours& c) {
 
 // "Quit ? (Y/N)" in a box: Y or Q ends the program; N or Esc blanks the box
 // and returns.
-void AskToQuit(ViewerState& v, const MenuLayout& m, const MenuColours& c) {
+void AskToQuit(ViewerState& v, MenuLayout& m, const MenuColours& c) {
   ScreenLayer& s = v.screen;
   DrawQuitBox(v, c);
   for (;;) {
@@ -246,7 +248,7 @@ void RunMenu(ViewerState& v) {
   const int n = MenuEntryCount(v);
   if (v.menuEntry < 1 || v.menuEntry > n) v.menuEntry = 1;
   for (;;) {
-    const MenuLayout m = ComputeMenuLayout(v);
+    MenuLayout m = ComputeMenuLayout(v);
     DrawMenu(v, m, c);
     const uint8_t k = ChooseEntry(v, m, c);
     if (k == 'Q') {

@@ -52,8 +52,13 @@ void LineUp(ViewerState& v) {
   }
 }
 
+// While a following block's end lies above its anchor, the step takes the
+// block's first line out of it; that line is still on screen, so the window
+// is drawn again (as Line up does) instead of keeping its scrolled colours.
 void LineDown(ViewerState& v) {
+  const uint16_t top = v.topLine;
   ScrollDownOneLine(v);
+  if (v.topLine != top && v.marking && v.markFollows) DrawTextWindow(v);
 }
 
 void PageDown(ViewerState& v) {
@@ -164,14 +169,10 @@ void QuitConfirmation(ViewerState& v) {
     CursorOn(s);
   };
   draw();
-  for (;;) {
-    const uint8_t k = UpperKey(ReadPromptKey(v, draw));
-    if (s.extendedKey) continue;
-    if (k == 13 || k == 'Y') {
-      ShutDown(v);
-      s.platform.EndProgram(0);
-    }
-    if (k == 27 || k == 'N') break;
+  const uint8_t k = ReadAnswer(v, "\rY\x1BN", draw);
+  if (k == '\r' || k == 'Y') {
+    ShutDown(v);
+    s.platform.EndProgram(0);
   }
   CursorOff(s);
   DrawStatusBars(v);

@@ -1,12 +1,12 @@
 #include "viewer/output_range.h"
 
-#include <algorithm>
 #include <string>
 
-#include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/choice_prompt.h"
 #include "viewer/main_loop.h"
+#include "viewer/marking.h"
 #include "viewer/prompts.h"
 #include "viewer/startup.h"
 #include "viewer/status_bars.h"
@@ -18,38 +18,25 @@ namespace {
 constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr uint8_t kMarkedOnly = 3;  // outputRights: marked text only
 
-// Reads keys until Enter, Esc, C, M, S or W; extended keys are ignored.
-uint8_t ReadRangeKey(ViewerState& v) {
-  for (;;) {
-    const uint8_t key = UpperKey(ReadKeyCode(v.screen));
-    if (v.screen.extendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'C' || key == 'M' || key == 'S' || key == 'W')
-      return key;
-  }
-}
-
 }  // namespace
 
 void ChooseOutputRange(ViewerState& v) {
   ScreenLayer& s = v.screen;
   v.markFollows = 0;  // from now on the block stays where it is
   v.drawAttr = v.promptAttr;
-  s.textAttr = v.drawAttr;
-  MoveCursor(s, 1, v.screenRows);
   v.promptResult = 0;
-  WriteAt(s, 1, v.screenRows, v.drawAttr, std::string(kScreenColumns, ' '));
+  auto blankRow = [&] {
+    WriteAt(s, 1, v.screenRows, v.drawAttr, std::string(kScreenColumns, ' '));
+  };
+  blankRow();
 
-  const uint8_t byDefault = v.marking ? 'M' : 'S';
   uint8_t choice = 'M';
   if (v.book.Byte(offset::kOutputRights) != kMarkedOnly) {
-    WriteHere(s, " <W>hole manuscript, <S>ection, s<C>reen, or <M>arked text? (or Esc) ");
-    WriteHere(s, std::string(1, static_cast<char>(byDefault)) + " ");
-    MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-    CursorOn(s);
-    choice = ReadRangeKey(v);
-    if (choice == kEnter) choice = byDefault;
+    const uint8_t offered = v.marking ? 'M' : 'S';
+    choice = AskChoice(v, " <W>hole manuscript, <S>ection, s<C>reen, or <M>arked text? (or Esc) ",
+                       offered, "CMSW", blankRow);
+    if (choice == kEnter) choice = offered;
     v.promptResult = choice == kEsc ? 27 : 0;
-    CursorOff(s);
   }
   v.answerKey = choice;
   if (choice == 'S' && v.book.SectionCount() == 0) choice = 'W';
@@ -65,7 +52,7 @@ void ChooseOutputRange(ViewerState& v) {
       break;
     case 'C':
       v.rangeFirst = v.topLine;
-      v.rangeLast = static_cast<uint16_t>(std::min<int>(v.topLine + v.screenRows - 3, v.lineCount));
+      v.rangeLast = LastVisibleLine(v);
       break;
     case 'M':
       if (v.marking) {

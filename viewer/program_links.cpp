@@ -5,6 +5,7 @@
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/main_loop.h"
+#include "viewer/prompts.h"
 #include "viewer/renderer.h"
 #include "viewer/startup.h"
 #include "viewer/status_bars.h"
@@ -39,27 +40,34 @@ void BackToViewerScreen(ViewerState& v) {
   SetUpVideo(v);
 }
 
-// The centred message of a launch that failed, on a cleared screen.
+// The centred message of a launch that failed, on a cleared screen; painted
+// again at the new size after a resize.
 void ShowLaunchFailure(ViewerState& v, const std::string& name) {
   ScreenLayer& s = v.screen;
   BackToViewerScreen(v);
-  FillRect(s, 1, 1, kScreenColumns, v.screenRows, 7, 0, ' ');
   auto line = [&](int row, std::string_view text) { WriteCentred(s, 1, 80, row, 14, 0, text); };
-  switch (v.launch.launchResult) {
-    case kLaunchNotFound:
-      line(10, name + " not found.  Press any key.");
-      break;
-    case kLaunchNoMemory:
-      line(10, "Not enough memory to run program.");
-      line(11, "Consider increasing the availability of");
-      line(12, "either EMS memory or disk space on current drive.");
-      line(13, "Press any key.");
-      break;
-    default:
-      line(10, "Cannot execute " + name + "   Press any key.");
-      break;
-  }
-  WaitForKey(s);
+  auto draw = [&] {
+    FillRect(s, 1, 1, kScreenColumns, v.screenRows, 7, 0, ' ');
+    switch (v.launch.launchResult) {
+      case kLaunchNotFound:
+        line(10, name + " not found.  Press any key.");
+        break;
+      case kLaunchNoMemory:
+        line(10, "Not enough memory to run program.");
+        line(11, "Consider increasing the availability of");
+        line(12, "either EMS memory or disk space on current drive.");
+        line(13, "Press any key.");
+        break;
+      default:
+        line(10, "Cannot execute " + name + "   Press any key.");
+        break;
+    }
+  };
+  draw();
+  WaitForAnyKey(v, [&] {
+    SetUpVideo(v);
+    draw();
+  });
 }
 
 }  // namespace
@@ -78,8 +86,21 @@ void StepLinkLine(ViewerState& v, uint16_t& selected, LinkDirection direction) {
   }
 }
 
-void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
+namespace {
+
+// The bar over the row of `selected`: its characters in the bar's colours.
+void HighlightLinkLine(ViewerState& v, uint16_t selected) {
   ScreenLayer& s = v.screen;
+  const uint8_t barAttr = IsColourDisplay(s) ? MakeAttr(0, 3) : MakeAttr(0, 7);
+  const int row = selected - v.linesAbove + 1;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    WriteAt(s, column, row, barAttr, std::string(1, static_cast<char>(CharAt(s, column, row))));
+  }
+}
+
+}  // namespace
+
+void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
   if (selected >= v.topLine) DrawLine(v, selected, selected - v.linesAbove + 1);
   // Called only with two or more link lines in the window, so this ends;
   // the count bounds it all the same.
@@ -87,11 +108,7 @@ void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
     StepLinkLine(v, selected, direction);
     if (IsLinkLine(v, selected)) break;
   }
-  const uint8_t barAttr = IsColourDisplay(s) ? MakeAttr(0, 3) : MakeAttr(0, 7);
-  const int row = selected - v.linesAbove + 1;
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    WriteAt(s, column, row, barAttr, std::string(1, static_cast<char>(CharAt(s, column, row))));
-  }
+  HighlightLinkLine(v, selected);
 }
 
 std::string ParseLink(ViewerState& v, std::string_view text) {
@@ -180,8 +197,19 @@ void SelectLink(ViewerState& v) {
     WriteAt(s, 1, v.screenRows, colour ? MakeAttr(14, 4) : MakeAttr(0, 7), kSelectPrompt);
     uint16_t selected = static_cast<uint16_t>(v.topLine - 1);
     MoveLinkBar(v, selected, LinkDirection::Down);
+    // After a resize: the prompt on the new bottom row, the bar where it
+    // was, or on the first link line when the window lost that line.
+    auto redraw = [&] {
+      WriteAt(s, 1, v.screenRows, colour ? MakeAttr(14, 4) : MakeAttr(0, 7), kSelectPrompt);
+      if (selected > LastWindowLine(v)) {
+        selected = static_cast<uint16_t>(v.topLine - 1);
+        MoveLinkBar(v, selected, LinkDirection::Down);
+      } else {
+        HighlightLinkLine(v, selected);
+      }
+    };
     for (;;) {
-      uint8_t key = ReadKeyCode(s);
+      uint8_t key = ReadPromptKey(v, redraw);
       if (s.extendedKey) {
         if (key == scan::kUp || key == scan::kLeft) MoveLinkBar(v, selected, LinkDirection::Up);
         if (key == scan::kDown || key == scan::kRight) {

@@ -18,7 +18,6 @@ namespace {
 
 constexpr size_t kMessageMax = 80;
 constexpr int kFieldWidth = 37;
-constexpr uint8_t kEnter = 13;
 
 }  // namespace
 
@@ -35,6 +34,14 @@ uint8_t ReadPromptKey(ViewerState& v, const std::function<void()>& redraw) {
     Resize(v);
     redraw();
   });
+}
+
+uint8_t ReadAnswer(ViewerState& v, std::string_view answers, const std::function<void()>& redraw) {
+  for (;;) {
+    const uint8_t key = UpperKey(ReadPromptKey(v, redraw));
+    if (!v.screen.extendedKey && answers.find(static_cast<char>(key)) != std::string_view::npos)
+      return key;
+  }
 }
 
 // The cells right of the message keep what the key bar had there.
@@ -89,11 +96,7 @@ void AskYesNo(ViewerState& v, std::string_view question, bool& answer) {
     CursorOn(s);
   };
   draw();
-  for (;;) {
-    v.answerKey = UpperKey(ReadPromptKey(v, draw));
-    if (s.extendedKey) continue;
-    if (v.answerKey == 'Y' || v.answerKey == 'N' || v.answerKey == kEnter) break;
-  }
+  v.answerKey = ReadAnswer(v, "YN\r", draw);
   if (v.answerKey == 'Y') answer = true;
   if (v.answerKey == 'N') answer = false;
   CursorOff(s);

@@ -24,5 +24,9 @@ uint8_t WaitForAnyKey(ViewerState& v, const std::function<void()>& repaint = {})
 // key: the viewer's screen is painted anew at the new size, `redraw` puts the
 // dialogue back on it, and the wait goes on.
 uint8_t ReadPromptKey(ViewerState& v, const std::function<void()>& redraw);
+// Reads keys as ReadPromptKey does until an ordinary key that is one of
+// `answers` (capitals, Enter 13, Esc 27) once upper-cased; returns it
+// upper-cased. Extended keys and every other key are ignored.
+uint8_t ReadAnswer(ViewerState& v, std::string_view answers, const std::function<void()>& redraw);
 
 }  // namespace tome

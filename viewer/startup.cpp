@@ -2,6 +2,9 @@
 #include "viewer/startup.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "screen/console.h"
@@ -19,16 +22,40 @@ constexpr uint8_t kGraphicsModesAbove = 7;
 constexpr char kHelpFileName[] = "HELP.DOC";
 constexpr size_t kMarginMax = 80;
 
-// The help file, looked up in the current directory and then along PATH. The
-// full path is kept whole, however long, so the help viewer opens exactly
-// the file that was found.
-void FindHelpFile(ViewerState& v) {
-  v.helpPath = SearchFileOnList(".;" + GetEnvironment("path"), kHelpFileName);
-  v.helpFound = v.helpPath.empty() ? 0 : 1;
-  if (v.helpFound) v.helpPath = FullPath(v.helpPath);
+// Where the help file is looked for: the current directory, the PATH
+// directories (empty entries left out), then beside the running program
+// and in ../share/tome beside it, where an installation puts it.
+std::vector<std::string> HelpDirectories() {
+  std::vector<std::string> directories = {"."};
+  for (std::string& entry : SplitDirectoryList(GetEnvironment("path"))) {
+    if (!entry.empty()) directories.push_back(std::move(entry));
+  }
+  const std::string self = OwnExecutablePath();
+  const size_t slash = self.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string beside = self.substr(0, slash + 1);
+    directories.push_back(beside);
+    directories.push_back(beside + "../share/tome");
+  }
+  return directories;
 }
 
 }  // namespace
+
+bool HelpFound(ViewerState& v) {
+  if (v.helpFound == kHelpNotLookedUp) {
+    v.helpFound = FileInDirectories(HelpDirectories(), kHelpFileName) ? 1 : 0;
+  }
+  return v.helpFound != 0;
+}
+
+const std::string& HelpFilePath(ViewerState& v) {
+  if (HelpFound(v) && v.helpPath.empty()) {
+    v.helpPath = SearchFileInDirectories(HelpDirectories(), kHelpFileName);
+    if (!v.helpPath.empty()) v.helpPath = FullPath(v.helpPath);
+  }
+  return v.helpPath;
+}
 
 void RunViewer(ViewerState& v, const std::vector<std::string>& args) {
   StartUp(v, args);
@@ -41,8 +68,7 @@ void StartUp(ViewerState& v, const std::vector<std::string>& args) {
 
   v.searchGlobal = 1;
   v.bookmarkLine = 0;
-  v.reader.book = &v.book;
-  v.reader.lineBlock = v.book.blockA();
+  SetBook(v.reader, v.book);
 
   SetUpColours(v, args);  // may end the program
   v.savedTextAttr = v.screen.textAttr;
@@ -66,7 +92,10 @@ void StartUp(ViewerState& v, const std::vector<std::string>& args) {
   // Marked lines must stand out from the text of the scheme in force now.
   if (BackgroundOf(v.markAttr) == BackgroundOf(v.textAttr)) v.markAttr = MakeAttr(7, 0);
 
-  FindHelpFile(v);
+  // Whether there is a help file, and where, is asked when first needed
+  // (no first screen shows it): looking along PATH takes a while.
+  v.helpFound = kHelpNotLookedUp;
+  v.helpPath.clear();
 
   FillRect(v.screen, 1, 1, 80, v.screenRows, 7, 0, ' ');
   CursorOff(v.screen);

@@ -26,6 +26,14 @@ void ClearBottomRow(ViewerState& v);
 // fg 15, bg 1 and true on a colour display; fg 7, bg 0 and false otherwise.
 bool BoxColours(ViewerState& v, int& fg, int& bg);
 void PadMenuEntries(ViewerState& v);
+// The help file HELP.DOC, looked up the first time it is asked for: in the
+// current directory, along PATH, beside the program and in ../share/tome
+// beside it. HelpFound says whether there is one (v.helpFound holds
+// kHelpNotLookedUp until then); HelpFilePath gives its full path, kept
+// whole however long, or "" for none.
+constexpr uint8_t kHelpNotLookedUp = 2;
+bool HelpFound(ViewerState& v);
+const std::string& HelpFilePath(ViewerState& v);
 void ShutDown(ViewerState& v);
 
 }  // namespace tome

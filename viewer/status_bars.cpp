@@ -8,6 +8,7 @@
 
 #include "screen/primitives.h"
 #include "viewer/number_text.h"
+#include "viewer/startup.h"
 
 namespace tome {
 
@@ -21,9 +22,9 @@ int MenuCount(const ViewerState& v) {
   return std::min<int>(v.book.MenuCount(), kMenuEntriesMax);
 }
 
-std::string KeyPart(const ViewerState& v) {
+std::string KeyPart(ViewerState& v) {
   if (MenuCount(v) == 0) return " <H>elp, <I>nfo ";
-  return v.helpFound ? " F1, <M>enu, <I>nfo " : "<M>enu, <I>nfo ";
+  return HelpFound(v) ? " F1, <M>enu, <I>nfo " : "<M>enu, <I>nfo ";
 }
 
 std::string RightsPart(const ViewerState& v) {
@@ -113,7 +114,7 @@ void DrawSectionLabel(ViewerState& v, int entry) {
   const int length = static_cast<int>(name.size());
 
   int left = t + 3;
-  const int right = v.helpFound ? 60 : 65;
+  const int right = HelpFound(v) ? 60 : 65;
   const int leftmost = t <= 10 ? 12 : t + 2;
   while (length + left >= right - 1 && left - 1 >= leftmost) --left;
 

@@ -14,17 +14,31 @@
 namespace tome {
 
 class Printer;
+struct ViewerState;
+
+// The commands of the layers above the viewer: search, export and printing.
+// The program's entry binds them (BindOutputCommands), so the key loop
+// reaches them without the viewer calling upward; one left unbound does
+// nothing.
+struct OutputCommands {
+  void (*findText)(ViewerState&) = nullptr;
+  void (*repeatFindText)(ViewerState&) = nullptr;
+  void (*exportRange)(ViewerState&) = nullptr;
+  void (*printRange)(ViewerState&) = nullptr;
+};
 
 struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
-    reader.book = &book;
-    reader.lineBlock = book.blockA();
-    launch.swapArea = book.held();
+    SetBook(reader, book);
+    // What the viewer holds of the book itself: the swap file keeps it
+    // while another program runs.
+    launch.swapArea = book.HeldBytes();
   }
 
   ScreenLayer& screen;  // the screen and keyboard layer
   BookImage& book;      // the book in memory (descriptor changed in memory only)
   LineReader reader;    // selected block, line-kind flags, picture-cell values
+  OutputCommands output;  // search, export and printing, as the entry bound them
 
   // Position in the book.
   uint16_t topLine = 1;       // book line on the first row of the text window
@@ -77,8 +91,8 @@ struct ViewerState {
   uint16_t argStatus = 0;    // conversion status of the colour argument; 0 valid
 
   // Help file.
-  std::string helpPath;  // full path of HELP.DOC; empty when none was found
-  uint8_t helpFound = 0;
+  std::string helpPath;   // full path of HELP.DOC once looked up (HelpFilePath)
+  uint8_t helpFound = 0;  // 1 found, 0 not, kHelpNotLookedUp (HelpFound)
 
   // Printing (the page fields and printer codes are under Output).
   Printer* printer = nullptr;   // where jobs go; none: the printer is never ready
@@ -89,7 +103,8 @@ struct ViewerState {
 
   // Output.
   std::string exportName;  // file name last used for export
-  uint16_t pageNumber = 0, pageLength = 0;
+  uint16_t pageNumber = 0;
+  int16_t pageLength = 0;  // lines per page, signed as the reader may type it
   uint8_t printerIsHP = 0;
   std::string printerCodes[7];
   uint8_t ioError = 0;          // the operation CheckIo last looked at failed

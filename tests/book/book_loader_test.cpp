@@ -63,7 +63,8 @@ class BookLoaderTest : public testing::Test {
   // The linked image read where it is: its blocks not copied, its descriptor
   // a copy of its own.
   bool ReadsLinkedInPlace() const {
-    return loaded->bytes.empty() && loaded->blockA() == linked.data() + kBlockAOffset &&
+    return loaded->bytes.empty() && loaded->HeldBytes().size() == kDescriptorSize &&
+           loaded->blockA() == linked.data() + kBlockAOffset &&
            loaded->phrases() == linked.data() + kPhraseTableOffset &&
            loaded->descriptor() != linked.data() &&
            std::equal(linked.begin(), linked.begin() + kDescriptorSize, loaded->descriptor());

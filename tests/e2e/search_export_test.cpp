@@ -163,6 +163,21 @@ TEST_F(SearchExportTest, AnExistingFileAppendedToAndOverwritten) {
   EXPECT_EQ(content.substr(content.size() - 10), "Line 039\r\n");
 }
 
+TEST_F(SearchExportTest, EscWhileWritingDeletesTheNewFile) {
+  session->SendText("t");
+  ASSERT_TRUE(RowStarts(25, " <W>hole manuscript"));
+  session->SendText("w");
+  ASSERT_TRUE(RowStarts(25, " Filename to send to: "));
+  session->SendText("stopped.txt");
+  // As in the search: the first Esc waits between the first lines, the
+  // second asks whether to quit.
+  session->SendKeys({"Enter", "Escape", "Escape"});
+  ASSERT_TRUE(session->WaitForText("Quit? (Y/N)"));
+  session->SendText("n");
+  ASSERT_TRUE(BarsBack());
+  EXPECT_FALSE(fs::exists(dir + "/stopped.txt"));
+}
+
 TEST_F(SearchExportTest, ANameInAMissingDirectory) {
   Export("w", "nowhere/out.txt");
   EXPECT_TRUE(session->WaitForText("  Cannot create nowhere/out.txt.  Press any key."));

@@ -207,6 +207,29 @@ TEST_F(SmallScreen, QuestionAndMessageFollowTheBottomRow) {
   EXPECT_TRUE(s.WaitForText(ExitLine(0))) << s.Capture();
 }
 
+// The search prompt on row 24 moves to the new bottom row with the text typed
+// so far; the search then runs from the window of the new size.
+TEST_F(SmallScreen, TextPromptThroughAResize) {
+  Start("nav");
+  TmuxSession& s = *session;
+  ASSERT_TRUE(RowStarts(24, " L:   22"));
+  s.SendKeys({"f"});
+  ASSERT_TRUE(RowStarts(24, " Text to find: ")) << s.Capture();
+  s.SendText("Line 0");
+  ASSERT_TRUE(RowStarts(24, " Text to find: Line 0"));
+  s.Resize(80, 30);
+  ASSERT_TRUE(RowsStart({{29, LineText(28)}, {30, " Text to find: Line 0"}})) << s.Capture();
+  EXPECT_EQ(s.State().cursorRow, 30);
+  EXPECT_EQ(s.State().cursorColumn, 22);
+  s.SendText("95");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(RowStarts(30, " <G>lobal or <L>ocal search? G ")) << s.Capture();
+  s.SendKeys({"Enter"});
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Capture().find(LineText(95)) != std::string::npos; }))
+      << s.Capture();
+  EXPECT_TRUE(RowStarts(30, " L: "));
+}
+
 // The information box stays open over the screen of the new size, and
 // closing it gives that screen back.
 TEST_F(SmallScreen, InformationBoxOverAResize) {

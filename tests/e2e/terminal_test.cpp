@@ -34,20 +34,20 @@ TEST(TerminalTest, KeysArriveAsPcKeyReports) {
   const Case cases[] = {
       {{"a"}, "ascii=61 scan=1E"},       {{"C-s"}, "ascii=13 scan=1F"},  // flow control is off
       {{"C-q"}, "ascii=11 scan=10"},     {{"C-l"}, "ascii=0C scan=26"},
-      {{"C-c"}, "ascii=03 scan=2E"},  // no signal either
-      {{"C-z"}, "ascii=1A scan=2C"},     {{"Enter"}, "ascii=0D scan=1C"},
-      {{"BSpace"}, "ascii=08 scan=0E"},  {{"Tab"}, "ascii=09 scan=0F"},
-      {{"BTab"}, "ascii=00 scan=0F"},    {{"Escape"}, "ascii=1B scan=01"},
-      {{"Up"}, "ascii=00 scan=48"},      {{"Left"}, "ascii=00 scan=4B"},
-      {{"Home"}, "ascii=00 scan=47"},    {{"End"}, "ascii=00 scan=4F"},
-      {{"PPage"}, "ascii=00 scan=49"},   {{"NPage"}, "ascii=00 scan=51"},
-      {{"IC"}, "ascii=00 scan=52"},      {{"DC"}, "ascii=00 scan=53"},
-      {{"F1"}, "ascii=00 scan=3B"},      {{"F10"}, "ascii=00 scan=44"},
-      {{"F12"}, "ascii=00 scan=86"},     {{"S-F3"}, "ascii=00 scan=56"},
-      {{"C-F1"}, "ascii=00 scan=5E"},    {{"C-Left"}, "ascii=00 scan=73"},
-      {{"C-Right"}, "ascii=00 scan=74"}, {{"C-Home"}, "ascii=00 scan=77"},
-      {{"C-PPage"}, "ascii=00 scan=84"}, {{"C-NPage"}, "ascii=00 scan=76"},
-      {{"M-c"}, "ascii=00 scan=2E"},     {{"M-Left"}, "ascii=00 scan=9B"},
+      {{"C-v"}, "ascii=16 scan=2F"},     {{"C-o"}, "ascii=0F scan=18"},
+      {{"Enter"}, "ascii=0D scan=1C"},   {{"BSpace"}, "ascii=08 scan=0E"},
+      {{"Tab"}, "ascii=09 scan=0F"},     {{"BTab"}, "ascii=00 scan=0F"},
+      {{"Escape"}, "ascii=1B scan=01"},  {{"Up"}, "ascii=00 scan=48"},
+      {{"Left"}, "ascii=00 scan=4B"},    {{"Home"}, "ascii=00 scan=47"},
+      {{"End"}, "ascii=00 scan=4F"},     {{"PPage"}, "ascii=00 scan=49"},
+      {{"NPage"}, "ascii=00 scan=51"},   {{"IC"}, "ascii=00 scan=52"},
+      {{"DC"}, "ascii=00 scan=53"},      {{"F1"}, "ascii=00 scan=3B"},
+      {{"F10"}, "ascii=00 scan=44"},     {{"F12"}, "ascii=00 scan=86"},
+      {{"S-F3"}, "ascii=00 scan=56"},    {{"C-F1"}, "ascii=00 scan=5E"},
+      {{"C-Left"}, "ascii=00 scan=73"},  {{"C-Right"}, "ascii=00 scan=74"},
+      {{"C-Home"}, "ascii=00 scan=77"},  {{"C-PPage"}, "ascii=00 scan=84"},
+      {{"C-NPage"}, "ascii=00 scan=76"}, {{"M-c"}, "ascii=00 scan=2E"},
+      {{"M-Left"}, "ascii=00 scan=9B"},
   };
   for (const Case& c : cases) {
     int before = KeysShown(session);

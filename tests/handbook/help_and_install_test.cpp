@@ -110,7 +110,7 @@ TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExact
   const std::string make =
       "make -C " TOME_SOURCE_DIR " BUILD=" TOME_BUILD_DIR " DESTDIR=" + stage.string() +
       " PREFIX=/usr ";
-  ASSERT_EQ(RunCommand(make + "-o build install"), 0);  // the build is done
+  ASSERT_EQ(RunCommand(make + "-o viewer install"), 0);  // the programs are built
   const std::set<std::string> expected = {"usr/bin/tome",
                                           "usr/bin/tomebind",
                                           "usr/bin/other-program",

@@ -1,7 +1,9 @@
 #include "output/export.h"
+#include "output/output_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -146,6 +148,15 @@ TEST_F(ExportTest, TheNoticeShowsTheNameUpperCasedButTheFileIsNamedAsTyped) {
   EXPECT_FALSE(fs::exists(Path("SMALL.TXT")));
 }
 
+TEST_F(ExportTest, ANameIsKeptToEightyCharacters) {
+  StartWith(NumberedBook(1));
+  const std::string name = Path(std::string(100, 'n'));
+  Export('W', name);
+  ASSERT_LT(dir.size(), 70u);
+  EXPECT_EQ(v->exportName, name.substr(0, 80));
+  EXPECT_EQ(Read(name.substr(0, 80)), "\r\n\r\nLine 1\r\n");
+}
+
 TEST_F(ExportTest, AnExistingFileIsAppendedToOrOverwritten) {
   StartWith(NumberedBook(2));
   const std::string path = Path("old.txt");
@@ -165,6 +176,18 @@ TEST_F(ExportTest, AnExistingFileIsAppendedToOrOverwritten) {
   EXPECT_EQ(v->appendDefault, 'O');
   Export('W', "", "\r");  // now Enter overwrites
   EXPECT_EQ(Read(path), "\r\n\r\nLine 1\r\nLine 2\r\n");
+}
+
+TEST_F(ExportTest, AFileThatMayNotBeReadIsNotOverwrittenWithoutTheQuestion) {
+  StartWith(NumberedBook(2));
+  const std::string path = Path("writeonly.txt");
+  Write(path, "keep");
+  chmod(path.c_str(), 0200);
+  WatchBottomRow();
+  Export('W', path, "\x1B");
+  EXPECT_EQ(shown.substr(0, 57), kQuestion);
+  chmod(path.c_str(), 0600);
+  EXPECT_EQ(Read(path), "keep");
 }
 
 TEST_F(ExportTest, EscAtAnyQuestionTouchesNothing) {
@@ -278,6 +301,7 @@ TEST_F(ExportTest, TOnlyWhereTheBookAllowsExport) {
     StartWith(b);
     platform.PushChar('t');
     platform.PushChar('Q');
+    BindOutputCommands(*v);
     MainLoop(*v);
     EXPECT_EQ(platform.KeysLeft(), 0u) << int(rights);
   }
@@ -288,6 +312,7 @@ TEST_F(ExportTest, TOnlyWhereTheBookAllowsExport) {
   StartWith(b);
   v->exportName = Path("block.txt");
   platform.PushText("BT\r");  // the block is line 23
+  BindOutputCommands(*v);
   EXPECT_THROW(MainLoop(*v), NoMoreKeys);
   EXPECT_EQ(Read(Path("block.txt")), "\r\n\r\nLine 23\r\n");
 }

@@ -1,6 +1,7 @@
 // Print jobs on the test double, printed to a file destination and compared
 // byte for byte with the stream the printer must receive.
 #include "output/printing.h"
+#include "output/output_commands.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -225,6 +226,9 @@ TEST_F(PrintingTest, TheRefusedPageLengthIsOfferedWithTheRangeAskedAgain) {
   platform.PushText("EW200\rW");
   EXPECT_THROW(PrintRange(*v), NoMoreKeys);
   EXPECT_EQ(Row(25).substr(0, 26), " Printing page length: 200");
+  platform.PushText("EW-5\rW");  // a refused negative length is offered as typed
+  EXPECT_THROW(PrintRange(*v), NoMoreKeys);
+  EXPECT_EQ(Row(25).substr(0, 26), " Printing page length: -5 ");
   EXPECT_EQ(TakeJob(), "");
 }
 
@@ -323,6 +327,7 @@ TEST_F(PrintingTest, PIsAKeyWhereTheBookMayBePrinted) {
     const bool prints = rights >= 1 && rights <= 3;
     platform.PushText(prints ? "px" : "p");
     platform.PushChar('q');
+    BindOutputCommands(*v);
     MainLoop(*v);
     EXPECT_EQ(platform.bells, prints ? 1 : 0);
     EXPECT_EQ(platform.KeysLeft(), 0u);

@@ -1,4 +1,5 @@
 #include "output/search.h"
+#include "output/output_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ class SearchTest : public ViewerFixture {
   }
   void Run() {
     platform.PushChar('Q');
+    BindOutputCommands(*v);
     MainLoop(*v);
     EXPECT_EQ(platform.KeysLeft(), 0u);
   }
@@ -161,6 +163,14 @@ TEST_F(SearchTest, PromptsOfferTheLastTextAndScope) {
   EXPECT_FALSE(platform.Screen().cursorHidden);
 }
 
+TEST_F(SearchTest, ATextIsKeptToEightyCharacters) {
+  StartWith(20, {{7, std::string(80, 'a') + "b"}});
+  v->searchText = std::string(80, 'a') + "c";  // offered, and taken with Enter
+  Find("");
+  EXPECT_EQ(v->searchText, std::string(80, 'a'));
+  EXPECT_EQ(v->lastHitLine, 8);
+}
+
 TEST_F(SearchTest, EscAtThePromptsScansNothing) {
   StartWith(100, {{40, "needle"}});
   v->searchFirst = 3;
@@ -274,7 +284,8 @@ TEST_F(SearchTest, EscStopsTheScanAndOtherKeysAreDropped) {
 
 // Where the matched characters stand on screen: after the margin for text
 // lines, from column 1 for picture lines, without hidden prefixes and hidden
-// characters, moved by the sideways shift, and only inside columns 1..80.
+// characters, moved by the sideways shift, and only inside columns 1..80
+// where no shift sign stands.
 TEST_F(SearchTest, TheHighlightLandsOnTheCharactersShown) {
   const std::string longLine = std::string(74, 'x') + " needle";
   // A plain picture line of the cells x*2, n, e*2, d, l, e: "xxneedle".
@@ -293,8 +304,10 @@ TEST_F(SearchTest, TheHighlightLandsOnTheCharactersShown) {
       {"plain", "ab needle", 0, 0, Span(4, 9)},
       {"margin", "ab needle", 4, 0, Span(8, 13)},
       {"shift", "ab needle", 4, 3, Span(5, 10)},
-      {"shifted past the left edge", "ab needle", 4, 10, Span(1, 3)},
-      {"past column 80", longLine, 2, 0, Span(78, 80)},
+      {"shifted past the left edge: column 1 holds the shift sign", "ab needle", 4, 10,
+       Span(2, 3)},
+      {"past column 80: column 80 holds the sign", longLine, 2, 0, Span(78, 79)},
+      {"ending in column 80", std::string(73, 'x') + " needle", 0, 0, Span(75, 80)},
       {"screen-only", "-C-ab needle", 4, 0, Span(8, 13)},
       {"link", "[Xrun:prog]ab needle", 4, 0, Span(8, 13)},
       {"hidden characters",
@@ -304,7 +317,7 @@ TEST_F(SearchTest, TheHighlightLandsOnTheCharactersShown) {
        4, 0, Span(8, 13)},
       {"tab and phrase", "\t\x84needle", 0, 0, Span(14, 19)},  // " the " is phrase 132
       {"picture", kPicture, 4, 0, Span(3, 8)},
-      {"picture shifted", kPicture, 4, 2, Span(1, 6)},
+      {"picture shifted", kPicture, 4, 2, Span(2, 6)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

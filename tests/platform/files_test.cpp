@@ -48,12 +48,32 @@ TEST_F(FilesTest, AnExactMatchComesBeforeOneOfAnotherCase) {
   EXPECT_EQ(SearchFileOnList(dir, "HELP.DOC"), exact);
 }
 
+// The first directory of the list that holds the name in any case counts;
+// a directory named twice (or missing) changes nothing.
 TEST_F(FilesTest, DirectoriesOfTheListAreSearchedInOrder) {
   std::string second = Make("b/help.doc");
   std::string third = Make("c/HELP.DOC");
   std::string list = dir + "/a;" + dir + "/b:" + dir + "/c";
   EXPECT_EQ(SearchFileOnList(list, "HELP.DOC"), second);
   EXPECT_EQ(SearchFileOnList(dir + "/missing:" + dir + "/c", "HELP.DOC"), third);
+  EXPECT_EQ(SearchFileOnList(dir + "/a:" + dir + "/c/../a/:" + dir + "/c", "HELP.DOC"), third);
+  EXPECT_EQ(SplitDirectoryList("a;:b:"), (std::vector<std::string>{"a", "", "b", ""}));
+}
+
+// Whether a file is there at all, in any case, as the search would find it.
+TEST_F(FilesTest, FileInDirectoriesAgreesWithTheSearch) {
+  Make("b/help.doc");
+  Make("c/HELP.DOC");
+  const std::string a = dir + "/a", b = dir + "/b", c = dir + "/c";
+  fs::create_directories(a);
+  for (const std::vector<std::string>& list :
+       std::vector<std::vector<std::string>>{{a}, {a, b}, {a, c}, {b, c}, {}, {dir + "/none"}}) {
+    EXPECT_EQ(FileInDirectories(list, "HELP.DOC"),
+              !SearchFileInDirectories(list, "HELP.DOC").empty())
+        << list.size();
+  }
+  EXPECT_FALSE(FileInDirectories({a}, "HELP.DOC"));
+  EXPECT_TRUE(FileInDirectories({a, b}, "HELP.DOC"));
 }
 
 TEST_F(FilesTest, OnlyRegularFilesAreFound) {
@@ -116,6 +136,9 @@ TEST_F(FilesTest, FullPathIsAbsoluteAndTidy) {
   EXPECT_EQ(FullPath("out.txt"), here + "/out.txt");
   EXPECT_EQ(FullPath("./a/../out.txt"), here + "/out.txt");
   EXPECT_EQ(FullPath("/tmp/x"), "/tmp/x");
+  EXPECT_EQ(FullPath("//tmp/./a//b/../c/"), "/tmp/a/c/");
+  EXPECT_EQ(FullPath("/../.."), "/");
+  EXPECT_EQ(FullPath(".."), fs::path(here).parent_path().string());
   fs::current_path(old);
 }
 

@@ -162,11 +162,15 @@ TEST_F(OutputFileTest, CloseAndDeleteRemovesOnlyTheFileItOpened) {
 
 TEST_F(OutputFileTest, OnlyARegularFileCountsAsExisting) {
   Write(Path("here.txt"), "x");
+  Write(Path("unreadable.txt"), "x");
+  chmod(Path("unreadable.txt").c_str(), 0200);
   fs::create_directory(Path("adir"));
-  EXPECT_TRUE(FileCanBeRead(Path("here.txt")));
-  EXPECT_FALSE(FileCanBeRead(Path("adir")));
-  EXPECT_FALSE(FileCanBeRead(Path("missing.txt")));
-  EXPECT_FALSE(FileCanBeRead(""));
+  EXPECT_TRUE(RegularFileExists(Path("here.txt")));
+  EXPECT_TRUE(RegularFileExists(Path("unreadable.txt")));
+  EXPECT_FALSE(RegularFileExists(Path("adir")));
+  EXPECT_FALSE(RegularFileExists("/dev/null"));
+  EXPECT_FALSE(RegularFileExists(Path("missing.txt")));
+  EXPECT_FALSE(RegularFileExists(""));
 }
 
 }  // namespace

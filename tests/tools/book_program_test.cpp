@@ -187,7 +187,7 @@ TEST_F(BookProgramTest, AProgramThatCannotReadItsOwnFileNeverShowsAnotherBook) {
 
 TEST_F(BookProgramTest, WithoutProcTheProgramStillFindsItsFile) {
   const std::string hideProc =
-      "unshare -m --propagation private sh -c 'mount -t tmpfs none /proc && exec \"$0\"' ";
+      "unshare -r -m --propagation private sh -c 'mount -t tmpfs none /proc && exec \"$0\"' ";
   if (RunCommand(hideProc + "true").status != 0) GTEST_SKIP() << "cannot hide /proc here";
   const RunResult damaged =
       RunCommand(hideProc + AppendedProgram(dir_, Contents(dir_.Path("book.img")), true));

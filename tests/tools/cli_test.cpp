@@ -2,6 +2,8 @@
 // its exit codes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -19,9 +21,10 @@ struct RunResult {
   std::string output;  // standard output and standard error
 };
 
-RunResult Tomebind(const std::string& arguments) {
+// Runs a shell command, its standard error joined to its output.
+RunResult RunCommand(const std::string& line) {
   RunResult run;
-  const std::string command = std::string(TOMEBIND_PATH) + " " + arguments + " 2>&1";
+  const std::string command = line + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -29,6 +32,10 @@ RunResult Tomebind(const std::string& arguments) {
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+RunResult Tomebind(const std::string& arguments) {
+  return RunCommand(std::string(TOMEBIND_PATH) + " " + arguments);
 }
 
 std::string Contents(const std::string& path) {
@@ -105,6 +112,74 @@ TEST_F(CliTest, DumpIsASourceThatCompilesBack) {
   ASSERT_EQ(Tomebind("--dump " + img + " > " + dir_.Path("dumped.tome")).status, 0);
   ASSERT_EQ(Tomebind(dir_.Path("dumped.tome") + " -o " + again + " --image").status, 0);
   EXPECT_EQ(Contents(img), Contents(again));
+}
+
+TEST_F(CliTest, OptionsFollowGetoptConventions) {
+  ASSERT_EQ(Tomebind(source_ + " -o " + dir_.Path("ref.img") + " --image").status, 0);
+  for (const std::string& form : {"-o" + dir_.Path("a.img"), "--output=" + dir_.Path("a.img"),
+                                  "--image -o " + dir_.Path("a.img")}) {
+    SCOPED_TRACE(form);
+    fs::remove(dir_.Path("a.img"));
+    ASSERT_EQ(Tomebind("--image " + form + " " + source_).status, 0);
+    EXPECT_EQ(Contents(dir_.Path("a.img")), Contents(dir_.Path("ref.img")));
+  }
+  const RunResult piped = Tomebind(source_ + " --image --stats -o - > " + dir_.Path("piped.img"));
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(Contents(dir_.Path("piped.img")).substr(0, kImageSize), Contents(dir_.Path("ref.img")));
+
+  const RunResult empty = Tomebind(source_ + " -o ''");
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.output.find("not an empty one"), std::string::npos) << empty.output;
+  EXPECT_NE(Tomebind("--help").output.find("book-source.md"), std::string::npos);
+}
+
+TEST_F(CliTest, TheOutputIsNeverAnInputTheViewerOrTomebind) {
+  // A tomebind of its own, with a viewer beside it.
+  const std::string bin = dir_.Path("bin");
+  fs::create_directory(bin);
+  fs::copy_file(TOMEBIND_PATH, bin + "/tomebind");
+  fs::copy_file(viewer_, bin + "/tome");
+  const std::string include = dir_.Write("part.tome", "included\n");
+  const std::string source = dir_.Write("whole.tome", "@include part.tome\n");
+  for (const std::string& output : {bin + "/tome", bin + "/tomebind", source, include}) {
+    SCOPED_TRACE(output);
+    const std::string before = Contents(output);
+    const RunResult run = RunCommand(bin + "/tomebind " + source + " -o " + output);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("would overwrite"), std::string::npos) << run.output;
+    EXPECT_EQ(Contents(output), before);
+  }
+}
+
+TEST_F(CliTest, StatsAndTranslitReport) {
+  const std::string source = dir_.Write("typeset.tome", "It\u2019s \u201cdone\u201d\n");
+  const RunResult run = Tomebind(source + " --translit --stats --image -o " + dir_.Path("t.img"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* expected : {"tomebind: --translit replaced 3 characters\n", "1 text lines",
+                               "  block A: lines 1-1, ", "  block B: empty\n",
+                               "  phrase coding on\n"})
+    EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+}
+
+TEST_F(CliTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+  const std::string fifo = dir_.Path("fifo.tome");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string arguments, message;
+  };
+  for (const Case& c :
+       {Case{fifo + " -o " + dir_.Path("x"), "fifo.tome is not a regular file"},
+        Case{dir_.Path("") + " -o " + dir_.Path("x"), "is a directory"},
+        Case{source_ + " -o " + dir_.Path("x") + " --viewer /dev/zero",
+             "cannot read the viewer: /dev/zero is not a regular file"},
+        Case{"--dump /dev/zero", "/dev/zero is not a regular file"},
+        Case{"--dump " + fifo, "is not a regular file"}}) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult run = Tomebind(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+  EXPECT_FALSE(fs::exists(dir_.Path("x")));
 }
 
 TEST_F(CliTest, FailuresExitWithAMessage) {

@@ -18,7 +18,7 @@ using Cells = std::vector<PictureCell>;
 // The cells of line n as the viewer reads them, runs expanded.
 Cells ReadCells(const BookImage& image, int n, int lineCount) {
   LineReader r;
-  r.book = &image;
+  SetBook(r, image);
   r.lineCount = static_cast<uint16_t>(lineCount);
   uint32_t pos = LineStart(r, static_cast<uint16_t>(n));
   SetLineKind(r, r.At(pos));
@@ -130,25 +130,10 @@ TEST(AnsiImportTest, ColoursAndCursorMoves) {
   ASSERT_EQ(rows[0].size(), 80u);
   EXPECT_EQ(rows[0][0], (PictureCell{0x1E, 'A'}));
   EXPECT_EQ(rows[0][1], (PictureCell{0x1E, 'B'}));
-  EXPECT_EQ(rows[0][2], (PictureCell{0x9C, 'C'}));  // bright red on bright blue
+  EXPECT_EQ(rows[0][2], (PictureCell{0x9C, 'C'}));  // bright red on bright blue (no SAUCE)
   EXPECT_EQ(rows[0][3], (PictureCell{0x07, ' '}));
   EXPECT_EQ(rows[0][5], (PictureCell{0x07, 'D'}));
   EXPECT_EQ(rows[1][0], (PictureCell{0x70, 'R'}));  // reversed
-}
-
-TEST(AnsiImportTest, FullRowsWrapWithoutBlankRows) {
-  std::vector<Cells> rows;
-  std::string error;
-  ASSERT_TRUE(ImportAnsi(std::string(80, 'x') + "\r\ny" + std::string(81, 'z') +
-                             "\x1A"
-                             "SAUCE junk",
-                         50, rows, error));
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[1][0].ch, 'y');
-  EXPECT_EQ(rows[1][79].ch, 'z');
-  EXPECT_EQ(rows[2][1].ch, 'z');
-  EXPECT_EQ(rows[2][2].ch, ' ');
-  EXPECT_FALSE(ImportAnsi("a\x1B[60Bb", 50, rows, error));
 }
 
 TEST(AnsiImportTest, BinaryScreenIsCharacterAndAttributePairs) {

@@ -10,6 +10,7 @@
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/info_box.h"
 #include "viewer/navigation.h"
+#include "viewer/output_range.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"
 #include "viewer/status_bars.h"
@@ -45,6 +46,12 @@ const DialogCase kDialogs[] = {
      [](ViewerState& v) { EXPECT_EQ(AskText(v, "Text to find: ", "needle"), "x"); },
      " Text to find: needle", 22, "x\r"},
     {"Quit", [](ViewerState& v) { QuitConfirmation(v); }, "  Quit? (Y/N) Y  ", 15, "n"},
+    {"OutputRange",
+     [](ViewerState& v) {
+       ChooseOutputRange(v);
+       EXPECT_EQ(v.rangeLast, 100);
+     },
+     " <W>hole manuscript, <S>ection, s<C>reen, or <M>arked text? (or Esc) S ", 70, "w"},
 };
 
 class DialogResize : public ViewerFixture, public ::testing::WithParamInterface<DialogCase> {

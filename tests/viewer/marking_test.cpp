@@ -80,6 +80,21 @@ TEST_F(MarkingTest, MarkedLinesAreDrawnInTheMarkColour) {
   EXPECT_EQ(AttrAt(1, 24), v->textAttr);
 }
 
+// Moving down while the bottom line is above the anchor takes the block's
+// first line out of it: the line stays on screen and must lose the colour.
+TEST_F(MarkingTest, ALineThatLeavesTheBlockIsDrawnUnmarked) {
+  StartAt(100);
+  platform.PushChar('B');          // anchor 122
+  platform.PushScan(scan::kPgUp);  // topLine 78: block 100..122 on rows 24..
+  platform.PushScan(scan::kDown);  // topLine 79: block 101..122
+  platform.PushChar(' ');          // topLine 80: block 102..122
+  Run();
+  ExpectBlock(102, 122);
+  EXPECT_EQ(AttrAt(1, 22), v->textAttr);  // line 100
+  EXPECT_EQ(AttrAt(1, 23), v->textAttr);  // line 101
+  EXPECT_EQ(AttrAt(1, 24), v->markAttr);  // line 102
+}
+
 TEST_F(MarkingTest, BOnTheLastPageOfAShortBookMarksItsLastLine) {
   StartAt(1, 10);
   platform.PushChar('B');

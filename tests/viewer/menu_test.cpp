@@ -425,6 +425,29 @@ TEST_F(MenuOn24RowsTest, MovedEntriesAreChosenWhereTheyStand) {
   EXPECT_EQ(AttrAt(31, 22), 0x07);
 }
 
+TEST_F(MenuOn24RowsTest, ResizeMovesTheEntriesToTheirPlacesForTheNewSize) {
+  BookBuilder b = MenuBook(56, 20);
+  StartCancelled(b);
+  platform.PushResize(25);
+  OpenUntilKeysRunOut();
+  EXPECT_EQ(Cells(7, 6, 20), EntryText(1, 20));  // the 25-row layout exactly
+  EXPECT_EQ(Cells(7, 24, 20), EntryText(19, 20));
+  EXPECT_EQ(Row(5), "\xB3" + std::string(78, ' ') + "\xB3");
+
+  platform.PushResize(24);
+  OpenUntilKeysRunOut();
+  EXPECT_EQ(Cells(7, 5, 20), EntryText(1, 20));
+  EXPECT_EQ(Cells(7, 23, 20), EntryText(19, 20));
+  EXPECT_EQ(Row(24), "\xC0\xC4\xC4" + kPrompt + "\xC4\xC4\xD9");
+
+  Key(27);  // the quit box, and a resize while it waits
+  platform.PushResize(25);
+  Key('n');
+  OpenUntilKeysRunOut();
+  EXPECT_EQ(Cells(7, 24, 20), EntryText(19, 20));
+  EXPECT_EQ(Row(25), "\xC0\xC4\xC4" + kPrompt + "\xC4\xC4\xD9");
+}
+
 // The picture keeps its place and the entries theirs on it; what does not
 // fit below the last row is cut.
 TEST_F(MenuOn24RowsTest, PictureMenuOf25LinesLosesItsLastLine) {

@@ -154,5 +154,18 @@ TEST_F(OutputRangeTest, MarkedTextOnlyTakesTheBlockWithoutAsking) {
   EXPECT_EQ(platform.KeysLeft(), 0u);
 }
 
+TEST_F(OutputRangeTest, AfterAResizeTheQuestionStandsOnTheNewBottomRow) {
+  StartAt(100);
+  std::string bottom;
+  platform.onWait = [&] { bottom = Row(v->screenRows); };
+  platform.PushResize(50);
+  platform.PushChar('c');
+  ChooseOutputRange(*v);
+  EXPECT_EQ(bottom, Padded(std::string(kQuestion) + "S "));  // seen when c was read
+  EXPECT_EQ(v->screenRows, 50);
+  ExpectRange(100, 147);
+  EXPECT_EQ(Row(50).substr(0, 4), " L: ");
+}
+
 }  // namespace
 }  // namespace tome

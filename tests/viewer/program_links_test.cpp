@@ -83,13 +83,15 @@ TEST_F(ProgramLinksTest, LinkLinesAreTheTextLinesBeginningWithTheMarker) {
   EXPECT_FALSE(IsLinkLine(*v, 4));  // a picture line
 }
 
-TEST_F(ProgramLinksTest, WithoutALinkLineNothingRuns) {
-  StartWith({{30, "[X:record below]below the window"}});
-  std::vector<uint8_t> before = Snapshot();
-  SelectLink(*v);
-  EXPECT_TRUE(platform.terminalEvents.empty());
-  EXPECT_FALSE(files.Exists("ran"));
-  EXPECT_EQ(Snapshot(), before);
+TEST_F(ProgramLinksTest, WithoutALinkLineOrProgramTextNothingRuns) {
+  for (const char* line : {"Line 2", "[X -P notes]no colon", "[X:record no bracket"}) {
+    StartWith({{2, line}, {30, "[X:record below]below the window"}});
+    std::vector<uint8_t> before = Snapshot();
+    SelectLink(*v);  // no key scripted: a wait would throw
+    EXPECT_TRUE(platform.terminalEvents.empty()) << line;
+    EXPECT_FALSE(files.Exists("ran")) << line;
+    EXPECT_EQ(Snapshot(), before) << line;
+  }
 }
 
 TEST_F(ProgramLinksTest, OneLinkLineRunsAtOnceAndTheScreenComesBack) {
@@ -143,7 +145,7 @@ TEST_F(ProgramLinksTest, TheBarGoesRoundTheLinkLines) {
       {{}, 13, "A\n"},
       {{scan::kDown}, 13, "B\n"},
       {{scan::kDown, scan::kRight, scan::kDown}, 'x', "A\n"},  // round from the last
-      {{scan::kUp}, 'X', "C\n"},                                // round from the first
+      {{scan::kUp}, 'X', "C\n"},                               // round from the first
       {{scan::kUp, scan::kLeft}, 13, "B\n"},
       {{scan::kDown, scan::kF1}, 27, ""},  // Esc runs nothing
   };
@@ -162,6 +164,31 @@ TEST_F(ProgramLinksTest, TheBarGoesRoundTheLinkLines) {
   EXPECT_EQ(barAttrs[0], MakeAttr(0, 3));
   EXPECT_EQ(Row(4), Padded("a"));
   EXPECT_EQ(AttrAt(1, 4), v->textAttr);
+}
+
+// After a resize the prompt stands on the new bottom row and the bar where
+// it was; when the window no longer shows that line, on the first link line.
+TEST_F(ProgramLinksTest, TheBarComesBackAfterAResize) {
+  StartWith({{3, "[X:record A]a"}, {6, "[X:record B]b"}, {23, "[X:record C]c"}});
+  const std::string prompt =
+      " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ";
+  const uint8_t bar = MakeAttr(0, 3);
+  platform.PushScan(scan::kDown);
+  platform.PushResize(30);
+  EXPECT_THROW(SelectLink(*v), NoMoreKeys);
+  EXPECT_EQ(Row(30), prompt);
+  EXPECT_EQ(Row(29), Padded("Line 28"));
+  EXPECT_EQ(AttrAt(1, 7), bar);  // line 6
+  EXPECT_EQ(AttrAt(1, 4), v->textAttr);
+
+  platform.PushScan(scan::kDown);
+  platform.PushScan(scan::kDown);  // line 23, on row 24
+  platform.PushResize(24);         // the window now ends at line 22
+  platform.PushChar(13);
+  platform.PushChar(' ');
+  SelectLink(*v);
+  EXPECT_EQ(Ran(), "A\n");
+  EXPECT_EQ(platform.KeysLeft(), 0u);
 }
 
 TEST_F(ProgramLinksTest, FailedStartsAreReportedInTheMiddle) {
@@ -185,6 +212,39 @@ TEST_F(ProgramLinksTest, FailedStartsAreReportedInTheMiddle) {
     EXPECT_EQ(screen[0], Padded(""));
     EXPECT_EQ(Row(3), Padded("Line 2").replace(0, 6, "x     "));  // the book is back
   }
+}
+
+class ProgramLinksMonoTest : public ViewerFixture {
+ protected:
+  ProgramLinksMonoTest() : ViewerFixture(Adapter::VgaMono, 25) {}
+};
+
+TEST_F(ProgramLinksMonoTest, PromptAndBarOnAMonochromeScreen) {
+  BookBuilder b = NumberedBook(10);
+  b.lines[1] = "[X:a]a";
+  b.lines[3] = "[X:b]b";
+  Start(b);
+  uint8_t promptAttr = 0, barAttr = 0;
+  platform.onReadKey = [&] {
+    promptAttr = AttrAt(1, 25);
+    barAttr = AttrAt(1, 3);
+  };
+  platform.PushChar(27);
+  SelectLink(*v);
+  EXPECT_EQ(promptAttr, MakeAttr(0, 7));
+  EXPECT_EQ(barAttr, MakeAttr(0, 7));
+  EXPECT_TRUE(platform.terminalEvents.empty());
+}
+
+TEST_F(ProgramLinksTest, AFailedStartIsPaintedAgainAfterAResize) {
+  StartWith({{2, "[X:nosuch]x"}});
+  // What screen memory holds below row 25 must not show on the larger screen.
+  for (int row = 26; row <= 30; ++row)
+    for (int column = 1; column <= 80; ++column) platform.Screen().Char(column, row) = 'Z';
+  platform.PushResize(30);
+  EXPECT_THROW(SelectLink(*v), NoMoreKeys);
+  EXPECT_EQ(Row(10).find("NOSUCH not found.  Press any key."), 23u);
+  for (int row = 11; row <= 30; ++row) EXPECT_EQ(Row(row), Padded("")) << row;
 }
 
 // A book read in place, as a book program reads its own: the swap file

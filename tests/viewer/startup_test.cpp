@@ -294,20 +294,25 @@ class HelpFileTest : public ViewerFixture {
 TEST_F(HelpFileTest, CurrentDirectoryFirstThenPath) {
   BookBuilder none = NumberedBook(3);
   Start(none);
-  EXPECT_EQ(v->helpFound, 0);
-  EXPECT_EQ(v->helpPath, "");
+  EXPECT_EQ(v->helpFound, kHelpNotLookedUp);  // start-up leaves it for later
+  EXPECT_FALSE(HelpFound(*v));
+  EXPECT_EQ(HelpFilePath(*v), "");
 
   Touch(deep / "HELP.DOC");
   BookBuilder inPath = NumberedBook(3);
   Start(inPath);
-  EXPECT_EQ(v->helpFound, 1);
-  EXPECT_EQ(v->helpPath, (deep / "HELP.DOC").string());  // kept whole, however long
+  EXPECT_TRUE(HelpFound(*v));
+  EXPECT_EQ(HelpFilePath(*v), (deep / "HELP.DOC").string());  // kept whole, however long
   EXPECT_GT(v->helpPath.size(), 80u);
 
+  // A name of another case in an earlier directory comes before the exact
+  // name in a later one; empty PATH entries change nothing.
   Touch(root / "cwd" / "help.doc");
+  setenv("PATH", (std::string("::") + deep.string() + ":").c_str(), 1);
   BookBuilder inCwd = NumberedBook(3);
   Start(inCwd);
-  EXPECT_EQ(v->helpPath, (root / "cwd" / "help.doc").string());
+  EXPECT_TRUE(HelpFound(*v));
+  EXPECT_EQ(HelpFilePath(*v), (root / "cwd" / "help.doc").string());
 }
 
 }  // namespace

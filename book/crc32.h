@@ -1,0 +1,12 @@
+// The CRC-32 of zlib and IEEE 802.3 (reflected polynomial EDB88320h,
+// initial value and final xor FFFFFFFFh), as the book trailer stores it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tome {
+
+uint32_t Crc32(const uint8_t* data, size_t length);
+
+}  // namespace tome

@@ -1,0 +1,60 @@
+// tome --help and --version: the answer on standard output, exit code 0, and
+// the terminal untouched (no byte but the answer's reaches it).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/e2e/pty_session.h"
+
+namespace tome::e2e {
+namespace {
+
+struct OptionCase {
+  const char* option;
+  const char* firstLine;
+};
+
+class InformationOptionTest : public ::testing::TestWithParam<OptionCase> {
+ protected:
+  void SetUp() override {
+    if (access(TOME_BIN, X_OK) != 0) GTEST_SKIP() << "tome is not built";
+  }
+};
+
+TEST_P(InformationOptionTest, AnswersOnATerminalWithoutTouchingTheScreen) {
+  PtySession session({TOME_BIN, GetParam().option});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(session.status()));
+  EXPECT_EQ(WEXITSTATUS(session.status()), 0);
+  const std::string& out = session.Output();
+  EXPECT_EQ(out.rfind(std::string(GetParam().firstLine) + "\r\n", 0), 0u) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "escape sequences sent";
+  EXPECT_EQ(session.Modes().c_lflag, session.modesAtStart().c_lflag);
+}
+
+TEST_P(InformationOptionTest, AnswersOnStandardOutputWithoutATerminal) {
+  std::string command = std::string(TOME_BIN) + " " + GetParam().option + " </dev/null 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(out.rfind(std::string(GetParam().firstLine) + "\n", 0), 0u) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, InformationOptionTest,
+                         ::testing::Values(OptionCase{"--help", "Usage: tome [SCHEME]"},
+                                           OptionCase{"--version", "tome " TOME_VERSION}),
+                         [](const auto& info) {
+                           return std::string(info.param.option + 2);  // without "--"
+                         });
+
+}  // namespace
+}  // namespace tome::e2e

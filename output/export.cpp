@@ -74,6 +74,8 @@ bool ExportLine(ViewerState& v, OutputTextFile& file, uint16_t line) {
   return !failed && !v.ioError;
 }
 
+// After a failed write: the message, then the file closed and kept with the
+// lines that reached it.
 void WriteFailed(ViewerState& v, OutputTextFile& file) {
   ShowMessage(v, kWriteError);
   file.Close();

@@ -53,7 +53,7 @@ BookImage MakeBook(std::mt19937& rng, int linesPerBlock) {
 
 void Measure(const char* name, const BookImage& image, bool keepCodes) {
   LineReader r;
-  r.book = &image;
+  SetBook(r, image);
   r.lineCount = image.LineCount();
   std::string text;
   uint64_t bytes = 0;

@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/prose_book.h"
 #include "output/export.h"
 #include "output/search.h"
 #include "screen/screen_layer.h"
 #include "tests/support/fake_platform.h"
-#include "tools/book_compiler.h"
 #include "viewer/startup.h"
 #include "viewer/viewer_state.h"
 
@@ -45,50 +45,6 @@ namespace fs = std::filesystem;
 
 constexpr int kRuns = 20;
 constexpr char kMissingWord[] = "xylophone";
-
-// The prose file's lines, printable ASCII with the markup characters escaped.
-std::vector<std::string> ProseLines() {
-  std::ifstream in(std::string(TOME_BENCH_DATA_DIR) + "/prose.txt");
-  std::vector<std::string> prose;
-  for (std::string line; std::getline(in, line);) {
-    std::string plain;
-    for (char c : line) {
-      if (c < 32 || c >= 127) continue;
-      if (c == '*' || c == '_' || c == '~' || c == '\\' || c == '@') plain.push_back('\\');
-      plain.push_back(c);
-    }
-    prose.push_back(plain);
-  }
-  if (prose.empty()) prose.push_back("no prose found");
-  return prose;
-}
-
-// Compiles `lines` lines of prose; false when they do not fit.
-bool CompileProse(const std::vector<std::string>& prose, int lines, BookImage& image) {
-  const fs::path path = fs::temp_directory_path() / "bench_output_prose.tome";
-  {
-    std::ofstream out(path);
-    out << "@title Prose\n@rights export\n";
-    for (int i = 0; i < lines; ++i) out << prose[i % prose.size()] << "\n";
-  }
-  Diagnostics diag;
-  const bool ok = CompileBook(path.string(), image, diag);
-  fs::remove(path);
-  return ok;
-}
-
-// The largest book of prose that compiles: found by halving the interval.
-int MaxProseBook(BookImage& image) {
-  const std::vector<std::string> prose = ProseLines();
-  int fits = 1, fails = kLinesMax + 1;
-  while (fails - fits > 1) {
-    const int mid = (fits + fails) / 2;
-    BookImage trial;
-    (CompileProse(prose, mid, trial) ? fits : fails) = mid;
-  }
-  CompileProse(prose, fits, image);
-  return fits;
-}
 
 double BestMs(const std::function<void()>& run) {
   double best = 1e9;
@@ -126,7 +82,7 @@ void Report(const char* what, double ours, const char* tool, double theirs) {
 
 int main() {
   auto image = std::make_unique<BookImage>();
-  const int lines = MaxProseBook(*image);
+  const int lines = bench::MaxProseBook(bench::ProseLines(), "@rights export\n", *image);
 
   FakePlatform platform;
   ScreenLayer screen(platform);
@@ -149,8 +105,9 @@ int main() {
     platform.PushText(std::string(kMissingWord) + "\r\r");
     FindText(v);
   });
-  const double grepMs =
-      BestMs([&] { RunProgram({"grep", "-ci", kMissingWord, text.string()}, "/dev/null"); });
+  const double grepMs = BestMs([&] {
+    RunProgram({"grep", "-ci", kMissingWord, text.string()}, "/dev/null");
+  });
   Report("search for a missing word", searchMs, "grep -ci", grepMs);
 
   const double catMs = BestMs([&] {

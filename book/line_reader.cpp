@@ -31,8 +31,7 @@ constexpr ByteSet kPhraseCodes = MakePhraseCodes();
 constexpr ByteSet kStyleCodes = MakeStyleCodes();
 
 constexpr int kTextMax = 255;
-constexpr int kTabWidth = 8;
-constexpr int kTextSlack = 8;  // the longest element: a tab (a phrase has at most 6)
+constexpr int kTextSlack = sizeof(ByteEntry::text);  // the most one entry appends
 
 // One picture-cell value at pos: a plain byte, or an escape triple (two 0
 // bytes and a digit). A triple cut short by the carriage return stops on it.
@@ -82,29 +81,17 @@ int ExtractPicture(LineReader& r, uint32_t pos, char* text) {
 }
 
 // The text buffer has room for one tab or phrase beyond the cap, so that
-// the walk appends whole elements and cuts the text once at the end.
-int ExtractText(LineReader& r, uint32_t pos, bool keepCodes, char* text) {
-  const bool phrases = r.book->PhraseCoding() && !r.literalLine;
+// the walk appends whole elements (always eight bytes, counting only the
+// entry's length) and cuts the text once at the end.
+int ExtractText(const LineReader& r, uint32_t pos, bool keepCodes, char* text) {
+  const ByteEntry* table = LineTable(r).data();
   const uint8_t* block = r.lineBlock;
-  const uint8_t* phraseTable = r.book->phrases();
   int length = 0;
   for (; pos < kBlockSize && length < kTextMax; ++pos) {
-    const uint8_t c = block[pos];
-    if (c >= 32 && c < 127) {
-      text[length++] = static_cast<char>(c);
-    } else if (c == kCR) {
-      break;
-    } else if (c == kTab) {
-      std::memset(text + length, ' ', kTabWidth);
-      length += kTabWidth;
-    } else if (phrases && IsPhraseCode(c)) {
-      // A slot is a length byte and six characters: copy all six, keep the length.
-      const uint8_t* slot = phraseTable + kPhraseSlot * (c - 127);
-      std::memcpy(text + length, slot + 1, kPhraseSlot - 1);
-      length += std::min<int>(slot[0], kPhraseSlot - 1);
-    } else if (!IsStyleCode(c) || keepCodes) {
-      text[length++] = static_cast<char>(c);
-    }
+    const ByteEntry& e = table[block[pos]];
+    if (e.kind == ByteKind::End) break;
+    std::memcpy(text + length, e.text, sizeof e.text);
+    length += e.textLength[keepCodes];
   }
   return std::min(length, kTextMax);
 }
@@ -116,6 +103,16 @@ bool IsPhraseCode(uint8_t c) {
 }
 bool IsStyleCode(uint8_t c) {
   return kStyleCodes.Has(c);
+}
+
+void SetBook(LineReader& r, const BookImage& book) {
+  r.book = &book;
+  r.lineBlock = book.blockA();
+  BuildByteTables(book, r.tables);
+}
+
+const ByteTable& LineTable(const LineReader& r) {
+  return r.book->PhraseCoding() && !r.literalLine ? r.tables.phrased : r.tables.literal;
 }
 
 void SelectBlock(LineReader& r, uint16_t line) {

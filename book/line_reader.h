@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "book/book_image.h"
+#include "book/byte_table.h"
 
 namespace tome {
 
@@ -24,11 +25,13 @@ constexpr uint8_t kEmph1On = 6, kEmph1Off = 5, kEmph2On = 16, kEmph2Off = 17, kE
 bool IsPhraseCode(uint8_t c);  // 127..254
 bool IsStyleCode(uint8_t c);   // 3, 4, 5, 6, 16, 17
 
-// The reader's working state: the selected block, the kind of the line read
-// last and the values of the last picture cell. The viewer keeps one in its
-// state; it also supplies `lineCount` and `textAttr`.
+// The reader's working state: the book and its byte tables, the selected
+// block, the kind of the line read last and the values of the last picture
+// cell. The viewer keeps one in its state; it also supplies `lineCount` and
+// `textAttr`.
 struct LineReader {
-  const BookImage* book = nullptr;
+  const BookImage* book = nullptr;     // set through SetBook, with the tables
+  ByteTables tables;                   // what each byte of a text line stands for
   const uint8_t* lineBlock = nullptr;  // block A or block B
   uint16_t lineCount = 0;              // text lines of the book
   uint8_t textAttr = 0x07;             // attribute of plain picture cells
@@ -39,6 +42,14 @@ struct LineReader {
   // The byte at a position of the selected block; a carriage return past its end.
   uint8_t At(uint32_t pos) const { return pos < kBlockSize ? lineBlock[pos] : kCR; }
 };
+
+// Gives the reader a book: selects block A and builds the byte tables from the
+// book's phrase table and hidden character. Call it again after changing
+// either of them.
+void SetBook(LineReader& r, const BookImage& book);
+// The byte table for the line opened last: phrases expand unless the book has
+// no phrase coding or the line is literal.
+const ByteTable& LineTable(const LineReader& r);
 
 // Makes block A the selected block for lines up to splitLine, else block B.
 void SelectBlock(LineReader& r, uint16_t line);

@@ -77,7 +77,7 @@ std::string CheckCells(LineReader& r, uint16_t line) {
 
 std::string CheckBookLines(const BookImage& image) {
   LineReader r;
-  r.book = &image;
+  SetBook(r, image);
   r.lineCount = image.LineCount();
   for (int line = 1; line <= r.lineCount; ++line) {
     std::string error = CheckText(r, static_cast<uint16_t>(line));
@@ -94,7 +94,7 @@ std::string RunLineReaders(const uint8_t* data, size_t size) {
   LineReader r;
   int listed = 0;
   BuildFuzzImage(in, *image, r.textAttr, listed);
-  r.book = image.get();
+  SetBook(r, *image);
   r.lineCount = image->LineCount();
 
   std::vector<uint16_t> lines;

@@ -48,7 +48,7 @@ std::string RunPictureImport(const uint8_t* data, size_t size) {
   builder.splitLine = static_cast<int>(rows.size() / 2);
   const BookImage image = builder.Build();
   LineReader r;
-  r.book = &image;
+  SetBook(r, image);
   r.lineCount = static_cast<uint16_t>(rows.size());
   for (size_t i = 0; i < rows.size(); ++i)
     if (ReadBack(r, static_cast<uint16_t>(i + 1)) != rows[i])

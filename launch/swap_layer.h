@@ -21,12 +21,12 @@ namespace tome {
 constexpr int kExitNoMemory = 255, kExitSwapFile = 254, kExitEms = 253;
 
 struct SwapState {
-  bool emsAllowed = true;      // expanded memory may be used
-  int32_t swapBytes = 0;       // bytes of the swap area
-  bool emsInUse = false;       // expanded-memory pages are reserved (never here)
-  bool swapFileInUse = false;  // the swap file exists and is open
-  int swapHandle = -1;         // descriptor of the open swap file
-  std::string swapFilePath;    // its full name
+  bool emsAllowed = true;              // expanded memory may be used
+  int32_t swapBytes = 0;               // bytes of the swap area
+  bool emsInUse = false;               // expanded-memory pages are reserved (never here)
+  bool swapFileInUse = false;          // the swap file exists and is open
+  int swapHandle = -1;                 // descriptor of the open swap file
+  std::string swapFilePath;            // its full name
   const uint8_t* swapStart = nullptr;  // the swap area, swapBytes long
 };
 

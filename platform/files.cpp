@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace tome {
@@ -40,20 +38,48 @@ std::string Join(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The entry of `directory` ("" is the current directory) that names a
-// regular file `name` without regard to case; the first in byte order when
-// several do, so the answer never depends on the order of the directory.
-std::string FindIgnoringCase(const std::string& directory, const std::string& name) {
+// regular file `name` (or what `wanted` asks for) without regard to case;
+// the first in byte order when several do, so the answer never depends on
+// the order of the directory.
+std::string FindIgnoringCase(const std::string& directory, const std::string& name,
+                             bool (*wanted)(const std::string&) = IsRegularFile) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return "";
   std::string best;
   while (const dirent* entry = readdir(dir)) {
     if (!SameNameIgnoringCase(entry->d_name, name)) continue;
     if (!best.empty() && best < entry->d_name) continue;
-    if (IsRegularFile(Join(directory, entry->d_name))) best = entry->d_name;
+    if (wanted(Join(directory, entry->d_name))) best = entry->d_name;
   }
   closedir(dir);
   return best.empty() ? "" : Join(directory, best);
+}
+
+// A directory path with each of its parts matched as a file name is: the
+// exact name first, else without regard to case. Empty when a part is not
+// there.
+std::string FindDirectory(const std::string& path) {
+  std::string found = path.starts_with('/') ? "/" : "";
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    const std::string exact = Join(found, part);
+    found = part == "." || part == ".." || IsDirectory(exact)
+                ? exact
+                : FindIgnoringCase(found, part, IsDirectory);
+    if (found.empty()) return "";
+  }
+  return found.empty() || found.ends_with('/') ? found : found + "/";
 }
 
 // The directories that exist, each once (by device and inode), in order.
@@ -115,18 +141,47 @@ bool FileInDirectories(const std::vector<std::string>& directories, const std::s
 }
 
 std::string SearchFileOnList(const std::string& directoryList, const std::string& fileName) {
+  // A name with a directory in it is looked up there alone; the directory's
+  // parts are matched as the name is.
   size_t slash = fileName.rfind('/');
   if (slash != std::string::npos) {
-    return SearchFileInDirectories({fileName.substr(0, slash + 1)}, fileName.substr(slash + 1));
+    std::string directory = FindDirectory(fileName.substr(0, slash + 1));
+    if (directory.empty()) return "";
+    return SearchFileInDirectories({directory}, fileName.substr(slash + 1));
   }
   return SearchFileInDirectories(SplitDirectoryList(directoryList), fileName);
 }
 
 std::string FullPath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return path;
-  return absolute.lexically_normal().string();
+  if (path.empty()) return path;
+  std::string whole = path;
+  if (path[0] != '/') {
+    std::string here(256, '\0');
+    while (getcwd(here.data(), here.size()) == nullptr) {
+      if (errno != ERANGE) return path;
+      here.resize(here.size() * 2);
+    }
+    whole = here.c_str() + std::string("/") + path;
+  }
+  // Lexically tidy: no empty or "." parts, ".." takes the part before it
+  // (none above the root); a final slash stays.
+  std::vector<std::string> parts;
+  size_t start = 1;
+  while (start <= whole.size()) {
+    size_t end = whole.find('/', start);
+    if (end == std::string::npos) end = whole.size();
+    std::string part = whole.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    start = end + 1;
+  }
+  std::string tidy;
+  for (const std::string& part : parts) tidy += "/" + part;
+  if (tidy.empty() || (whole.back() == '/' && !parts.empty())) tidy += "/";
+  return tidy;
 }
 
 InputFile::~InputFile() {
@@ -205,9 +260,13 @@ std::optional<uint64_t> FileSize(const std::string& path) {
 }
 
 std::string OwnExecutablePath() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) return self.string();
+  std::string self(256, '\0');
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
+    if (n < 0) break;
+    if (static_cast<size_t>(n) < self.size()) return self.substr(0, static_cast<size_t>(n));
+    self.resize(self.size() * 2);
+  }
   // Without /proc: the name the program was started by, which the kernel
   // keeps; a relative one is taken from the directory it was started in.
   const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));

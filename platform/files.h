@@ -33,7 +33,9 @@ std::string SearchFileInDirectories(const std::vector<std::string>& directories,
 bool FileInDirectories(const std::vector<std::string>& directories, const std::string& fileName);
 
 // SearchFileInDirectories over a directory list (an empty entry is the
-// current directory). A name with a directory in it is looked up there alone.
+// current directory). A name with a directory in it is looked up there alone,
+// its directories matched as the name is (exactly first, else without regard
+// to case).
 std::string SearchFileOnList(const std::string& directoryList, const std::string& fileName);
 
 // The absolute form of a path (without resolving links).

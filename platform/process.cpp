@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/terminal_signals.h"
+
 extern char** environ;
 
 namespace tome {
@@ -48,9 +50,7 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGALRM,   SIGUSR1, SIGUSR2,
 constexpr int kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 void OnEndWhileWaiting(int number) {
-  RemoveFileAtEndNow();
-  signal(number, SIG_DFL);
-  raise(number);
+  EndAsSignal(number);
 }
 
 uint16_t DosCodeOf(int error) {
@@ -104,7 +104,8 @@ struct WaitingSignals {
     sigaction(SIGQUIT, &quit, nullptr);
     sigprocmask(SIG_SETMASK, &mask, nullptr);
   }
-  struct sigaction interrupt {}, quit{}, found[kEndingCount]{};
+  struct sigaction interrupt {
+  }, quit{}, found[kEndingCount]{};
   sigset_t mask;
 };
 

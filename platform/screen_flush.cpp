@@ -91,11 +91,15 @@ Rendition RenditionOf(uint8_t attribute, bool blink, ColourModel model) {
   bool bit7 = (attribute & 0x80) != 0;
   if (model == ColourModel::Monochrome) {
     uint8_t colours = attribute & 0x77;
-    if (colours == 0x00) {
+    // Bit 7 never blinks here, so it reads as it does while blinking is
+    // off: 80h is black on dark grey, dark text on a lit ground, shown
+    // reversed rather than as black on black.
+    const bool darkOnLit = attribute == 0x80;
+    if (colours == 0x00 && !darkOnLit) {
       r.invisible = true;
       return r;
     }
-    r.reverse = colours == 0x70;
+    r.reverse = colours == 0x70 || darkOnLit;
     r.underline = colours == 0x01;
     r.bold = (attribute & 0x08) != 0;
     return r;

@@ -22,9 +22,11 @@
 //     the text its own background's colour, the bright one becomes white (or
 //     black on white), so text stays readable.
 //   - monochrome: attributes are shown as a monochrome PC display shows
-//     them: 00h (and 08h, 80h, 88h) invisible, 70h reverse, 01h underline,
+//     them: 00h (and 08h, 88h) invisible, 70h reverse, 01h underline,
 //     bit 3 bold; all else normal. Bit 7 never blinks: a reader who asked
-//     for no colour gets no blinking either.
+//     for no colour gets no blinking either. It reads as it does while
+//     blinking is off, a bright background: so 80h (black on dark grey)
+//     shows reversed, and the bars of a scheme that uses it stay readable.
 // Everything the flush sends comes from the terminal's capabilities.
 #pragma once
 

@@ -151,14 +151,16 @@ void TerminalPlatform::PrintKeptLines() {
 void TerminalPlatform::ReleaseTerminal() {
   if (!active_) return;
   GiveBackTerminal();
-  // The normal screen, cleared, shows screen memory, and the program starts
-  // writing where its cursor stands, in the terminal's own attributes.
+  // The normal screen, cleared, shows screen memory (unless the terminal is
+  // too small for it), and the program starts writing where its cursor
+  // stands, in the terminal's own attributes.
   TerminalState fresh;
-  std::string out;
-  flush_.Repaint(screen_, fresh, out);
+  std::string out = caps_.clearScreen;
+  if (!tooSmall_) flush_.Repaint(screen_, fresh, out);
   out += caps_.exitAttributeMode;
   Send(out);
   shown_ = screen_;
+  lentScreen_ = screen_;
   lent_ = true;
 }
 
@@ -178,6 +180,19 @@ void TerminalPlatform::ReclaimTerminal() {
 void TerminalPlatform::ShowOwnScreen() {
   if (!lent_ || !active_) return;
   lent_ = false;
+  // What was drawn over the program's screen (the return prompt) is erased
+  // from its first row on, so that the normal screen keeps only the
+  // program's output and the shell's next line starts there.
+  int rows = std::min(shown_.rows, lentScreen_.rows);
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* now = shown_.bytes.data() + row * kRowBytes;
+    if (std::memcmp(now, lentScreen_.bytes.data() + row * kRowBytes, kRowBytes) != 0) {
+      std::string out = caps_.exitAttributeMode;
+      caps_.cursorAddress.Append(out, row, 0);
+      Send(out + caps_.clearToEndOfScreen);
+      break;
+    }
+  }
   Send(caps_.enterCaMode);
   state_ = TerminalState{};
   repaint_ = true;
@@ -281,7 +296,10 @@ void TerminalPlatform::Send(const std::string& bytes) {
 // signal, feeds what arrives to the key decoder and tells it the time that
 // passed. Keys typed while the size notice is shown are dropped.
 void TerminalPlatform::WaitForInput(int timeoutMs) {
+  // In the background (continued there after a stop) the terminal's input
+  // is the shell's: only a signal (the continue in the foreground) ends the wait.
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeUpDescriptor(), POLLIN, 0}};
+  if (!HoldsTerminal()) fds[0].fd = -1;
   int ready = poll(fds, 2, timeoutMs);
   if (ready > 0 && (fds[1].revents & POLLIN)) DrainWakeUp();
   bool gotBytes = false;

@@ -3,10 +3,12 @@
 //
 // The terminal is described by its terminfo entry (TERM). While the program
 // runs the terminal is in its alternate screen, in raw mode with flow control
-// off (so Ctrl+S and Ctrl+Q arrive as keys) and with its keypad transmitting.
-// It is given back in its normal mode on every way out: EndProgram, the
-// destructor, exit(), SIGTERM, SIGINT, SIGQUIT, SIGHUP (the terminal was
-// closed), a crash signal, and a stop signal (it is taken again on SIGCONT).
+// off (so Ctrl+S and Ctrl+Q arrive as keys) and with its keypad transmitting;
+// the signal keys keep their meaning (Ctrl+C, Ctrl+\ end the program, Ctrl+Z
+// suspends it). It is given back in its normal mode on every way out:
+// EndProgram, the destructor, exit(), and every signal whose default ends
+// the program (terminal_signals.h); a stop gives it back too, and the
+// continue in the foreground takes it again and repaints.
 //
 // The display answers as a colour VGA (video mode 3, display code 08h), or
 // as a monochrome VGA (mode 7, code 07h) when the terminal has fewer than 8
@@ -89,6 +91,7 @@ class TerminalPlatform : public Platform {
   bool noticeShown_ = false;      // ... and the notice about it is on it
   bool resizeToReport_ = false;   // ReadKey owes a kResizeScan report
   bool lent_ = false;             // another program has (or last had) the terminal
+  ScreenMemory lentScreen_;       // screen memory when the terminal was lent
   bool normalModeKnown_ = false;  // normalMode_ holds the modes found at start
   int terminalRows_ = 25, terminalColumns_ = 80;
   int64_t lastTickMs_ = 0;              // when the decoder last heard of bytes or time

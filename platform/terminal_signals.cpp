@@ -98,13 +98,17 @@ void ReclaimIfForeground() {
   gContext.active = 1;
 }
 
-// Puts a disposition for `number` in place and, for SIG_DFL, lets a pending
-// signal of that number act at once.
-void SetDisposition(int number, void (*handler)(int)) {
+// A disposition that runs `handler` (or SIG_DFL), restarting interrupted calls.
+struct sigaction ActionOf(void (*handler)(int)) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   action.sa_handler = handler;
+  return action;
+}
+
+void SetDisposition(int number, void (*handler)(int)) {
+  struct sigaction action = ActionOf(handler);
   sigaction(number, &action, nullptr);
 }
 
@@ -214,21 +218,23 @@ void PrepareHandover(const TerminalHandover& handover) {
 }
 
 void InstallSignalHandlers() {
-  // The dispositions found the first time: a program run meanwhile changes none.
-  if (!gContext.foundKnown) {
-    for (int number = 1; number < NSIG; ++number) {
-      if (Handled(number)) sigaction(number, nullptr, &gContext.found[number]);
-    }
-    gContext.foundKnown = true;
-  }
+  SignalsHeld held;  // a signal ignored at start must not meet our handler
   for (int number = 1; number < NSIG; ++number) {
     if (!Handled(number) || gContext.installed[number]) continue;
+    struct sigaction ours = ActionOf(HandlerFor(number));
+    // The dispositions found the first time count (a program run meanwhile
+    // changes none); ours goes in at once, found in the same call.
+    if (!gContext.foundKnown && sigaction(number, &ours, &gContext.found[number]) != 0) continue;
     // A signal ignored at start (nohup, no job control) stays ignored.
     bool ignored = gContext.found[number].sa_handler == SIG_IGN;
-    if (ignored && number != SIGWINCH && number != SIGCONT) continue;
-    SetDisposition(number, HandlerFor(number));
+    if (ignored && number != SIGWINCH && number != SIGCONT) {
+      if (!gContext.foundKnown) sigaction(number, &gContext.found[number], nullptr);
+      continue;
+    }
+    if (gContext.foundKnown) sigaction(number, &ours, nullptr);
     gContext.installed[number] = true;
   }
+  gContext.foundKnown = true;
 }
 
 void RestoreSignalHandlers() {
@@ -271,6 +277,7 @@ void GiveTerminalBackNow() {
 }
 
 bool HoldsTerminal() {
+  if (!gContext.reclaim) return gContext.active;
   SignalsHeld held;
   ReclaimIfForeground();
   return gContext.active;

@@ -26,8 +26,9 @@ int CentredStart(int x1, int x2, size_t length) {
 
 void WriteAt(ScreenLayer& s, int column, int row, uint8_t attr, std::string_view text) {
   int index = CellIndex(column, row);
+  ScreenMemory& memory = s.memory();
   for (char c : text) {
-    if (uint8_t* cell = CellAt(s.memory(), index++)) {
+    if (uint8_t* cell = CellAt(memory, index++)) {
       cell[0] = static_cast<uint8_t>(c);
       cell[1] = attr;
     }

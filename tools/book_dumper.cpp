@@ -302,7 +302,7 @@ std::string DumpBook(const BookImage& b, const std::string& heading) {
   const int count = b.LineCount();
   const int last = std::min<int>(std::max<int>(b.Word(offset::kLastStoredLine), count), kLinesMax);
   LineReader r;
-  r.book = &b;
+  SetBook(r, b);
   r.lineCount = static_cast<uint16_t>(last);  // menu-picture lines are read like the others
   const int sections = std::min<int>(b.SectionCount(), kSectionsMax);
   const int named = std::min<int>(b.MenuCount(), sections);

@@ -62,7 +62,7 @@ std::string ColourProblem(const std::string& text) {
   if (slash == std::string::npos)
     return "not a colour: " + Quote(text) +
            " (write foreground/background, as in yellow/blue, or an attribute number such as "
-           "0x1E)";
+           "0x1E; the names are " + names + ")";
   for (const std::string& part : {text.substr(0, slash), text.substr(slash + 1)})
     if (!ColourNumber(part))
       return "not a colour: " + (part.empty() ? "nothing" : Quote(part)) + " before or after the "

@@ -42,10 +42,11 @@ bool BuildPicture(const PictureBlock& block, uint8_t base, std::vector<BookLine>
     const int w = std::max(RowWidth(block.rows, i), RowWidth(block.paint, i));
     const SourceLine& at = i < block.rows.size() ? block.rows[i] : block.paint[i];
     if (w > maxWidth)
-      return diag.Fail(at.place,
+      return diag.Fail(at.place.AtColumn(maxWidth + 1),
                        "a picture row is at most " + std::to_string(maxWidth) + " columns wide");
     if (block.width > 0 && w > block.width)
-      return diag.Fail(at.place, "the row is wider than width=" + std::to_string(block.width));
+      return diag.Fail(at.place.AtColumn(block.width + 1),
+                       "the row is wider than width=" + std::to_string(block.width));
     if (block.width == 0) width = std::max(width, w);
   }
   if (block.menu) width = kMenuPictureWidth;

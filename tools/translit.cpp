@@ -3,11 +3,9 @@
 #include <iconv.h>
 #include <locale.h>
 
-#include <cstring>
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/utf8.h"
 
 namespace tome {
 

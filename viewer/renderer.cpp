@@ -3,6 +3,7 @@
 #include "viewer/renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,14 +17,18 @@ namespace tome {
 namespace {
 
 constexpr int kLastColumn = 80;
-constexpr int kTabWidth = 8;
 
-// One DrawLine call: where it writes and in which colours.
+// One DrawLine call: where it writes and in which colours. Text-line
+// characters are gathered into runs of one colour and written a run at a time.
 struct LineDraw {
   ViewerState& v;
   int row;
   bool marked;     // the line lies in the marked block
   int column = 1;  // where the next element goes; may run past 80
+
+  char run[kLastColumn] = {};  // characters waiting to be written from runColumn on
+  int runColumn = 1, runLength = 0;
+  uint8_t runAttr = 0;
 
   // Writes text at a column of this row, cut at column 80.
   void Write(int at, uint8_t attr, std::string_view text) {
@@ -35,20 +40,25 @@ struct LineDraw {
     if (at > kLastColumn || n <= 0) return;
     WriteAt(v.screen, at, row, attr, CharString(character, std::min(n, kLastColumn - at + 1)));
   }
+  // Puts n characters at the current column (the part up to column 80 into
+  // the run) and moves the column past them.
+  void Put(uint8_t attr, const char* text, int n) {
+    const int visible = std::min(n, kLastColumn + 1 - column);
+    if (visible > 0) {
+      if (runLength > 0 && (attr != runAttr || column != runColumn + runLength)) Flush();
+      if (runLength == 0) runColumn = column, runAttr = attr;
+      std::memcpy(run + runLength, text, visible);
+      runLength += visible;
+    }
+    column += n;
+  }
+  // Writes the waiting run.
+  void Flush() {
+    Write(runColumn, runAttr, std::string_view(run, runLength));
+    runLength = 0;
+  }
   uint8_t PictureAttr() const { return marked ? v.markAttr : v.reader.cellAttr; }
 };
-
-bool PhrasesOn(const ViewerState& v) {
-  return v.book.PhraseCoding() && !v.reader.literalLine;
-}
-
-// The display width of one text-line byte.
-int TextWidth(const ViewerState& v, uint8_t c) {
-  if (c == kTab) return kTabWidth;
-  if (PhrasesOn(v) && IsPhraseCode(c)) return static_cast<int>(v.book.Phrase(c).size());
-  if (IsStyleCode(c) || c == v.book.HiddenChar()) return 0;
-  return 1;
-}
 
 // Steps over the screen-only marker or a link prefix ("[X" through the
 // first "]"); a prefix without "]" hides the rest of the line.
@@ -67,12 +77,13 @@ void SkipTextPrefix(const LineReader& r, uint32_t& pos) {
 // A picture cell is read on the way, so the reader holds the last cell read.
 void SkipToShift(ViewerState& v, uint32_t& pos, int& width) {
   LineReader& r = v.reader;
+  const ByteTable& table = LineTable(r);
   while (r.At(pos) != kCR && width <= v.hShift) {
     if (r.isPicture) {
       ReadPictureCell(r, pos);
       width += r.cellCount;
     } else {
-      width += TextWidth(v, r.At(pos));
+      width += table[r.At(pos)].width;
       ++pos;
     }
   }
@@ -97,38 +108,32 @@ void DrawPictureCells(LineDraw& d, uint32_t pos) {
 bool DrawTextBytes(LineDraw& d, uint32_t pos) {
   ViewerState& v = d.v;
   const LineReader& r = v.reader;
+  const ByteTable& table = LineTable(r);
+  const uint8_t emphasisAttr[4] = {v.textAttr, v.emph1Attr, v.emph2Attr, v.emph3Attr};
   bool hidden = false;
   for (uint8_t c = r.At(pos); c != kCR; c = r.At(++pos)) {
-    if (IsStyleCode(c)) {
-      if (d.marked) continue;
-      if (c == kEmph1On) {
-        v.drawAttr = v.emph1Attr;
-      } else if (c == kEmph2On) {
-        v.drawAttr = v.emph2Attr;
-      } else if (c == kEmph3On) {
-        v.drawAttr = v.emph3Attr;
-      } else {
-        v.drawAttr = v.textAttr;
-      }
-    } else if (c == kTab) {
-      d.Run(d.column, v.drawAttr, ' ', kTabWidth);
-      d.column += kTabWidth;
-      hidden = hidden || d.column > kLastColumn + 1;
-    } else if (PhrasesOn(v) && IsPhraseCode(c)) {
-      const std::string_view phrase = v.book.Phrase(c);
-      d.Write(d.column, v.drawAttr, phrase);
-      d.column += static_cast<int>(phrase.size());
-      hidden = hidden || d.column > kLastColumn + 1;
-    } else if (c == v.book.HiddenChar()) {
-      continue;  // shows nothing and takes no column
-    } else if (d.column > kLastColumn) {
-      return true;
-    } else {
-      const char shown = c == kFormFeed ? ' ' : static_cast<char>(c);
-      d.Write(d.column, v.drawAttr, std::string_view(&shown, 1));
-      ++d.column;
+    const ByteEntry& e = table[c];
+    switch (e.kind) {
+      case ByteKind::Style:
+        if (!d.marked) v.drawAttr = emphasisAttr[e.emphasis];
+        break;
+      case ByteKind::Expansion:
+        d.Put(v.drawAttr, e.text, e.width);
+        hidden = hidden || d.column > kLastColumn + 1;
+        break;
+      case ByteKind::Char:
+        if (d.column > kLastColumn) {
+          d.Flush();
+          return true;
+        }
+        d.Put(v.drawAttr, &e.shown, 1);
+        break;
+      case ByteKind::Hidden:  // shows nothing and takes no column
+      case ByteKind::End:
+        break;
     }
   }
+  d.Flush();
   return hidden;
 }
 

@@ -68,8 +68,7 @@ void StartUp(ViewerState& v, const std::vector<std::string>& args) {
 
   v.searchGlobal = 1;
   v.bookmarkLine = 0;
-  v.reader.book = &v.book;
-  v.reader.lineBlock = v.book.blockA();
+  SetBook(v.reader, v.book);
 
   SetUpColours(v, args);  // may end the program
   v.savedTextAttr = v.screen.textAttr;

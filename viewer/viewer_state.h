@@ -29,8 +29,9 @@ struct OutputCommands {
 
 struct ViewerState {
   ViewerState(ScreenLayer& s, BookImage& b) : screen(s), book(b) {
-    reader.book = &book;
-    reader.lineBlock = book.blockA();
+    SetBook(reader, book);
+    // What the viewer holds of the book itself: the swap file keeps it
+    // while another program runs.
     launch.swapArea = book.HeldBytes();
   }
 

@@ -20,7 +20,7 @@ string Bytes(std::initializer_list<int> values) {
 
 LineReader ReaderFor(const BookImage& image) {
   LineReader r;
-  r.book = &image;
+  SetBook(r, image);
   r.lineCount = image.LineCount();
   r.textAttr = 0x07;
   SelectBlock(r, 1);

@@ -20,7 +20,7 @@ class MalformedImageTest : public testing::Test {
     b.Line("first").Line("second").Line("third");
     b.splitLine = 2;
     image = b.Build();
-    r.book = &image;
+    SetBook(r, image);
     r.lineCount = image.LineCount();
   }
 
@@ -106,6 +106,7 @@ TEST_F(MalformedImageTest, LiteralMarkerAtTheBlockEnd) {
 
 TEST_F(MalformedImageTest, PhraseLengthBytesAboveSixReadAsSix) {
   image.bytes[kPhraseTableOffset] = 200;  // code 127
+  SetBook(r, image);  // rebuilds the byte tables from the changed phrase table
   Put(0, 0, string{'a', char(127), 13});
   EXPECT_EQ(ExtractLine(r, 1, false), "a will ");
 }

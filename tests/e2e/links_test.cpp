@@ -28,7 +28,8 @@ class LinksTest : public ::testing::Test {
                  "echo \"hello from the link: $*\"\n"
                  "for f in \"$TMPDIR\"/*; do echo \"${f##*/}\"; done\n"
                  "echo \"$*\" >> ran");
-    files.Script("sleeper", "echo sleeping; trap 'echo interrupted; exit 1' INT; sleep 30 & wait");
+    files.Script("sleeper", "echo sleeping; exec sleep 30");
+    files.Script("spoil", "echo spoilt > \"$TMPDIR/btswap1.\\$\\$\\$\"");
     files.Script("rawmode", "stty raw -echo; printf '\\033[?25l\\033(0\\033[1;31mraw\\n'");
   }
   void Start(int rows = 25, bool holdOpen = false) {
@@ -63,7 +64,7 @@ class LinksTest : public ::testing::Test {
 };
 
 TEST_F(LinksTest, AScriptRunsAndTheViewerComesBack) {
-  Start();
+  Start(25, true);
   session->SendKeys({"Down"});
   ASSERT_TRUE(RowIs(2, "Line 02"));
   RunLink(0);
@@ -80,6 +81,11 @@ TEST_F(LinksTest, AScriptRunsAndTheViewerComesBack) {
   EXPECT_TRUE(session->State().alternateScreen);
   EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
   EXPECT_EQ(files.Read("ran"), "one two\n");
+  // At the end the normal screen keeps what the program wrote, not the prompt.
+  session->SendKeys({"q"});
+  ASSERT_TRUE(session->WaitForText(ExitLine(0)));
+  EXPECT_NE(session->Capture().find("hello from the link: one two"), std::string::npos);
+  EXPECT_EQ(session->Capture().find(kReturnPrompt), std::string::npos);
 }
 
 TEST_F(LinksTest, TheOneLinkOnTheScreenRunsAtOnce) {
@@ -119,13 +125,14 @@ TEST_F(LinksTest, AFiftyRowTerminal) {
   EXPECT_EQ(session->Row(50).substr(0, 9), " L:   48 ");
 }
 
-TEST_F(LinksTest, CtrlCReachesTheProgramAndNotTheViewer) {
+TEST_F(LinksTest, CtrlCEndsTheProgramAndNotTheViewer) {
   Start();
   RunLink(3);
   ASSERT_TRUE(session->WaitForText("sleeping"));
   ASSERT_TRUE(session->WaitUntil([&] { return !std::filesystem::is_empty(files.SwapDir()); }));
+  // The program dies of the signal; the viewer, which ignores it meanwhile,
+  // takes that as a program that ran.
   session->SendKeys({"C-c"});
-  ASSERT_TRUE(session->WaitForText("interrupted"));
   ASSERT_TRUE(session->WaitForText(kReturnPrompt));
   session->SendKeys({"a"});
   ASSERT_TRUE(RowIs(2, "Line 01"));
@@ -139,6 +146,25 @@ TEST_F(LinksTest, TheSwapFileGoesWhenTheViewerIsKilledDuringARun) {
   ASSERT_TRUE(session->WaitUntil([&] { return !std::filesystem::is_empty(files.SwapDir()); }));
   kill(ViewerPid(), SIGTERM);
   ASSERT_TRUE(session->WaitForExit());
+  EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
+}
+
+TEST_F(LinksTest, TheSwapFileGoesWhenTheTerminalIsClosedDuringARun) {
+  Start();
+  RunLink(3);
+  ASSERT_TRUE(session->WaitForText("sleeping"));
+  ASSERT_TRUE(session->WaitUntil([&] { return !std::filesystem::is_empty(files.SwapDir()); }));
+  const int pid = ViewerPid();
+  session->Kill();
+  ASSERT_TRUE(session->WaitUntil([&] { return ProcessEnded(pid); }));
+  EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
+}
+
+TEST_F(LinksTest, ASpoiltSwapFileEndsTheViewerWithItsExitCode) {
+  Start(25, true);
+  RunLink(7);
+  ASSERT_TRUE(session->WaitForText(ExitLine(254)));
+  EXPECT_FALSE(session->State().alternateScreen);
   EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
 }
 

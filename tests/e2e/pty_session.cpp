@@ -49,6 +49,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const PtyOptions& o
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    for (int s : options.ignoredSignals) signal(s, SIG_IGN);
     setenv("TERM", options.term.c_str(), 1);
     unsetenv("NO_COLOR");
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);

@@ -19,6 +19,7 @@ struct PtyOptions {
   int rows = 25;
   std::string term = "xterm-256color";
   std::vector<std::pair<std::string, std::string>> environment;  // further variables
+  std::vector<int> ignoredSignals;  // ignored when the program starts (as nohup does)
 };
 
 class PtySession {

@@ -52,9 +52,8 @@ class TomeOnPty : public ::testing::Test {
     if (access(kNav.c_str(), X_OK) != 0) GTEST_SKIP() << "the fixture book is not built";
   }
   // Starts the fixture book and waits for its first screen.
-  void Start(std::vector<std::string> args = {}) {
-    args.insert(args.begin(), kNav);
-    session = std::make_unique<PtySession>(args);
+  void Start(const PtyOptions& options = {}) {
+    session = std::make_unique<PtySession>(std::vector<std::string>{kNav}, options);
     ASSERT_TRUE(session->started());
     ASSERT_TRUE(session->WaitForOutput("Line 001"));
   }
@@ -105,6 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"FPE", SIGFPE, 0}, SignalCase{"ILL", SIGILL, 0},
                       SignalCase{"RTMIN", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A signal ignored when tome starts (nohup) stays ignored.
+TEST_F(TomeOnPty, ASignalIgnoredAtStartStaysIgnored) {
+  PtyOptions options;
+  options.ignoredSignals = {SIGHUP, SIGUSR1};
+  Start(options);
+  kill(session->pid(), SIGHUP);
+  kill(session->pid(), SIGUSR1);
+  session->Type("q");  // ends it normally: the signals did nothing
+  ASSERT_TRUE(session->WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(session->status())) << session->status();
+  EXPECT_EQ(WEXITSTATUS(session->status()), 0);
+  ExpectModesAsFound(*session);
+}
 
 // Ctrl+S and Ctrl+Q are keys (flow control stays off): the bookmark is set
 // and taken back to, and the program still ends normally.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/tmux_session.h"
 
@@ -22,16 +24,28 @@ int Prompts(TmuxSession& session) {
   return count;
 }
 
-TEST(SuspendTest, CtrlZStopsTheViewerAndFgBringsItBack) {
-  if (access(kNav.c_str(), X_OK) != 0) GTEST_SKIP() << "the fixture book is not built";
-  SessionOptions options;
-  options.environment = {{"PS1", std::string(kPrompt) + " "}, {"ENV", ""}};
-  TmuxSession session({"sh", "-i"}, options);
-  ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.WaitForText(kPrompt));
-  session.SendText(kNav);
-  session.SendKeys({"Enter"});
-  ASSERT_TRUE(session.WaitForText("Line 001"));
+class SuspendTest : public ::testing::Test {
+ protected:
+  // A shell with job control, and the viewer started from it.
+  void SetUp() override {
+    if (access(kNav.c_str(), X_OK) != 0) GTEST_SKIP() << "the fixture book is not built";
+    SessionOptions options;
+    options.environment = {{"PS1", std::string(kPrompt) + " "}, {"ENV", ""}};
+    shell = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-i"}, options);
+    ASSERT_TRUE(shell->started());
+    ASSERT_TRUE(shell->WaitForText(kPrompt));
+    Type(kNav);
+    ASSERT_TRUE(shell->WaitForText("Line 001"));
+  }
+  void Type(const std::string& line) {
+    shell->SendText(line);
+    shell->SendKeys({"Enter"});
+  }
+  std::unique_ptr<TmuxSession> shell;
+};
+
+TEST_F(SuspendTest, CtrlZStopsTheViewerAndFgBringsItBack) {
+  TmuxSession& session = *shell;
   session.SendKeys({"NPage"});
   ASSERT_TRUE(session.WaitForText("L:   45"));  // lines 23 to 45
   EXPECT_TRUE(session.State().alternateScreen);
@@ -45,8 +59,7 @@ TEST(SuspendTest, CtrlZStopsTheViewerAndFgBringsItBack) {
 
   // The terminal grows while the viewer is stopped; it comes back at 30 rows.
   session.Resize(80, 30);
-  session.SendText("fg");
-  session.SendKeys({"Enter"});
+  Type("fg");
   ASSERT_TRUE(session.WaitUntil([&] { return session.State().alternateScreen; }));
   ASSERT_TRUE(session.WaitForText("Line 024")) << session.Capture();
   EXPECT_TRUE(session.WaitUntil([&] {
@@ -60,6 +73,26 @@ TEST(SuspendTest, CtrlZStopsTheViewerAndFgBringsItBack) {
   session.SendKeys({"q"});
   ASSERT_TRUE(session.WaitUntil([&] { return !session.State().alternateScreen; }));
   EXPECT_TRUE(session.WaitUntil([&] { return Prompts(session) == 3; })) << session.Capture();
+}
+
+// Continued in the background (bg), the viewer leaves the terminal to the
+// shell and waits; fg brings it back on the whole screen without a key.
+TEST_F(SuspendTest, ContinuedInTheBackgroundItWaitsForFg) {
+  TmuxSession& session = *shell;
+  session.SendKeys({"C-z"});
+  ASSERT_TRUE(session.WaitUntil([&] { return Prompts(session) == 2; })) << session.Capture();
+  Type("bg");
+  ASSERT_TRUE(session.WaitUntil([&] { return Prompts(session) == 3; })) << session.Capture();
+  Type("jobs");
+  ASSERT_TRUE(session.WaitForText("Running")) << session.Capture();
+  EXPECT_FALSE(session.State().alternateScreen);
+  Type("fg");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.State().alternateScreen; }));
+  EXPECT_TRUE(session.WaitUntil([&] { return session.Row(2).rfind("Line 001", 0) == 0; }))
+      << session.Capture();
+  EXPECT_TRUE(session.WaitUntil([&] {
+    return session.Row(25).find("<Q>uit") != std::string::npos;
+  })) << session.Capture();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The viewer on each kind of terminal a reader may have: 16, 8 and no
-// colours, a terminal that needs padding (vt100), no colour asked for, and
-// a locale that is not UTF-8. Everything the program sends is recorded
-// (tmux pipe-pane): it never holds a terminfo delay ("$<"), and outside
-// UTF-8 no byte above 127. The screen has exactly the layout of
-// xterm-256color, and no text on it takes its own background's colour.
+// colours, terminals without bce, ech or rep (screen, vt100, which also
+// needs padding), no colour asked for, and a locale that is not UTF-8, at
+// 24 to 50 rows. Everything the program sends is recorded (tmux
+// pipe-pane): it never holds a terminfo delay ("$<"), and outside UTF-8 no
+// byte above 127. The screen has exactly the layout of xterm-256color (so
+// no bar text is lost in monochrome either), and no text on it takes its
+// own background's colour.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -153,7 +155,9 @@ TEST_P(TerminalTypeTest, NoDelaysReadableBarsAndTheSameLayout) {
         letters += std::isalnum(u) ? c : '.';
       }
       for (size_t i = 0; i < letters.size() && i < a.size(); ++i) {
-        if (letters[i] != '.') EXPECT_EQ(a[i], letters[i]) << "row " << row << ": " << a;
+        if (letters[i] != '.') {
+          EXPECT_EQ(a[i], letters[i]) << "row " << row << ": " << a;
+        }
       }
     }
   }
@@ -163,16 +167,19 @@ TEST_P(TerminalTypeTest, NoDelaysReadableBarsAndTheSameLayout) {
 
 std::vector<TerminalType> Types() {
   std::vector<TerminalType> types;
-  for (int rows : {25, 43, 50}) {
+  for (int rows : {24, 25, 30, 43, 50}) {
     types.push_back({"xterm_256color", "xterm-256color", {}, rows, "0"});
     types.push_back({"xterm", "xterm", {}, rows, "0"});
     types.push_back({"linux", "linux", {}, rows, "0"});
+    types.push_back({"screen", "screen", {}, rows, "0"});
+    types.push_back({"vt100", "vt100", {}, rows, "0"});
     types.push_back({"no_color", "xterm-256color", kNoColour, rows, "0"});
     types.push_back({"lang_c", "xterm-256color", kLangC, rows, "0"});
   }
   for (const char* scheme : {"3", "6", "15"}) {
     types.push_back({"xterm", "xterm", {}, 25, scheme});
     types.push_back({"linux", "linux", {}, 25, scheme});
+    types.push_back({"no_color", "xterm-256color", kNoColour, 25, scheme});
   }
   return types;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,6 +239,20 @@ PaneState TmuxSession::State() {
 
 void TmuxSession::Resize(int columns, int rows) {
   Tmux({"resize-window", "-t", name_, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  // tmux resizes its screen at once but may hold back the terminal's own
+  // size (and so the program's SIGWINCH): two resizes in quick succession
+  // that end at the starting size leave the last one queued. Waiting for
+  // the terminal to report each size keeps the program and tmux agreed.
+  const std::string tty = Tmux({"display-message", "-p", "-t", name_, "#{pane_tty}"});
+  const std::string path = tty.substr(0, tty.find('\n'));
+  WaitUntil([&] {
+    int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return true;  // the terminal is gone: nothing to wait for
+    winsize size{};
+    const bool read = ioctl(fd, TIOCGWINSZ, &size) == 0;
+    close(fd);
+    return !read || (size.ws_col == columns && size.ws_row == rows);
+  });
 }
 
 void TmuxSession::Kill() {

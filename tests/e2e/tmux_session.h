@@ -78,6 +78,7 @@ class TmuxSession {
   bool WaitForExit(int timeoutMs = 5000);
 
   PaneState State();
+  // Resizes the terminal and waits until its size reaches the program.
   void Resize(int columns, int rows);
   // Closes the terminal: the session goes, as when its window is closed.
   void Kill();

@@ -58,7 +58,7 @@ class HandbookTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Handbook().ok) << Handbook().message;
-    reader_.book = &Image();
+    SetBook(reader_, Image());
     reader_.lineCount = Image().LineCount();
   }
   static const BookImage& Image() { return *Handbook().image; }

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <utime.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 
@@ -52,18 +53,18 @@ TEST_F(LauncherTest, SearchOrderAlongAFixturePath) {
   files.Script("three/viewer", "exit 0");
   files.Script("work/LOCAL", "exit 0");
   files.Script("one/LOCAL", "exit 0");
-  EnvironmentOverride path("PATH", files.root + "/one:" + files.root + "/two:" + files.root +
-                                       "/three");
+  EnvironmentOverride path("PATH",
+                           files.root + "/one:" + files.root + "/two:" + files.root + "/three");
   DirectoryOverride cwd(files.root + "/work");
 
   struct Case {
     std::string name, found;
   } cases[] = {
-      {"EDIT", files.root + "/one/EDIT.COM"},   // the first directory with a .com
-      {"NOTES", files.root + "/two/NOTES"},     // the name alone before .com/.exe
-      {"NOTES.TXT", ""},                        // a name with "." is never extended
-      {"VIEWER", files.root + "/three/viewer"}, // found whatever its case
-      {"LOCAL", "LOCAL"},                       // an existing file keeps its name
+      {"EDIT", files.root + "/one/EDIT.COM"},    // the first directory with a .com
+      {"NOTES", files.root + "/two/NOTES"},      // the name alone before .com/.exe
+      {"NOTES.TXT", ""},                         // a name with "." is never extended
+      {"VIEWER", files.root + "/three/viewer"},  // found whatever its case
+      {"LOCAL", "LOCAL"},                        // an existing file keeps its name
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(FindProgram(c.name), c.found) << c.name;
@@ -74,6 +75,12 @@ TEST_F(LauncherTest, SearchOrderAlongAFixturePath) {
   fs::rename(files.root + "/work/LOCAL", files.root + "/work/local");
   EXPECT_EQ(FindProgram("LOCAL"), files.root + "/work/local");  // the current directory first
   EXPECT_EQ(FindProgram(files.root + "/three/viewer"), files.root + "/three/viewer");
+  // A path in capitals, as a link gives it, finds its directories too.
+  std::string upper = files.root + "/three/viewer";
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(FindProgram(upper), files.root + "/three/viewer");
+  EXPECT_EQ(FindProgram("../THREE/VIEWER"), files.root + "/three/viewer");
+  EXPECT_EQ(FindProgram("../FOUR/VIEWER"), "");
 }
 
 // --- Swap file name -------------------------------------------------------
@@ -141,13 +148,12 @@ TEST_F(LauncherTest, SwapNameSearchEndsWhenNothingCanBeDeleted) {
 
 TEST_F(LauncherTest, SwapFileDuringAndAfterARun) {
   launch.swapArea = image;
-  files.Script("look", "ls -l \"$TMPDIR\" > \"$1\"; echo \"$2|$3\" >> \"$1\"");
+  files.Script("look", "stat -c '%a %s %n' \"$TMPDIR\"/* > \"$1\"; echo \"$2|$3\" >> \"$1\"");
   LaunchProgram(launch, platform, files.root + "/look", files.root + "/seen  a   b", false);
   EXPECT_EQ(launch.launchResult, 0);
   std::string seen = files.Read("seen");
-  EXPECT_NE(seen.find("-rw------- 1"), std::string::npos) << seen;  // the owner's alone
-  EXPECT_NE(seen.find(" 70000 "), std::string::npos) << seen;       // the image
-  EXPECT_NE(seen.find("btswap1.$$$"), std::string::npos) << seen;
+  // The owner's alone, the image's size, the first name.
+  EXPECT_NE(seen.find("600 70000 " + SwapFile('1')), std::string::npos) << seen;
   EXPECT_NE(seen.find("a|b"), std::string::npos) << seen;  // split at blanks
   EXPECT_TRUE(fs::is_empty(files.SwapDir()));              // gone after the run
   EXPECT_FALSE(launch.swap.swapFileInUse);
@@ -162,7 +168,10 @@ TEST_F(LauncherTest, LaunchResults) {
   files.Script("three", "exit 3");
   files.Script("killed", "kill -KILL $$");
   files.Write("text", "#!/bin/sh\nexit 0\n", false);
-  files.Write("noformat", "\x7f" "ELF garbage", true);
+  files.Write("noformat",
+              "\x7f"
+              "ELF garbage",
+              true);
   struct Case {
     std::string name;
     uint16_t result;

@@ -136,6 +136,9 @@ TEST_F(FilesTest, FullPathIsAbsoluteAndTidy) {
   EXPECT_EQ(FullPath("out.txt"), here + "/out.txt");
   EXPECT_EQ(FullPath("./a/../out.txt"), here + "/out.txt");
   EXPECT_EQ(FullPath("/tmp/x"), "/tmp/x");
+  EXPECT_EQ(FullPath("//tmp/./a//b/../c/"), "/tmp/a/c/");
+  EXPECT_EQ(FullPath("/../.."), "/");
+  EXPECT_EQ(FullPath(".."), fs::path(here).parent_path().string());
   fs::current_path(old);
 }
 

@@ -280,8 +280,9 @@ TEST(RenditionTest, AttributesBecomeTerminalRenditions) {
       {0x87, true, Monochrome, Rendition{}},
       {0x00, false, Monochrome, With({}, {kInvisible})},
       {0x08, false, Monochrome, With({}, {kInvisible})},
-      {0x80, true, Monochrome, With({}, {kInvisible})},
-      {0x88, false, Monochrome, With({}, {kInvisible})},
+      {0x80, true, Monochrome, With({}, {kReverse})},  // black on dark grey
+      {0x80, false, Monochrome, With({}, {kReverse})},
+      {0x88, false, Monochrome, With({}, {kInvisible})},  // alike on purpose
   };
   for (const RenditionCase& c : cases) {
     EXPECT_EQ(RenditionOf(c.attribute, c.blink, c.model), c.expected)

@@ -40,7 +40,8 @@ class EnvironmentOverride {
 class ProgramFiles {
  public:
   ProgramFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tome-programs-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tome-programs-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) root = pattern;
     std::filesystem::create_directory(root + "/swap");
   }
@@ -80,8 +81,7 @@ class ProgramFiles {
 // The current directory changed for a test's lifetime.
 class DirectoryOverride {
  public:
-  explicit DirectoryOverride(const std::string& directory)
-      : old_(std::filesystem::current_path()) {
+  explicit DirectoryOverride(const std::string& directory) : old_(std::filesystem::current_path()) {
     std::filesystem::current_path(directory);
   }
   ~DirectoryOverride() { std::filesystem::current_path(old_); }

@@ -228,7 +228,7 @@ TEST(CompileTest, MenuPictureLinesFollowTheText) {
   EXPECT_EQ(b.Word(offset::kLastStoredLine), 3);
 
   LineReader r;
-  r.book = &b;
+  SetBook(r, b);
   r.lineCount = 3;  // as the menu reads it
   EXPECT_EQ(ExtractLine(r, 3, false), "  MENU" + std::string(74, ' '));
   uint32_t pos = LineStart(r, 3);

@@ -18,7 +18,7 @@ using Cells = std::vector<PictureCell>;
 // The cells of line n as the viewer reads them, runs expanded.
 Cells ReadCells(const BookImage& image, int n, int lineCount) {
   LineReader r;
-  r.book = &image;
+  SetBook(r, image);
   r.lineCount = static_cast<uint16_t>(lineCount);
   uint32_t pos = LineStart(r, static_cast<uint16_t>(n));
   SetLineKind(r, r.At(pos));

@@ -45,7 +45,7 @@ Compiled CompileText(const std::string& source, const ScratchDir& dir) {
 
 std::vector<std::string> ExtractAll(const BookImage& image, bool keepCodes) {
   LineReader r;
-  r.book = &image;
+  SetBook(r, image);
   r.lineCount = image.LineCount();
   std::vector<std::string> lines;
   for (int n = 1; n <= image.LineCount(); ++n)
@@ -55,7 +55,7 @@ std::vector<std::string> ExtractAll(const BookImage& image, bool keepCodes) {
 
 std::string StoredLine(const BookImage& image, int n) {
   LineReader r;
-  r.book = &image;
+  SetBook(r, image);
   r.lineCount = image.Word(offset::kLastStoredLine);
   uint32_t pos = LineStart(r, static_cast<uint16_t>(n));
   std::string bytes;

@@ -83,13 +83,15 @@ TEST_F(ProgramLinksTest, LinkLinesAreTheTextLinesBeginningWithTheMarker) {
   EXPECT_FALSE(IsLinkLine(*v, 4));  // a picture line
 }
 
-TEST_F(ProgramLinksTest, WithoutALinkLineNothingRuns) {
-  StartWith({{30, "[X:record below]below the window"}});
-  std::vector<uint8_t> before = Snapshot();
-  SelectLink(*v);
-  EXPECT_TRUE(platform.terminalEvents.empty());
-  EXPECT_FALSE(files.Exists("ran"));
-  EXPECT_EQ(Snapshot(), before);
+TEST_F(ProgramLinksTest, WithoutALinkLineOrProgramTextNothingRuns) {
+  for (const char* line : {"Line 2", "[X -P notes]no colon", "[X:record no bracket"}) {
+    StartWith({{2, line}, {30, "[X:record below]below the window"}});
+    std::vector<uint8_t> before = Snapshot();
+    SelectLink(*v);  // no key scripted: a wait would throw
+    EXPECT_TRUE(platform.terminalEvents.empty()) << line;
+    EXPECT_FALSE(files.Exists("ran")) << line;
+    EXPECT_EQ(Snapshot(), before) << line;
+  }
 }
 
 TEST_F(ProgramLinksTest, OneLinkLineRunsAtOnceAndTheScreenComesBack) {
@@ -143,7 +145,7 @@ TEST_F(ProgramLinksTest, TheBarGoesRoundTheLinkLines) {
       {{}, 13, "A\n"},
       {{scan::kDown}, 13, "B\n"},
       {{scan::kDown, scan::kRight, scan::kDown}, 'x', "A\n"},  // round from the last
-      {{scan::kUp}, 'X', "C\n"},                                // round from the first
+      {{scan::kUp}, 'X', "C\n"},                               // round from the first
       {{scan::kUp, scan::kLeft}, 13, "B\n"},
       {{scan::kDown, scan::kF1}, 27, ""},  // Esc runs nothing
   };
@@ -210,6 +212,28 @@ TEST_F(ProgramLinksTest, FailedStartsAreReportedInTheMiddle) {
     EXPECT_EQ(screen[0], Padded(""));
     EXPECT_EQ(Row(3), Padded("Line 2").replace(0, 6, "x     "));  // the book is back
   }
+}
+
+class ProgramLinksMonoTest : public ViewerFixture {
+ protected:
+  ProgramLinksMonoTest() : ViewerFixture(Adapter::VgaMono, 25) {}
+};
+
+TEST_F(ProgramLinksMonoTest, PromptAndBarOnAMonochromeScreen) {
+  BookBuilder b = NumberedBook(10);
+  b.lines[1] = "[X:a]a";
+  b.lines[3] = "[X:b]b";
+  Start(b);
+  uint8_t promptAttr = 0, barAttr = 0;
+  platform.onReadKey = [&] {
+    promptAttr = AttrAt(1, 25);
+    barAttr = AttrAt(1, 3);
+  };
+  platform.PushChar(27);
+  SelectLink(*v);
+  EXPECT_EQ(promptAttr, MakeAttr(0, 7));
+  EXPECT_EQ(barAttr, MakeAttr(0, 7));
+  EXPECT_TRUE(platform.terminalEvents.empty());
 }
 
 TEST_F(ProgramLinksTest, AFailedStartIsPaintedAgainAfterAResize) {

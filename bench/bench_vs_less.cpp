@@ -1,0 +1,377 @@
+// Tome against less -R -S, side by side in one run, on the same text: a book
+// of English prose as large as a book can be (bench/data/prose.txt repeated
+// until the blocks are full) and the same lines as a file for less.
+//
+// Both programs run on a pseudo-terminal of 80x25 and of 80x50 rows, with
+// TERM=xterm-256color, one key at a time: a key is typed only once the
+// program has answered the last one (it sleeps and its output has been quiet
+// for a moment). Runs alternate between the two programs; every figure is
+// the median over the runs.
+//
+// Figures: bytes to the terminal per PgDn; CPU per PgDn (the process's run
+// time from /proc/PID/schedstat over the PgDn keys); spawn to the last byte of
+// the first full screen; spawn to exit with the quit key typed before the
+// program starts; peak resident memory (VmHWM) after the PgDn keys; and
+// ExtractLine's speed over every line of the book, in the benchmark itself.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/prose_book.h"
+#include "book/book_loader.h"
+#include "book/line_reader.h"
+#include "platform/files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kRuns = 11;      // runs of each program at each size
+constexpr int kPageKeys = 60;  // PgDn keys a run; the book has more pages than that
+constexpr int kQuietMs = 4;    // output quiet this long, with the program asleep: answered
+constexpr int kTimeoutMs = 5000;
+constexpr char kPgDn[] = "\x1b[6~";
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// ---- The book and the text ----
+
+struct ProseBook {
+  std::unique_ptr<tome::BookImage> image = std::make_unique<tome::BookImage>();
+  int lines = 0;
+  fs::path program, text;  // the tome program with the book, the text for less
+};
+
+// The largest book the prose makes: the most lines that still compile.
+std::optional<ProseBook> MakeProseBook(const fs::path& dir) {
+  const std::vector<std::string> prose = tome::bench::ProseLines();
+  ProseBook book;
+  book.lines = tome::bench::MaxProseBook(prose, "", *book.image);
+
+  book.text = dir / "prose.txt";
+  std::ofstream text(book.text);
+  for (int i = 0; i < book.lines; ++i) text << tome::bench::ProseLine(prose, i) << '\n';
+
+  // The viewer next to the benchmarks (build/tome) with the book appended.
+  const fs::path tome = fs::path(tome::OwnExecutablePath()).parent_path().parent_path() / "tome";
+  std::ifstream in(tome, std::ios::binary);
+  if (!in) return std::nullopt;
+  book.program = dir / "prose";
+  std::ofstream out(book.program, std::ios::binary);
+  out << in.rdbuf();
+  out.write(reinterpret_cast<const char*>(book.image->bytes.data()), tome::kImageSize);
+  const std::vector<uint8_t> trailer =
+      tome::MakeTrailer(book.image->bytes.data(), tome::kImageSize);
+  out.write(reinterpret_cast<const char*>(trailer.data()), trailer.size());
+  out.close();
+  chmod(book.program.c_str(), 0700);
+  return book;
+}
+
+// ---- A program on a pty ----
+
+// A program started on a new pty of 80 columns.
+struct PtyProgram {
+  pid_t pid = -1;
+  int master = -1;
+  Clock::time_point started;
+  size_t bytes = 0;              // read from the pty so far
+  Clock::time_point lastOutput;  // when the last of them came
+  std::string kept;              // the output, while keep is set
+  bool keep = false;
+};
+
+// Starts argv on a pty of `rows` rows; `typeAhead` is in the program's input
+// before it starts.
+std::optional<PtyProgram> Spawn(const std::vector<std::string>& argv, int rows,
+                                const std::string& typeAhead = "") {
+  PtyProgram p;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = 80;
+  p.started = p.lastOutput = Clock::now();
+  p.pid = forkpty(&p.master, nullptr, nullptr, &size);
+  if (p.pid < 0) return std::nullopt;
+  if (p.pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LESSHISTFILE", "-", 1);
+    for (const char* name : {"NO_COLOR", "LESS", "LESSOPEN", "LESSCLOSE", "LESSKEYIN"})
+      unsetenv(name);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  const ssize_t typed = write(p.master, typeAhead.data(), typeAhead.size());
+  if (typed != static_cast<ssize_t>(typeAhead.size())) {
+    kill(p.pid, SIGKILL);
+    waitpid(p.pid, nullptr, 0);
+    close(p.master);
+    return std::nullopt;
+  }
+  return p;
+}
+
+// Reads what the pty holds, waiting up to `timeoutMs` for it; false at its end.
+bool ReadOutput(PtyProgram& p, int timeoutMs) {
+  pollfd fd{p.master, POLLIN, 0};
+  if (poll(&fd, 1, timeoutMs) <= 0) return true;
+  char buffer[65536];
+  const ssize_t n = read(p.master, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  p.bytes += static_cast<size_t>(n);
+  if (p.keep) p.kept.append(buffer, static_cast<size_t>(n));
+  p.lastOutput = Clock::now();
+  return true;
+}
+
+// The state letter of /proc/PID/stat: 'S' while the program waits.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = all.rfind(')');
+  return close == std::string::npos || close + 2 >= all.size() ? '?' : all[close + 2];
+}
+
+// Waits until the program has answered: output has come since `since` bytes
+// (holding `mark`, when given, in the kept output), it has been quiet for
+// kQuietMs and the program sleeps. False on a timeout.
+bool WaitAnswered(PtyProgram& p, size_t since, const std::string& mark = "") {
+  const auto start = Clock::now();
+  while (Since(start) < kTimeoutMs) {
+    if (!ReadOutput(p, 1)) return false;
+    if (p.bytes > since && Since(p.lastOutput) >= kQuietMs &&
+        (mark.empty() || p.kept.find(mark) != std::string::npos) && ProcessState(p.pid) == 'S')
+      return true;
+  }
+  return false;
+}
+
+// The process's run time so far, in milliseconds (user and system).
+double RunTimeMs(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = -1;
+  schedstat >> ns;
+  return ns / 1e6;
+}
+
+// A field of /proc/PID/status in kB.
+long StatusKb(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
+  return -1;
+}
+
+// Waits for the program's exit, reading its output meanwhile; kills it after
+// the timeout. True when it exited by itself.
+bool WaitExit(PtyProgram& p) {
+  const auto start = Clock::now();
+  while (Since(start) < kTimeoutMs) {
+    if (waitpid(p.pid, nullptr, WNOHANG) == p.pid) {
+      close(p.master);
+      return true;
+    }
+    ReadOutput(p, 1);
+  }
+  kill(p.pid, SIGKILL);
+  waitpid(p.pid, nullptr, 0);
+  close(p.master);
+  return false;
+}
+
+// ---- One run ----
+
+struct RunFigures {
+  double bytesPerKey = 0, cpuPerKeyMs = 0, firstScreenMs = 0, exitMs = 0, peakMb = 0;
+};
+
+// How a program is run: its arguments, a text its first screen ends with
+// (its last row), and its quit key.
+struct Program {
+  const char* name;
+  std::vector<std::string> argv;
+  std::string firstScreenMark;
+  const char* quit;
+};
+
+// One session (first screen, PgDn keys, peak memory, quit) and one start with
+// the quit key typed ahead. Nothing when the program did not answer.
+std::optional<RunFigures> Run(const Program& program, int rows) {
+  RunFigures f;
+  const char* quit = program.quit;
+  std::optional<PtyProgram> p = Spawn(program.argv, rows);
+  if (!p) return std::nullopt;
+  p->keep = true;
+  if (!WaitAnswered(*p, 0, program.firstScreenMark)) {
+    WaitExit(*p);
+    return std::nullopt;
+  }
+  p->keep = false;
+  f.firstScreenMs = std::chrono::duration<double, std::milli>(p->lastOutput - p->started).count();
+  const size_t before = p->bytes;
+  const double cpuBefore = RunTimeMs(p->pid);
+  for (int k = 0; k < kPageKeys; ++k) {
+    const size_t sent = p->bytes;
+    if (write(p->master, kPgDn, sizeof kPgDn - 1) < 0 || !WaitAnswered(*p, sent)) {
+      WaitExit(*p);
+      return std::nullopt;
+    }
+  }
+  f.cpuPerKeyMs = (RunTimeMs(p->pid) - cpuBefore) / kPageKeys;
+  f.bytesPerKey = static_cast<double>(p->bytes - before) / kPageKeys;
+  f.peakMb = StatusKb(p->pid, "VmHWM:") / 1024.0;
+  if (write(p->master, quit, 1) < 0 || !WaitExit(*p)) return std::nullopt;
+
+  std::optional<PtyProgram> q = Spawn(program.argv, rows, quit);
+  if (!q) return std::nullopt;
+  if (!WaitExit(*q)) return std::nullopt;
+  f.exitMs = Since(q->started);
+  return f;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Medians {
+  std::vector<double> bytes, cpu, first, exit, peak;
+  void Add(const RunFigures& f) {
+    bytes.push_back(f.bytesPerKey);
+    cpu.push_back(f.cpuPerKeyMs);
+    first.push_back(f.firstScreenMs);
+    exit.push_back(f.exitMs);
+    peak.push_back(f.peakMb);
+  }
+};
+
+// ---- Printing ----
+
+// One row: the figure for both programs, their ratio and the goal, a ratio
+// of at most `goalRatio` meeting it.
+void PrintRow(const char* figure, const char* size, const char* unit, const char* format,
+              double tome, double less, double goalRatio, const char* goal) {
+  char tomeText[32], lessText[32];
+  std::snprintf(tomeText, sizeof tomeText, format, tome);
+  std::snprintf(lessText, sizeof lessText, format, less);
+  const double ratio = less > 0 ? tome / less : 0;
+  std::printf("%-38s %-6s %10s %-4s %10s %-4s %6.2fx  %-14s %s\n", figure, size, tomeText, unit,
+              lessText, unit, ratio, goal,
+              less > 0 && ratio <= goalRatio ? "goal met" : "goal NOT met");
+}
+
+void PrintSize(int rows, const Medians& tome, const Medians& less) {
+  char size[16];
+  std::snprintf(size, sizeof size, "80x%d", rows);
+  PrintRow("bytes to the terminal per PgDn", size, "B", "%.0f", Median(tome.bytes),
+           Median(less.bytes), 0.90, "<= 0.90x less");
+  PrintRow("CPU per PgDn", size, "ms", "%.3f", Median(tome.cpu), Median(less.cpu), 0.5,
+           "<= 0.50x less");
+  PrintRow("spawn -> first full screen", size, "ms", "%.2f", Median(tome.first), Median(less.first),
+           1.0, "<= less");
+  PrintRow("spawn -> exit, quit key typed ahead", size, "ms", "%.2f", Median(tome.exit),
+           Median(less.exit), 1.0, "<= less");
+  PrintRow("peak resident memory (VmHWM)", size, "MB", "%.2f", Median(tome.peak), Median(less.peak),
+           1.0, "<= less");
+}
+
+// Plain text from ExtractLine over every line of the book, in MB a second:
+// the median of five passes of at least 0.2 s each.
+double ExtractLineMbPerSecond(const tome::BookImage& image) {
+  tome::LineReader r;
+  tome::SetBook(r, image);
+  r.lineCount = image.LineCount();
+  std::string text;
+  std::vector<double> speeds;
+  for (int pass = 0; pass < 5; ++pass) {
+    uint64_t bytes = 0;
+    const auto start = Clock::now();
+    double seconds = 0;
+    do {
+      for (int line = 1; line <= r.lineCount; ++line) {
+        tome::ExtractLine(r, static_cast<uint16_t>(line), false, text);
+        bytes += text.size();
+      }
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (seconds < 0.2);
+    speeds.push_back(static_cast<double>(bytes) / seconds / 1e6);
+  }
+  return Median(speeds);
+}
+
+}  // namespace
+
+int main() {
+  const fs::path dir = fs::temp_directory_path() / ("tome-bench-less-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::optional<ProseBook> book = MakeProseBook(dir);
+  if (!book) {
+    std::printf("bench_vs_less: cannot make the prose book (bench/data/prose.txt, build/tome)\n");
+    fs::remove_all(dir);
+    return 1;
+  }
+  const std::string lessPath = "/usr/bin/less";
+  if (access(lessPath.c_str(), X_OK) != 0) {
+    std::printf("bench_vs_less: %s not found (scripts/setup.sh installs it)\n", lessPath.c_str());
+    fs::remove_all(dir);
+    return 1;
+  }
+  const Program tome{"tome", {book->program.string()}, "<Q>uit", "q"};
+  const Program less{
+      "less", {lessPath, "-R", "-S", book->text.string()}, book->text.filename().string(), "q"};
+
+  std::printf(
+      "Tome against less -R -S: %d lines of English prose (a book as large as one can be, and "
+      "the same text as a file), pty 80 columns, TERM=xterm-256color, %d PgDn keys a run one at "
+      "a time, medians of %d alternating runs\n",
+      book->lines, kPageKeys, kRuns);
+  std::printf("%-38s %-6s %15s %15s %7s  %-14s\n", "figure", "pty", "tome", "less", "ratio",
+              "goal");
+  bool complete = true;
+  for (int rows : {25, 50}) {
+    Medians tomeFigures, lessFigures;
+    for (int run = 0; run < kRuns; ++run) {
+      // Alternate which program goes first, so that neither always runs warm.
+      for (int turn = 0; turn < 2; ++turn) {
+        const bool tomeTurn = (run + turn) % 2 == 0;
+        const Program& program = tomeTurn ? tome : less;
+        if (const std::optional<RunFigures> f = Run(program, rows)) {
+          (tomeTurn ? tomeFigures : lessFigures).Add(*f);
+        } else {
+          complete = false;
+          std::printf("  %s at 80x%d: a run did not answer in time\n", program.name, rows);
+        }
+      }
+    }
+    PrintSize(rows, tomeFigures, lessFigures);
+  }
+  const double speed = ExtractLineMbPerSecond(*book->image);
+  std::printf("%-38s %-6s %10.0f %-4s %10s %-4s %7s  %-14s %s\n", "ExtractLine over the whole book",
+              "-", speed, "MB/s", "-", "", "-", ">= 1000 MB/s",
+              speed >= 1000 ? "goal met" : "goal NOT met");
+  fs::remove_all(dir);
+  return complete ? 0 : 1;
+}

@@ -189,11 +189,12 @@ const std::string& TerminalCaps::At(const std::vector<std::string>& table, int i
 
 bool LocaleIsUtf8() {
   // The codeset of the locale the environment names, as the C library
-  // knows it; the process's own locale is left as it was.
-  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  // knows it, from a locale object of its own: the process's locale is not
+  // changed, and the locale's data is let go again.
   bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    utf8 = std::strcmp(nl_langinfo_l(CODESET, named), "UTF-8") == 0;
+    freelocale(named);
   } else {
     // A locale that is not installed: go by its name.
     const char* name = nullptr;
@@ -210,7 +211,6 @@ bool LocaleIsUtf8() {
     }
     utf8 = lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
   }
-  std::setlocale(LC_CTYPE, saved.c_str());
   return utf8;
 }
 

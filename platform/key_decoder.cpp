@@ -309,6 +309,7 @@ std::vector<std::string> KeyCapabilityNames() {
 }
 
 KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, std::string>>& terminfoKeys) {
+  terminfoSequences_.reserve(terminfoKeys.size());
   for (const auto& [name, sequence] : terminfoKeys) {
     if (sequence.size() < 2 || static_cast<uint8_t>(sequence[0]) != kEsc) continue;
     std::optional<BiosKey> key;

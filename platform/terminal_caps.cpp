@@ -285,7 +285,9 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   caps.background = ExpandEach(Raw("setab"), colours);
   caps.cursorStyle = ExpandEach(Raw("Ss"), 7);
 
-  for (const std::string& name : KeyCapabilityNames()) {
+  const std::vector<std::string> keyNames = KeyCapabilityNames();
+  caps.keys.reserve(keyNames.size());
+  for (const std::string& name : keyNames) {
     std::string sequence = Raw(name.c_str());
     if (!sequence.empty()) caps.keys.emplace_back(name, sequence);
   }

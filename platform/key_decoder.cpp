@@ -193,6 +193,36 @@ constexpr Table<NamedKey, 160> kNamedKeys = [] {
   return named;
 }();
 
+// The positions of kNamedKeys in the order of their names, for looking a
+// name up.
+constexpr std::array<uint8_t, kNamedKeys.count> kNamedKeysByName = [] {
+  std::array<uint8_t, kNamedKeys.count> order{};
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint8_t>(i);
+  std::sort(order.begin(), order.end(), [](uint8_t a, uint8_t b) {
+    return kNamedKeys.entries[a].name.View() < kNamedKeys.entries[b].name.View();
+  });
+  return order;
+}();
+
+// Each name stands once in the table.
+constexpr bool NamesDistinct() {
+  for (size_t i = 1; i < kNamedKeysByName.size(); ++i)
+    if (kNamedKeys.entries[kNamedKeysByName[i - 1]].name.View() ==
+        kNamedKeys.entries[kNamedKeysByName[i]].name.View())
+      return false;
+  return true;
+}
+static_assert(NamesDistinct());
+
+// The key capability of a name, or null.
+const NamedKey* NamedKeyOf(std::string_view name) {
+  auto at = std::lower_bound(
+      kNamedKeysByName.begin(), kNamedKeysByName.end(), name,
+      [](uint8_t i, std::string_view n) { return kNamedKeys.entries[i].name.View() < n; });
+  if (at == kNamedKeysByName.end() || kNamedKeys.entries[*at].name.View() != name) return nullptr;
+  return &kNamedKeys.entries[*at];
+}
+
 struct Form {
   ShortText sequence;
   BiosKey key;
@@ -317,9 +347,8 @@ KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, std::string>>& t
       key = CharacterKey('\r');
     } else if (name == "kbs") {
       key = CharacterKey(0x08);
-    } else {
-      for (const NamedKey& k : kNamedKeys)
-        if (k.name.View() == name) key = KeyReport(k.key, k.modifiers);
+    } else if (const NamedKey* named = NamedKeyOf(name)) {
+      key = KeyReport(named->key, named->modifiers);
     }
     if (!key) continue;
     // A sequence named twice means the later name's key.

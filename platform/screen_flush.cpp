@@ -1,6 +1,8 @@
 #include "platform/screen_flush.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -22,6 +24,11 @@ constexpr int kMaxRewrite = 8;
 
 // The key of a blank cell: this bit and its look's id (0 for an invisible cell).
 constexpr uint32_t kBlankKey = 0x80000000u;
+
+// What Flush's rows show besides a row of the old screen.
+constexpr int kBlankRow = -1, kNewRow = -2;
+// What crossing a run of unchanged cells costs at most, about: a short move.
+constexpr int kShortMove = 4;
 
 // How a blank of rendition `r` shows: only its background, unless reverse
 // or underline show on it too.
@@ -77,6 +84,38 @@ void Emit(const Move& move, int from, int to, const std::string& stepForward,
       address.Append(out, to);
       break;
   }
+}
+
+// Whether `s` from `from` to its end is one SGR sequence of numbers:
+// ESC [, digits and semicolons, m.
+bool IsPlainSgr(const std::string& s, size_t from) {
+  if (s.size() < from + 3 || s[from] != '\x1b' || s[from + 1] != '[' || s.back() != 'm') {
+    return false;
+  }
+  for (size_t i = from + 2; i + 1 < s.size(); ++i) {
+    if ((s[i] < '0' || s[i] > '9') && s[i] != ';') return false;
+  }
+  return true;
+}
+
+// Appends an attribute string. One that is an SGR sequence of numbers,
+// coming right after another, is joined to it: ESC [ 1 m and ESC [ 3 7 m go
+// out as ESC [ 1 ; 3 7 m. `joinable` is where such a sequence at the end of
+// `out` starts, or npos.
+void AppendAttribute(std::string& out, const std::string& piece, size_t& joinable) {
+  if (piece.empty()) return;
+  if (joinable != std::string::npos && piece.size() > 3 && IsPlainSgr(piece, 0)) {
+    out.pop_back();                                 // the 'm'
+    if (out.size() == joinable + 2) out += '0';     // ESC [ m: everything off
+    out += ';';
+    out.append(piece, 2, std::string::npos);
+    return;
+  }
+  const size_t start = out.size();
+  out += piece;
+  const size_t escape = piece.rfind('\x1b');
+  joinable = escape != std::string::npos && IsPlainSgr(out, start + escape) ? start + escape
+                                                                           : std::string::npos;
 }
 
 }  // namespace
@@ -212,22 +251,123 @@ void ScreenFlush::Keys(const ScreenMemory& screen, int row, RowKeys& keys) const
 
 void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, TerminalState& state,
                         std::string& out) const {
+  // The row of `before` the terminal shows at each row: the same one, or
+  // another once rows are scrolled into place; kBlankRow for a row the
+  // scroll left blank (its cells `blankKey`), kNewRow for one never shown.
+  int shown[kMaxScreenRows];
+  for (int row = 0; row < after.rows; ++row) shown[row] = row < before.rows ? row : kNewRow;
+  uint32_t blankKey = kBlankKey;
+  ScrollRows(FindRowMove(before, after), before, after, shown, blankKey, state, out);
+
   RowKeys old;
   for (int row = 0; row < after.rows; ++row) {
-    if (row < before.rows) {
+    const int source = shown[row];
+    if (source >= 0) {
       if (before.blink == after.blink &&
-          std::memcmp(before.bytes.data() + row * kRowBytes, after.bytes.data() + row * kRowBytes,
-                      kRowBytes) == 0) {
+          std::memcmp(before.bytes.data() + source * kRowBytes,
+                      after.bytes.data() + row * kRowBytes, kRowBytes) == 0) {
         continue;
       }
-      Keys(before, row, old);
+      Keys(before, source, old);
     } else {
-      for (uint32_t& key : old) key = ~0u;  // a row the terminal did not show: all new
+      std::fill(std::begin(old), std::end(old), source == kBlankRow ? blankKey : ~0u);
     }
     DrawRow(old, after, row, state, out);
   }
   if (before.rows > after.rows) ClearRowsBelow(after, before.rows, state, out);
   PlaceCursor(after, state, out);
+}
+
+// About the bytes DrawRow sends to change a row from `before` to `after`:
+// one for each changed cell, at most a short move for each run of unchanged
+// cells between them, and one el for a changed tail of blanks.
+int ScreenFlush::RowCost(const RowKeys& before, const RowKeys& after) const {
+  int last = kScreenColumns - 1;
+  while (last >= 0 && after[last] == before[last]) --last;
+  if (last < 0) return 0;
+  int cost = 0;
+  const uint32_t tailKey = after[kScreenColumns - 1];
+  if ((tailKey & kBlankKey) && !caps_.clearToEndOfLine.empty()) {
+    int tail = kScreenColumns - 1;
+    while (tail > 0 && after[tail - 1] == tailKey) --tail;
+    if (tail <= last) {
+      cost = static_cast<int>(caps_.clearToEndOfLine.size());
+      last = tail - 1;
+    }
+  }
+  bool started = false;
+  int gap = 0;
+  for (int column = 0; column <= last; ++column) {
+    if (after[column] == before[column]) {
+      gap += started;
+      continue;
+    }
+    cost += 1 + std::min(gap, kShortMove);
+    started = true;
+    gap = 0;
+  }
+  return cost;
+}
+
+// Where rows of the screen moved (`move`), moves them into place with the
+// terminal's line delete and insert when that costs fewer bytes than
+// drawing the rows they span; `shown` and `blankKey` then tell what each of
+// those rows shows (see Flush).
+void ScreenFlush::ScrollRows(const RowMove& move, const ScreenMemory& before,
+                             const ScreenMemory& after, int shown[], uint32_t& blankKey,
+                             TerminalState& state, std::string& out) const {
+  if (move.Empty() || !caps_.insertLines.Present() || !caps_.deleteLines.Present()) return;
+  const int count = move.shift > 0 ? move.shift : -move.shift;
+  const int top = std::min(move.first, move.first + move.shift);
+  const int bottom = std::max(move.last, move.last + move.shift);
+  // The rows left blank: below the block when it moves up, above it when down.
+  const int blankFirst = move.shift > 0 ? move.last + 1 : top;
+  const int blankLast = blankFirst + count - 1;
+  // Lines deleted at `deleteRow` and inserted at `insertRow`; nothing needs
+  // to come back from below the screen's last row.
+  const int deleteRow = move.shift > 0 ? top : bottom - count + 1;
+  const int insertRow = move.shift > 0 ? bottom - count + 1 : top;
+  const bool reachesBottom = bottom == after.rows - 1;
+
+  // The blank rows take the look of the first one's last cell where
+  // erasing can give it, else the terminal's own colours.
+  const Look& tailLook = LookAt(after, blankFirst, kScreenColumns - 1);
+  RowKeys now, was, blank;
+  Keys(after, blankFirst, now);
+  const bool tailErases = (now[kScreenColumns - 1] & kBlankKey) && tailLook.erasable;
+  const uint32_t key = tailErases ? now[kScreenColumns - 1] : kBlankKey;
+  std::fill(std::begin(blank), std::end(blank), key);
+
+  int scrolled = caps_.deleteLines.Cost(count) + caps_.insertLines.Cost(count) +
+                 caps_.cursorAddress.Cost(deleteRow, 0) + caps_.cursorAddress.Cost(insertRow, 0);
+  int drawn = 0;
+  for (int row = top; row <= bottom; ++row) {
+    Keys(after, row, now);
+    Keys(before, row, was);
+    drawn += RowCost(was, now);
+    if (row >= blankFirst && row <= blankLast) scrolled += RowCost(blank, now);
+  }
+  if (scrolled >= drawn) return;
+
+  const Rendition erased = tailErases ? tailLook.rendition : Rendition{};
+  // From the row's first column, where the lines go, the cursor stays put
+  // (terminals that move it at all move it to that column).
+  auto lines = [&](const ParamString& edit, int row) {
+    MoveCursor(row, 0, after, state, out);
+    SetRendition(erased, state, out);
+    edit.Append(out, count);
+  };
+  if (move.shift > 0) {
+    lines(caps_.deleteLines, deleteRow);
+    if (!reachesBottom) lines(caps_.insertLines, insertRow);
+  } else {
+    if (!reachesBottom) lines(caps_.deleteLines, deleteRow);
+    lines(caps_.insertLines, insertRow);
+  }
+  for (int row = top; row <= bottom; ++row) {
+    shown[row] = row >= blankFirst && row <= blankLast ? kBlankRow : row + move.shift;
+  }
+  blankKey = key;
 }
 
 void ScreenFlush::Repaint(const ScreenMemory& after, TerminalState& state, std::string& out) const {
@@ -472,20 +612,21 @@ void ScreenFlush::SetRendition(const Rendition& wantedCell, TerminalState& state
                (now.blink && !wanted.blink) || (now.underline && !wanted.underline) ||
                (now.reverse && !wanted.reverse) || (now.foreground >= 0 && wanted.foreground < 0) ||
                (now.background >= 0 && wanted.background < 0);
+  size_t joinable = std::string::npos;
   if (reset) {
-    out += caps_.exitAttributeMode;
+    AppendAttribute(out, caps_.exitAttributeMode, joinable);
     now = Rendition{};
     if (usesAlt_) state.altCharset = sgr0ExitsAlt_ ? 0 : -1;
   }
-  if (wanted.bold && !now.bold) out += caps_.enterBold;
-  if (wanted.blink && !now.blink) out += caps_.enterBlink;
-  if (wanted.underline && !now.underline) out += caps_.enterUnderline;
-  if (wanted.reverse && !now.reverse) out += caps_.enterReverse;
+  if (wanted.bold && !now.bold) AppendAttribute(out, caps_.enterBold, joinable);
+  if (wanted.blink && !now.blink) AppendAttribute(out, caps_.enterBlink, joinable);
+  if (wanted.underline && !now.underline) AppendAttribute(out, caps_.enterUnderline, joinable);
+  if (wanted.reverse && !now.reverse) AppendAttribute(out, caps_.enterReverse, joinable);
   if (wanted.foreground >= 0 && wanted.foreground != now.foreground) {
-    out += TerminalCaps::At(caps_.foreground, wanted.foreground);
+    AppendAttribute(out, TerminalCaps::At(caps_.foreground, wanted.foreground), joinable);
   }
   if (wanted.background >= 0 && wanted.background != now.background) {
-    out += TerminalCaps::At(caps_.background, wanted.background);
+    AppendAttribute(out, TerminalCaps::At(caps_.background, wanted.background), joinable);
   }
   state.rendition = wanted;
   state.renditionKnown = true;

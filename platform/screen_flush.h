@@ -5,9 +5,11 @@
 // (`after`) and writes only the cells that changed, with the cheapest cursor
 // move to each run of them and only the attribute changes that are needed,
 // then puts the cursor where screen memory has it, shown or hidden. Rows
-// that did not change are passed over; a line's tail of blanks is cleared
-// with el, runs of blanks with ech and runs of one character with rep where
-// the terminal has them and they are shorter (el and ech only where the
+// that did not change are passed over; a block of rows that moved up or
+// down (a page or a line on) is moved with the terminal's line delete and
+// insert (dl, il) where that is shorter than drawing it again; a line's
+// tail of blanks is cleared with el, runs of blanks with ech and runs of one
+// character with rep where the terminal has them and they are shorter (el and ech only where the
 // blanks' background is the terminal's own, or the terminal erases with the
 // current background, bce). On a terminal that wraps as soon as its last
 // column is written (am without xenl) the bottom-right cell would scroll
@@ -35,6 +37,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/row_moves.h"
 #include "platform/screen_memory.h"
 #include "platform/terminal_caps.h"
 
@@ -104,6 +107,9 @@ class ScreenFlush {
   using RowKeys = uint32_t[kScreenColumns];
 
   void Keys(const ScreenMemory& screen, int row, RowKeys& keys) const;
+  int RowCost(const RowKeys& before, const RowKeys& after) const;
+  void ScrollRows(const RowMove& move, const ScreenMemory& before, const ScreenMemory& after,
+                  int shown[], uint32_t& blankKey, TerminalState& state, std::string& out) const;
   void DrawRow(const RowKeys& before, const ScreenMemory& after, int row, TerminalState& state,
                std::string& out) const;
   void ClearRowsBelow(const ScreenMemory& after, int oldRows, TerminalState& state,

@@ -278,18 +278,26 @@ void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, T
   PlaceCursor(after, state, out);
 }
 
-// About the bytes DrawRow sends to change a row from `before` to `after`:
-// one for each changed cell, at most a short move for each run of unchanged
-// cells between them, and one el for a changed tail of blanks.
-int ScreenFlush::RowCost(const RowKeys& before, const RowKeys& after) const {
+// About the bytes DrawRow sends to change a row of cells from `before` to
+// `after` (160 bytes each): one for each changed cell, at most a short move
+// for each run of unchanged cells between them, and one el for a changed
+// tail of blanks.
+int ScreenFlush::RowCost(const uint8_t* before, const uint8_t* after) const {
+  auto same = [&](int column) {
+    return before[column * 2] == after[column * 2] && before[column * 2 + 1] == after[column * 2 + 1];
+  };
+  auto blank = [&](int column) {
+    const uint8_t c = after[column * 2];
+    return c == ' ' || c == 0 || c == 0xFF;
+  };
   int last = kScreenColumns - 1;
-  while (last >= 0 && after[last] == before[last]) --last;
+  while (last >= 0 && same(last)) --last;
   if (last < 0) return 0;
   int cost = 0;
-  const uint32_t tailKey = after[kScreenColumns - 1];
-  if ((tailKey & kBlankKey) && !caps_.clearToEndOfLine.empty()) {
-    int tail = kScreenColumns - 1;
-    while (tail > 0 && after[tail - 1] == tailKey) --tail;
+  const int lastColumn = kScreenColumns - 1;
+  if (blank(lastColumn) && !caps_.clearToEndOfLine.empty()) {
+    int tail = lastColumn;
+    while (tail > 0 && blank(tail - 1) && after[tail * 2 - 1] == after[lastColumn * 2 + 1]) --tail;
     if (tail <= last) {
       cost = static_cast<int>(caps_.clearToEndOfLine.size());
       last = tail - 1;
@@ -298,7 +306,7 @@ int ScreenFlush::RowCost(const RowKeys& before, const RowKeys& after) const {
   bool started = false;
   int gap = 0;
   for (int column = 0; column <= last; ++column) {
-    if (after[column] == before[column]) {
+    if (same(column)) {
       gap += started;
       continue;
     }
@@ -331,21 +339,25 @@ void ScreenFlush::ScrollRows(const RowMove& move, const ScreenMemory& before,
 
   // The blank rows take the look of the first one's last cell where
   // erasing can give it, else the terminal's own colours.
-  const Look& tailLook = LookAt(after, blankFirst, kScreenColumns - 1);
-  RowKeys now, was, blank;
-  Keys(after, blankFirst, now);
-  const bool tailErases = (now[kScreenColumns - 1] & kBlankKey) && tailLook.erasable;
-  const uint32_t key = tailErases ? now[kScreenColumns - 1] : kBlankKey;
-  std::fill(std::begin(blank), std::end(blank), key);
+  const uint8_t* now = after.bytes.data();
+  const uint8_t* was = before.bytes.data();
+  const uint8_t* tail = now + blankFirst * kRowBytes + (kScreenColumns - 1) * 2;
+  const Look& tailLook = looks_[after.blink ? 1 : 0][tail[1]];
+  const bool tailErases = !tailLook.rendition.invisible && glyphs_[tail[0]].IsBlank() &&
+                          tailLook.erasable;
+  const uint32_t key = tailErases ? kBlankKey | tailLook.id : kBlankKey;
+  uint8_t blank[kRowBytes];
+  for (int i = 0; i < kRowBytes; i += 2) {
+    blank[i] = ' ';
+    blank[i + 1] = tail[1];
+  }
 
   int scrolled = caps_.deleteLines.Cost(count) + caps_.insertLines.Cost(count) +
                  caps_.cursorAddress.Cost(deleteRow, 0) + caps_.cursorAddress.Cost(insertRow, 0);
   int drawn = 0;
   for (int row = top; row <= bottom; ++row) {
-    Keys(after, row, now);
-    Keys(before, row, was);
-    drawn += RowCost(was, now);
-    if (row >= blankFirst && row <= blankLast) scrolled += RowCost(blank, now);
+    drawn += RowCost(was + row * kRowBytes, now + row * kRowBytes);
+    if (row >= blankFirst && row <= blankLast) scrolled += RowCost(blank, now + row * kRowBytes);
   }
   if (scrolled >= drawn) return;
 

@@ -107,7 +107,7 @@ class ScreenFlush {
   using RowKeys = uint32_t[kScreenColumns];
 
   void Keys(const ScreenMemory& screen, int row, RowKeys& keys) const;
-  int RowCost(const RowKeys& before, const RowKeys& after) const;
+  int RowCost(const uint8_t* before, const uint8_t* after) const;
   void ScrollRows(const RowMove& move, const ScreenMemory& before, const ScreenMemory& after,
                   int shown[], uint32_t& blankKey, TerminalState& state, std::string& out) const;
   void DrawRow(const RowKeys& before, const ScreenMemory& after, int row, TerminalState& state,

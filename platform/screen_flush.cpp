@@ -188,6 +188,8 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     look.erasable = !blank.reverse && !blank.underline &&
                     (blank.background < 0 || caps.backColourErase);
     look.erasesAlike = look.erasable && BlankLook(look.rendition) == look.rendition;
+    look.sent = look.rendition.invisible ? Rendition{} : look.rendition;
+    attributeKeys_[i / 256][i % 256] = look.rendition.invisible ? kBlankKey : look.id;
   }
 
   // Outside UTF-8: the alternate character set where acsc has the graphic.
@@ -214,8 +216,18 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
       g.bytes[0] = Cp437ToAscii(static_cast<uint8_t>(code));
     }
   }
+  for (int code = 0; code < 256; ++code) {
+    characterKeys_[code] = glyphs_[code].IsBlank() ? kBlankKey : static_cast<uint32_t>(code) << 16;
+  }
   sgr0ExitsAlt_ = !caps.exitAltCharset.empty() &&
                   caps.exitAttributeMode.find(caps.exitAltCharset) != std::string::npos;
+  // The shortest forward move along a row, the parameterised ones taken at
+  // their smallest values.
+  shortestMove_ = std::min({caps.cursorRightBy.Cost(1), caps.columnAddress.Cost(0),
+                            caps.cursorAddress.Cost(0, 0)});
+  if (!caps.cursorRight.empty()) {
+    shortestMove_ = std::min(shortestMove_, static_cast<int>(caps.cursorRight.size()));
+  }
 }
 
 const ScreenFlush::Look& ScreenFlush::LookAt(const ScreenMemory& screen, int row,
@@ -236,16 +248,10 @@ const ScreenFlush::Glyph& ScreenFlush::GlyphAt(const ScreenMemory& screen, int r
 // cells' colours reports the same for a blank however it was reached.
 void ScreenFlush::Keys(const ScreenMemory& screen, int row, RowKeys& keys) const {
   const uint8_t* cell = screen.bytes.data() + row * kRowBytes;
-  const Look* looks = looks_[screen.blink ? 1 : 0];
+  const uint32_t* attributeKeys = attributeKeys_[screen.blink ? 1 : 0];
   for (int column = 0; column < kScreenColumns; ++column, cell += 2) {
-    const Look& look = looks[cell[1]];
-    if (look.rendition.invisible) {
-      keys[column] = kBlankKey;
-    } else if (glyphs_[cell[0]].IsBlank()) {
-      keys[column] = kBlankKey | look.id;
-    } else {
-      keys[column] = static_cast<uint32_t>(cell[0]) << 16 | look.id;
-    }
+    const uint32_t attribute = attributeKeys[cell[1]];
+    keys[column] = attribute & kBlankKey ? kBlankKey : characterKeys_[cell[0]] | attribute;
   }
 }
 
@@ -468,11 +474,19 @@ bool ScreenFlush::ScrollsWhenWritten(int row, int column, const ScreenMemory& af
 void ScreenFlush::WriteCell(int row, int column, const ScreenMemory& after, TerminalState& state,
                             std::string& out) const {
   if (ScrollsWhenWritten(row, column, after)) return WriteBottomRight(row, after, state, out);
-  MoveCursor(row, column, after, state, out);
-  const Glyph& glyph = GlyphAt(after, row, column);
-  SetRendition(LookAt(after, row, column).rendition, state, out);
-  SetCharset(glyph.alt, state, out);
-  out.append(glyph.bytes, glyph.length);
+  if (state.row != row || state.column != column) MoveCursor(row, column, after, state, out);
+  const uint8_t* cell = after.bytes.data() + row * kRowBytes + column * 2;
+  const Look& look = looks_[after.blink ? 1 : 0][cell[1]];
+  const Glyph& glyph = glyphs_[look.rendition.invisible ? ' ' : cell[0]];
+  if (!state.renditionKnown || !(state.rendition == look.sent)) {
+    SetRendition(look.rendition, state, out);
+  }
+  if (usesAlt_) SetCharset(glyph.alt, state, out);
+  if (glyph.length == 1) {
+    out.push_back(glyph.bytes[0]);
+  } else {
+    out.append(glyph.bytes, glyph.length);
+  }
   // After the last column the terminal may be waiting to wrap: where the
   // cursor is depends on the terminal, so the next move is absolute.
   if (++state.column >= kScreenColumns) state.row = state.column = -1;
@@ -554,14 +568,19 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
                              std::string& out) const {
   if (state.row == row && state.column == column) return;
   enum class Plan { Address, Home, Relative, Return, Rewrite } plan = Plan::Address;
-  int best = caps_.cursorAddress.Cost(row, column);
-  if (row == 0 && column == 0 && !caps_.cursorHome.empty() &&
+  // A gap shorter than any move is written again, without weighing the moves.
+  const bool shortGap = state.row == row && column > state.column &&
+                        column - state.column < shortestMove_ &&
+                        RewriteCost(row, state.column, column, after, state) < shortestMove_;
+  if (shortGap) plan = Plan::Rewrite;
+  int best = shortGap ? 0 : caps_.cursorAddress.Cost(row, column);
+  if (!shortGap && row == 0 && column == 0 && !caps_.cursorHome.empty() &&
       static_cast<int>(caps_.cursorHome.size()) < best) {
     best = static_cast<int>(caps_.cursorHome.size());
     plan = Plan::Home;
   }
   Move down, across, fromStart;
-  if (state.row >= 0 && state.column >= 0) {
+  if (!shortGap && state.row >= 0 && state.column >= 0) {
     down = Along(state.row, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp,
                  caps_.cursorUpBy, caps_.rowAddress);
     across = Along(state.column, column, caps_.cursorRight, caps_.cursorRightBy, caps_.cursorLeft,

@@ -102,6 +102,7 @@ class ScreenFlush {
     // ... and one that has no other attribute either, not even a colour for
     // text, so a terminal that reports cells reports it as written.
     bool erasesAlike = false;
+    Rendition sent;  // what the terminal is switched to for it
   };
   // One row's cells as numbers: equal exactly when two cells look the same.
   using RowKeys = uint32_t[kScreenColumns];
@@ -132,8 +133,14 @@ class ScreenFlush {
   const TerminalCaps& caps_;
   Look looks_[2][256];  // [blink][attribute]
   Glyph glyphs_[256];
+  // The parts of a cell's key (see Keys): kBlankKey for an invisible
+  // attribute, else its look's id; and kBlankKey for a blank character,
+  // else the character in bits 16 to 23.
+  uint32_t attributeKeys_[2][256];
+  uint32_t characterKeys_[256];
   bool usesAlt_ = false;        // some glyph goes out in the alternate character set
   bool sgr0ExitsAlt_ = false;   // sgr0 also leaves the alternate character set
+  int shortestMove_ = 0;        // bytes of the shortest move forward along a row
 };
 
 }  // namespace tome

@@ -427,6 +427,10 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
   }
 
   for (int column = first; column < end;) {
+    if (state.row == row && state.column == column) {
+      column = WriteStretch(before, keys, after, row, column, end, state, out);
+      if (column >= end) break;
+    }
     if (keys[column] == before[column]) {
       ++column;
       continue;
@@ -468,6 +472,47 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
 // scroll when it is written.
 bool ScreenFlush::ScrollsWhenWritten(int row, int column, const ScreenMemory& after) const {
   return caps_.wrapsAtLastColumn && row == after.rows - 1 && column == kScreenColumns - 1;
+}
+
+// From the cursor at (row, column), writes the cells up to `end` that go
+// out as one byte each in the terminal's current rendition and character
+// set, crossing unchanged cells where that is shorter than any move, as
+// long as no run of like cells (for rep or ech) starts; the last column is
+// left to WriteCell. Returns the column where it stopped.
+int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
+                              const ScreenMemory& after, int row, int column, int end,
+                              TerminalState& state, std::string& out) const {
+  if (!state.renditionKnown || (usesAlt_ && state.altCharset != 0)) return column;
+  const uint8_t* cells = after.bytes.data() + row * kRowBytes;
+  const Look* looks = looks_[after.blink ? 1 : 0];
+  int plainAttribute = -1;  // an attribute found to show in the current rendition
+  auto glyph = [&](int c) -> const Glyph& {
+    const Look& look = looks[cells[c * 2 + 1]];
+    return glyphs_[look.rendition.invisible ? ' ' : cells[c * 2]];
+  };
+  auto plain = [&](int c) {
+    const uint8_t attribute = cells[c * 2 + 1];
+    if (attribute != plainAttribute) {
+      if (!(looks[attribute].sent == state.rendition)) return false;
+      plainAttribute = attribute;
+    }
+    const Glyph& g = glyph(c);
+    return g.length == 1 && !g.alt;
+  };
+  const int stop = std::min(end, kScreenColumns - 1);
+  int c = column;
+  while (c < stop) {
+    int next = c;
+    while (next < stop && keys[next] == before[next]) ++next;
+    if (next > c && (next >= stop || next - c >= shortestMove_)) break;
+    if (next + 1 < end && keys[next + 1] == keys[next]) break;
+    int to = c;
+    while (to <= next && plain(to)) ++to;
+    if (to <= next) break;
+    for (; c <= next; ++c) out.push_back(glyph(c).bytes[0]);
+  }
+  state.column = c;
+  return c;
 }
 
 // Moves to one cell and writes it.

@@ -121,6 +121,8 @@ class ScreenFlush {
                   const TerminalState& state) const;
   void SetRendition(const Rendition& wanted, TerminalState& state, std::string& out) const;
   void SetCharset(bool alt, TerminalState& state, std::string& out) const;
+  int WriteStretch(const RowKeys& before, const RowKeys& keys, const ScreenMemory& after, int row,
+                   int column, int end, TerminalState& state, std::string& out) const;
   void WriteCell(int row, int column, const ScreenMemory& after, TerminalState& state,
                  std::string& out) const;
   bool ScrollsWhenWritten(int row, int column, const ScreenMemory& after) const;

@@ -486,31 +486,38 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
   const uint8_t* cells = after.bytes.data() + row * kRowBytes;
   const Look* looks = looks_[after.blink ? 1 : 0];
   int plainAttribute = -1;  // an attribute found to show in the current rendition
-  auto glyph = [&](int c) -> const Glyph& {
-    const Look& look = looks[cells[c * 2 + 1]];
-    return glyphs_[look.rendition.invisible ? ' ' : cells[c * 2]];
-  };
-  auto plain = [&](int c) {
+  // The one byte cell c goes out as, or -1 when it needs more or another rendition.
+  auto plainByte = [&](int c) -> int {
     const uint8_t attribute = cells[c * 2 + 1];
+    const Look& look = looks[attribute];
     if (attribute != plainAttribute) {
-      if (!(looks[attribute].sent == state.rendition)) return false;
+      if (!(look.sent == state.rendition)) return -1;
       plainAttribute = attribute;
     }
-    const Glyph& g = glyph(c);
-    return g.length == 1 && !g.alt;
+    const Glyph& g = glyphs_[look.rendition.invisible ? ' ' : cells[c * 2]];
+    return g.length == 1 && !g.alt ? static_cast<uint8_t>(g.bytes[0]) : -1;
   };
   const int stop = std::min(end, kScreenColumns - 1);
-  int c = column;
+  char bytes[kScreenColumns];
+  int length = 0, c = column;
   while (c < stop) {
     int next = c;
     while (next < stop && keys[next] == before[next]) ++next;
     if (next > c && (next >= stop || next - c >= shortestMove_)) break;
     if (next + 1 < end && keys[next + 1] == keys[next]) break;
+    // The unchanged cells up to the changed one at `next`, and that one.
+    const int kept = length;
     int to = c;
-    while (to <= next && plain(to)) ++to;
-    if (to <= next) break;
-    for (; c <= next; ++c) out.push_back(glyph(c).bytes[0]);
+    for (int byte; to <= next && (byte = plainByte(to)) >= 0; ++to) {
+      bytes[length++] = static_cast<char>(byte);
+    }
+    if (to <= next) {
+      length = kept;
+      break;
+    }
+    c = next + 1;
   }
+  out.append(bytes, static_cast<size_t>(length));
   state.column = c;
   return c;
 }

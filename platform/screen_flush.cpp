@@ -290,7 +290,8 @@ void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, T
 // tail of blanks.
 int ScreenFlush::RowCost(const uint8_t* before, const uint8_t* after) const {
   auto same = [&](int column) {
-    return before[column * 2] == after[column * 2] && before[column * 2 + 1] == after[column * 2 + 1];
+    return before[column * 2] == after[column * 2] &&
+           before[column * 2 + 1] == after[column * 2 + 1];
   };
   auto blank = [&](int column) {
     const uint8_t c = after[column * 2];

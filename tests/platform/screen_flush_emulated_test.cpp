@@ -39,9 +39,10 @@ struct Cell {
 
 // Just enough of a VT100/xterm/Linux console for these entries: cursor
 // moves, erases (with or without the current background), rep, inserting
-// characters, inserting and deleting lines, SGR, the graphics character set through ESC ( 0, ESC ) 0, SO
-// and SI. A terminal that wraps at the last column (am without xenl) moves
-// to the next line as soon as it is written, and scrolls from the last row.
+// characters, inserting and deleting lines, SGR, the graphics character set
+// through ESC ( 0, ESC ) 0, SO and SI. A terminal that wraps at the last
+// column (am without xenl) moves to the next line as soon as it is written,
+// and scrolls from the last row.
 class Emulator {
  public:
   Emulator(bool backColourErase, bool wrapsAtLastColumn = false)
@@ -171,10 +172,14 @@ class Emulator {
     const int n = count > 0 ? count : -count;
     ++linesMoved;
     if (count > 0) {
-      for (int r = rows - 1; r >= from + n; --r) std::copy(cells[r - n], cells[r - n] + kScreenColumns, cells[r]);
+      for (int r = rows - 1; r >= from + n; --r) {
+        std::copy(cells[r - n], cells[r - n] + kScreenColumns, cells[r]);
+      }
       for (int r = from; r < from + n && r < rows; ++r) Erase(r, 0, kScreenColumns);
     } else {
-      for (int r = from; r + n < rows; ++r) std::copy(cells[r + n], cells[r + n] + kScreenColumns, cells[r]);
+      for (int r = from; r + n < rows; ++r) {
+        std::copy(cells[r + n], cells[r + n] + kScreenColumns, cells[r]);
+      }
       for (int r = std::max(from, rows - n); r < rows; ++r) Erase(r, 0, kScreenColumns);
     }
     Moved(row, 0);

@@ -289,10 +289,11 @@ void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, T
 // for each run of unchanged cells between them, and one el for a changed
 // tail of blanks.
 int ScreenFlush::RowCost(const uint8_t* before, const uint8_t* after) const {
-  auto same = [&](int column) {
-    return before[column * 2] == after[column * 2] &&
-           before[column * 2 + 1] == after[column * 2 + 1];
-  };
+  // Cells as 16-bit numbers (character and attribute), compared at once.
+  uint16_t was[kScreenColumns], now[kScreenColumns];
+  std::memcpy(was, before, kRowBytes);
+  std::memcpy(now, after, kRowBytes);
+  auto same = [&](int column) { return was[column] == now[column]; };
   auto blank = [&](int column) {
     const uint8_t c = after[column * 2];
     return c == ' ' || c == 0 || c == 0xFF;
@@ -313,13 +314,10 @@ int ScreenFlush::RowCost(const uint8_t* before, const uint8_t* after) const {
   bool started = false;
   int gap = 0;
   for (int column = 0; column <= last; ++column) {
-    if (same(column)) {
-      gap += started;
-      continue;
-    }
-    cost += 1 + std::min(gap, kShortMove);
-    started = true;
-    gap = 0;
+    const bool changed = !same(column);
+    cost += changed ? 1 + std::min(gap, kShortMove) : 0;
+    gap = changed ? 0 : gap + started;
+    started |= changed;
   }
   return cost;
 }
@@ -353,10 +351,12 @@ void ScreenFlush::ScrollRows(const RowMove& move, const ScreenMemory& before,
   const bool tailErases = !tailLook.rendition.invisible && glyphs_[tail[0]].IsBlank() &&
                           tailLook.erasable;
   const uint32_t key = tailErases ? kBlankKey | tailLook.id : kBlankKey;
+  // The blank rows as cells, for weighing: blanks like the tail's where
+  // erasing gives them, else cells unlike any (all of them to be drawn).
   uint8_t blank[kRowBytes];
   for (int i = 0; i < kRowBytes; i += 2) {
     blank[i] = ' ';
-    blank[i + 1] = tail[1];
+    blank[i + 1] = tailErases ? tail[1] : static_cast<uint8_t>(~tail[1]);
   }
 
   int scrolled = caps_.deleteLines.Cost(count) + caps_.insertLines.Cost(count) +

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <unordered_map>
 
 #include "book/line_reader.h"
 
@@ -170,6 +171,7 @@ class PhraseChooser {
   };
 
   void JoinLines(const std::vector<std::string>& lines);
+  int64_t Weight(size_t line) const { return weight_[line]; }
   void FindCandidates();
   void AddCandidate(std::string text);
   void AddFillers(int cls, size_t& poolSize);
@@ -207,6 +209,7 @@ class PhraseChooser {
   std::array<bool, 256> usable_{};
   std::vector<uint8_t> text_;        // the lines, each followed by a byte 0
   std::vector<uint32_t> lineStart_;  // first position of each line, and one past the end
+  std::vector<uint32_t> weight_;     // how many of the given lines each line stands for
   std::vector<uint8_t> run_;         // usable characters from each position, at most 6
   std::vector<int32_t> single_;      // the cost of each byte outside a phrase: 1, or kFar
   std::vector<int32_t> literal_;     // the cost of each line as a literal line
@@ -239,12 +242,23 @@ PhraseChooser::PhraseChooser(const std::vector<std::string>& lines, uint8_t hidd
   MatchCandidates();
 }
 
+// Joins the lines into one text. Equal lines always parse alike, so each
+// is kept once, with the number of times it occurs as its weight in every
+// count and cost.
 void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
+  std::unordered_map<std::string_view, uint32_t> index;
+  index.reserve(lines.size());
   size_t size = kFront;
   for (const std::string& line : lines) size += line.size() + 1;
   text_.reserve(size);
   text_.assign(kFront, 0);
   for (const std::string& line : lines) {
+    const auto [it, added] = index.try_emplace(line, static_cast<uint32_t>(weight_.size()));
+    if (!added) {
+      ++weight_[it->second];
+      continue;
+    }
+    weight_.push_back(1);
     lineStart_.push_back(static_cast<uint32_t>(text_.size()));
     text_.insert(text_.end(), line.begin(), line.end());
     text_.push_back(0);
@@ -276,8 +290,9 @@ void PhraseChooser::FindCandidates() {
   for (int cls = 0; cls < kLengths; ++cls) {
     const LengthClass& lc = kClasses[cls];
     KeyTable<uint32_t> counts(1024);
-    for (size_t p = 0; p < text_.size(); ++p)
-      if (run_[p] >= lc.length) ++counts.At(PackKey(&text_[p], lc.length), 0);
+    for (size_t line = 0; line < LineCount(); ++line)
+      for (size_t p = LineBegin(line); p < LineEnd(line); ++p)
+        if (run_[p] >= lc.length) counts.At(PackKey(&text_[p], lc.length), 0) += weight_[line];
     std::vector<std::pair<uint32_t, uint64_t>> entries;  // count, key
     counts.ForEach([&](uint64_t key, uint32_t n) { entries.push_back({n, key}); });
     // The pool: several times as many candidates as the class has codes.
@@ -425,6 +440,7 @@ int32_t PhraseChooser::LocalCostWithout(size_t start, int length, int id) const 
 // Adds (sign 1) or takes back (sign -1) what a parsed line contributes to
 // the estimates.
 void PhraseChooser::AddEstimates(size_t line, int sign) {
+  sign *= static_cast<int>(weight_[line]);
   const size_t begin = LineBegin(line), end = LineEnd(line);
   const int32_t total = LineCost(line);
   const uint32_t stamp = ++stamp_;
@@ -471,7 +487,7 @@ int64_t PhraseChooser::ParseAll() {
   int64_t total = 0;
   for (size_t line = 0; line < LineCount(); ++line) {
     ParseLine(line);
-    total += LineCost(line);
+    total += Weight(line) * LineCost(line);
     AddEstimates(line, 1);
   }
   return total;
@@ -553,16 +569,17 @@ bool PhraseChooser::SwapSaves(int removed, int added) {
       last = std::max<size_t>(last, a->last);
       ++a;
     }
-    delta += std::min(LineCostChanged(r.line, first, last), literal_[r.line]) - LineCost(r.line);
+    delta += Weight(r.line) *
+             (std::min(LineCostChanged(r.line, first, last), literal_[r.line]) - LineCost(r.line));
   }
   onlyAdded.insert(onlyAdded.end(), a, aEnd);
   for (const Occurrence& o : onlyAdded) {
     if (delta < 0) break;
     const int32_t cost = LineCost(o.line);
     if (o.first == o.last)
-      delta += std::min(0, fwd_[o.first] + 1 + bwd_[o.first + length] - cost);
+      delta += Weight(o.line) * std::min(0, fwd_[o.first] + 1 + bwd_[o.first + length] - cost);
     else
-      delta += std::min(0, LineCostChanged(o.line, o.first, o.last) - cost);
+      delta += Weight(o.line) * std::min(0, LineCostChanged(o.line, o.first, o.last) - cost);
   }
   SetMember(removed, true), SetMember(added, false);
   return delta < 0;
@@ -625,8 +642,8 @@ int64_t PhraseChooser::ChangeOf(const std::vector<int>& removed, const std::vect
   for (int id : added) SetMember(id, true);
   int64_t delta = 0;
   for (const Occurrence& o : LinesOf(ids))
-    delta +=
-        std::min(LineCostChanged(o.line, o.first, o.last), literal_[o.line]) - LineCost(o.line);
+    delta += Weight(o.line) * (std::min(LineCostChanged(o.line, o.first, o.last), literal_[o.line]) -
+                               LineCost(o.line));
   for (int id : added) SetMember(id, false);
   for (int id : removed) SetMember(id, true);
   return delta;
@@ -698,7 +715,7 @@ bool PhraseChooser::CoverLiteralLines() {
   std::vector<double> price(cands_.size() + 1, 0);
   for (size_t line : literal)
     for (size_t i = LineBegin(line); i < LineEnd(line); ++i)
-      for (int l = kMinLength; l <= run_[i]; ++l) price[MatchAt(i, l)] += 1;
+      for (int l = kMinLength; l <= run_[i]; ++l) price[MatchAt(i, l)] += double(weight_[line]);
   std::array<double, kLengths> displaced{};
   std::vector<int> in, out;
   for (int cls = 0; cls < kLengths; ++cls) {
@@ -709,13 +726,14 @@ bool PhraseChooser::CoverLiteralLines() {
     if (price[id] > 0) price[id] = displaced[cands_[id].cls] / price[id];
   // The groups, with what coding their own lines would save.
   std::map<std::vector<int>, int64_t> groups;
-  std::vector<std::pair<std::vector<int>, int32_t>> covers;  // each line's group and saving
+  std::vector<std::pair<std::vector<int>, int64_t>> covers;  // each line's group and saving
   for (size_t line : literal) {
     int32_t bytes = 0;
     std::vector<int> added = CoverOf(line, price, bytes);
     if (added.empty()) continue;
-    groups[added] += literal_[line] - bytes;
-    covers.push_back({std::move(added), literal_[line] - bytes});
+    const int64_t saving = Weight(line) * (literal_[line] - bytes);
+    groups[added] += saving;
+    covers.push_back({std::move(added), saving});
   }
   std::vector<std::pair<int64_t, std::vector<int>>> ranked;
   for (auto& [added, saving] : groups) ranked.push_back({saving, added});

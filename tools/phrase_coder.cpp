@@ -189,6 +189,7 @@ class PhraseChooser {
 
   void Ranked(int cls, size_t count, std::vector<int>& in, std::vector<int>& out) const;
   void SwapInBatches();
+  bool OnCheapestCoding(const Occurrence& r, int id, int length) const;
   bool SwapSaves(int removed, int added);
   bool TrySwaps();
 
@@ -448,10 +449,10 @@ void PhraseChooser::AddEstimates(size_t line, int sign) {
   // its non-overlapping occurrences are taken as adding up.
   for (size_t i = begin; i < end; ++i) {
     for (int l = kMinLength; l <= kMaxLength; ++l) {
-      uint16_t id = MatchAt(i, l);
-      int32_t saved = total - (fwd_[i] + 1 + bwd_[i + l]);
-      bool counts = outside_[id] && saved > 0 && (lastStamp_[id] != stamp || i >= lastEnd_[id]);
-      if (counts) {
+      const int32_t saved = total - (fwd_[i] + 1 + bwd_[i + l]);
+      if (saved <= 0) continue;  // the common case, decided without the candidate
+      const uint16_t id = MatchAt(i, l);
+      if (outside_[id] && (lastStamp_[id] != stamp || i >= lastEnd_[id])) {
         gain_[id] += sign * saved;
         lastStamp_[id] = stamp;
         lastEnd_[id] = static_cast<uint32_t>(i + l);
@@ -548,6 +549,15 @@ void PhraseChooser::SwapInBatches() {
   }
 }
 
+// Whether a use of the phrase at one of its occurrences in a line (from
+// r.first to r.last) lies on a cheapest coding of the line, as last parsed.
+bool PhraseChooser::OnCheapestCoding(const Occurrence& r, int id, int length) const {
+  const int32_t cost = bwd_[LineBegin(r.line)];
+  for (size_t i = r.first; i <= r.last; ++i)
+    if (MatchAt(i, length) == id && fwd_[i] + 1 + bwd_[i + size_t(length)] == cost) return true;
+  return false;
+}
+
 // Whether the swap makes the total cost smaller. Only lines holding one of
 // the two can change: those with the removed phrase are parsed first (they
 // can only grow), then those with the added candidate alone (they can only
@@ -568,6 +578,8 @@ bool PhraseChooser::SwapSaves(int removed, int added) {
       first = std::min<size_t>(first, a->first);
       last = std::max<size_t>(last, a->last);
       ++a;
+    } else if (!OnCheapestCoding(r, removed, length)) {
+      continue;  // the line can do as well without it, and gets nothing new
     }
     delta += Weight(r.line) *
              (std::min(LineCostChanged(r.line, first, last), literal_[r.line]) - LineCost(r.line));

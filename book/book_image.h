@@ -94,9 +94,6 @@ class BookImage {
 
   uint8_t* descriptor() { return own_.data(); }
   const uint8_t* descriptor() const { return own_.data(); }
-  // The bytes this object holds itself: the whole image, or the descriptor
-  // of an image read in place (the rest is constant data, held elsewhere).
-  std::span<const uint8_t> held() const { return own_; }
   const uint8_t* blockA() const { return Body(); }
   const uint8_t* blockB() const { return Body() + kBlockSize; }
   const uint8_t* phrases() const { return Body() + 2 * kBlockSize; }

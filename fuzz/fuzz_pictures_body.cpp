@@ -13,7 +13,8 @@ namespace tome {
 
 namespace {
 
-constexpr int kMaxRows = 100;  // half a block of the largest stored rows each side
+constexpr int kMaxRows = 40;  // half a block of the largest stored rows each side
+constexpr size_t kMaxWidth = 255;  // a SAUCE record may make rows wider than 80
 
 // The cells of a stored picture line, as the viewer's reader walks them.
 std::vector<PictureCell> ReadBack(LineReader& r, uint16_t line) {
@@ -28,8 +29,9 @@ std::vector<PictureCell> ReadBack(LineReader& r, uint16_t line) {
 
 }  // namespace
 
-// Invariants: every row is exactly 80 cells; no more rows than allowed; and
-// each row, stored as a coloured picture line, reads back as the same cells.
+// Invariants: every row has the same width, 80 cells or the wider one a
+// SAUCE record gives (at most 255); no more rows than allowed; and each row,
+// stored as a coloured picture line, reads back as the same cells.
 std::string RunPictureImport(const uint8_t* data, size_t size) {
   if (size == 0) return "";
   const bool binary = data[0] & 1;
@@ -42,7 +44,9 @@ std::string RunPictureImport(const uint8_t* data, size_t size) {
   if (rows.size() > static_cast<size_t>(kMaxRows)) return "more rows than allowed";
   BookBuilder builder;
   for (const std::vector<PictureCell>& row : rows) {
-    if (row.size() != static_cast<size_t>(kScreenColumns)) return "a row not 80 cells wide";
+    if (row.size() != rows.front().size() || row.size() < size_t{kScreenColumns} ||
+        row.size() > kMaxWidth)
+      return "rows of another width than the picture's";
     builder.Line(EncodePictureLine(row, true));
   }
   builder.splitLine = static_cast<int>(rows.size() / 2);

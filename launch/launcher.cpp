@@ -49,6 +49,8 @@ std::string ChooseSwapPath(LaunchState& l, Platform& platform, const std::string
       deletedAt = digit;
       continue;
     }
+    // btswap9 is looked at too, so that a stale one of the user's own is
+    // deleted rather than left to make the swap file's creation fail.
     if (digit >= '9') return path;
     ++digit;
   }
@@ -64,21 +66,24 @@ void LaunchProgram(LaunchState& l, Platform& platform, const std::string& name,
     return;
   }
   const std::string swapPath = ChooseSwapPath(l, platform, SwapDirectory());
-  if (!noSwap && l.swapPrepareHook(l.swap, l.swapArea, swapPath)) {
-    platform.ReleaseTerminal();
-    l.launchResult = l.swapExecHook(l.swap, platform, path, parameters);
-    platform.ReclaimTerminal();
-    l.swapReleaseHook(l.swap);
-  } else {
-    PlainExec(l, platform, path, parameters);
+  // The terminal is lent (the signal handlers exchanged) before the swap
+  // file is made and taken back after it is deleted: the file exists only
+  // under ProgramRunSignals, so every ending signal deletes it.
+  platform.ReleaseTerminal();
+  {
+    ProgramRunSignals running;
+    if (!noSwap && l.swapPrepareHook(l.swap, l.swapArea, swapPath)) {
+      l.launchResult = l.swapExecHook(l.swap, platform, path, parameters);
+      l.swapReleaseHook(l.swap);
+    } else {
+      PlainExec(l, path, parameters);
+    }
   }
+  platform.ReclaimTerminal();
 }
 
-void PlainExec(LaunchState& l, Platform& platform, const std::string& path,
-               const std::string& parameters) {
-  platform.ReleaseTerminal();
+void PlainExec(LaunchState& l, const std::string& path, const std::string& parameters) {
   l.launchResult = RunProgram(path, parameters);
-  platform.ReclaimTerminal();
 }
 
 }  // namespace tome

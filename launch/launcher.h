@@ -34,9 +34,9 @@ constexpr size_t kSwapDigit = 6;  // swapName[kSwapDigit]
 // Finds, runs and waits for a program; sets launchResult.
 void LaunchProgram(LaunchState& l, Platform& platform, const std::string& name,
                    const std::string& parameters, bool noSwap);
-// Runs the program with the viewer left as it is; launchResult the loader's code.
-void PlainExec(LaunchState& l, Platform& platform, const std::string& path,
-               const std::string& parameters);
+// Runs the program with the viewer left as it is, on the terminal that
+// LaunchProgram has lent it; launchResult the loader's code.
+void PlainExec(LaunchState& l, const std::string& path, const std::string& parameters);
 
 // The program search: `name` itself when a file or directory of that name
 // exists; else the current directory and PATH, then with ".com" and ".exe"
@@ -48,8 +48,11 @@ std::string SwapDirectory();
 // Picks the swap file's name in `directory` (see IsStaleSwapFile), deleting
 // stale swap files of the user's own; gives the full path.
 std::string ChooseSwapPath(LaunchState& l, Platform& platform, const std::string& directory);
-// A swap file from before yesterday (of this month), or from a month before
-// last: left over from a run that was cut short.
+// Whether a swap file of this date is left over from a run that was cut
+// short: today's day of the month minus 1 is above the stamp's day, or
+// today's month minus 1 above the stamp's month. Days and months are
+// compared apart and the year not at all, so a file from late last month
+// counts as in use.
 bool IsStaleSwapFile(const Date& today, const Date& stamp);
 
 }  // namespace tome

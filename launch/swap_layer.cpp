@@ -35,7 +35,7 @@ bool SwapPrepare(SwapState& s, std::span<const uint8_t> area, const std::string&
   if (FreeBytesAt(DirectoryOf(path)) <= s.swapBytes) return false;
   s.swapHandle = CreateSwapFile(path);
   s.swapFileInUse = s.swapHandle >= 0;
-  if (s.swapFileInUse) RemoveAtEnd(path);
+  if (s.swapFileInUse) RemoveAtEnd(path, s.swapHandle);
   return s.swapFileInUse;
 }
 
@@ -44,6 +44,8 @@ uint16_t SwapExec(SwapState& s, Platform& platform, const std::string& path,
   const size_t bytes = static_cast<size_t>(s.swapBytes);
   if (!s.swapFileInUse || !WriteSwapFile(s.swapHandle, s.swapStart, bytes)) return 1;
 
+  // The parameters are cut as a command tail is; the path is not, since a
+  // cut path would name another file.
   uint16_t result = RunProgram(path, parameters.substr(0, kCommandTailMax));
 
   // Bring the image back and check it against what memory holds.
@@ -60,7 +62,7 @@ void SwapRelease(SwapState& s) {
   if (s.emsInUse) {
     s.emsInUse = false;
   } else if (s.swapFileInUse) {
-    RemoveAtEnd("");
+    ForgetRemoveAtEnd();
     DiscardSwapFile(s.swapHandle, s.swapFilePath);
     s.swapHandle = -1;
     s.swapFileInUse = false;

@@ -74,6 +74,8 @@ bool ExportLine(ViewerState& v, OutputTextFile& file, uint16_t line) {
   return !failed && !v.ioError;
 }
 
+// After a failed write: the message, then the file closed and kept with the
+// lines that reached it.
 void WriteFailed(ViewerState& v, OutputTextFile& file) {
   ShowMessage(v, kWriteError);
   file.Close();
@@ -127,6 +129,8 @@ void ExportRange(ViewerState& v) {
 
   for (int line = v.rangeFirst; line <= v.rangeLast; ++line) {
     const bool written = ExportLine(v, file, static_cast<uint16_t>(line));
+    // Esc is looked for after every line, a left-out screen-only line too,
+    // so that a range of such lines can still be stopped.
     if (EscPressed(v)) {
       if (mode == 'A') {
         file.Close();

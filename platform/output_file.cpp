@@ -46,6 +46,7 @@ void OutputTextFile::Append(const std::string& path) {
   Open(path, O_APPEND);
 }
 
+// Writes what the buffer holds; a failed write drops the rest of the block.
 void OutputTextFile::Flush() {
   int done = 0;
   while (done < used_) {

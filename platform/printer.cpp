@@ -223,6 +223,7 @@ int Printer::WriteSome(bool& progress) {
   return result;
 }
 
+// Asks the cancel check; a yes abandons the job.
 bool Printer::AskCancel() {
   if (!cancel_ || !cancel_()) return false;
   Abandon();
@@ -276,6 +277,7 @@ int Printer::EndJob() {
   return result;
 }
 
+// Drops the job's unsent bytes and ends its command.
 void Printer::Abandon() {
   abandoned_ = true;
   pending_.clear();

@@ -40,19 +40,13 @@ struct SignalsAtStart {
 const SignalsAtStart gSignalsAtStart;
 
 // The file RemoveAtEnd registered, for the exit handler and signal handlers.
+// gEndFileDevice and gEndFileInode tell the file itself, which alone is deleted.
 char gEndFile[4096] = {};
+dev_t gEndFileDevice = 0;
+ino_t gEndFileInode = 0;
 volatile sig_atomic_t gEndFileSet = 0;
 
-// The signals that end this program while it waits for another one; Ctrl+C
-// and Ctrl+\ are ignored meanwhile, as system() ignores them.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGALRM,   SIGUSR1, SIGUSR2,
-                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
-constexpr int kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
-
-void OnEndWhileWaiting(int number) {
-  EndAsSignal(number);
-}
-
+// The DOS result code for the errno of a program that could not be started.
 uint16_t DosCodeOf(int error) {
   switch (error) {
     case ENOENT:
@@ -77,39 +71,58 @@ uint16_t DosCodeOf(int error) {
   }
 }
 
-// Signal dispositions for the time of a run, and back.
-struct WaitingSignals {
-  WaitingSignals() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &interrupt);
-    sigaction(SIGQUIT, &ignore, &quit);
-    struct sigaction ending {};
-    ending.sa_handler = OnEndWhileWaiting;
-    sigemptyset(&ending.sa_mask);
-    for (int i = 0; i < kEndingCount; ++i) {
-      sigaction(kEndingSignals[i], nullptr, &found[i]);
-      // A signal ignored now (nohup) stays ignored.
-      if (found[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &ending, nullptr);
-    }
-    sigset_t child;
-    sigemptyset(&child);
-    sigaddset(&child, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &child, &mask);
+// Whether the name `path` stands for the file `device`, `inode` (a link
+// never does); safe in a signal handler.
+bool NameHolds(const char* path, dev_t device, ino_t inode) {
+  struct stat named;
+  return lstat(path, &named) == 0 && named.st_dev == device && named.st_ino == inode;
+}
+
+// Moves `count` bytes between memory and the start of a file in chunks of
+// 32,768 through `transfer` (pread or pwrite); false on an error or a short
+// transfer.
+template <typename Transfer>
+bool TransferWhole(size_t count, Transfer transfer) {
+  constexpr size_t kChunk = 32768;
+  for (size_t done = 0; done < count;) {
+    ssize_t n = transfer(done, std::min(kChunk, count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
   }
-  ~WaitingSignals() {
-    for (int i = 0; i < kEndingCount; ++i) sigaction(kEndingSignals[i], &found[i], nullptr);
-    sigaction(SIGINT, &interrupt, nullptr);
-    sigaction(SIGQUIT, &quit, nullptr);
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
-  }
-  struct sigaction interrupt {
-  }, quit{}, found[kEndingCount]{};
-  sigset_t mask;
-};
+  return true;
+}
 
 }  // namespace
+
+ProgramRunSignals::ProgramRunSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction ending {};
+  ending.sa_handler = EndAsSignal;
+  sigemptyset(&ending.sa_mask);
+  for (int number = 1; number < NSIG; ++number) {
+    if (!EndsTheProgram(number) || sigaction(number, nullptr, &found_[number]) != 0) continue;
+    changed_[number] = true;
+    if (number == SIGINT || number == SIGQUIT) {
+      sigaction(number, &ignore, nullptr);
+    } else if (found_[number].sa_handler != SIG_IGN) {  // one ignored now (nohup) stays so
+      sigaction(number, &ending, nullptr);
+    }
+  }
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &child, &mask_);
+}
+
+ProgramRunSignals::~ProgramRunSignals() {
+  for (int number = 1; number < NSIG; ++number) {
+    if (changed_[number]) sigaction(number, &found_[number], nullptr);
+  }
+  sigprocmask(SIG_SETMASK, &mask_, nullptr);
+}
 
 std::vector<std::string> SplitParameters(const std::string& parameters) {
   std::vector<std::string> words;
@@ -137,7 +150,7 @@ uint16_t RunProgram(const std::string& path, const std::string& parameters) {
 
   int error;
   {
-    WaitingSignals waiting;
+    ProgramRunSignals waiting;
     pid_t pid = 0;
     error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
     if (error == 0) {
@@ -179,46 +192,42 @@ int CreateSwapFile(const std::string& path) {
 }
 
 bool WriteSwapFile(int fd, const uint8_t* bytes, size_t count) {
-  constexpr size_t kChunk = 32768;
-  for (size_t done = 0; done < count;) {
-    ssize_t n = pwrite(fd, bytes + done, std::min(kChunk, count - done), static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return TransferWhole(count, [&](size_t done, size_t n) {
+    return pwrite(fd, bytes + done, n, static_cast<off_t>(done));
+  });
 }
 
 bool ReadSwapFile(int fd, uint8_t* bytes, size_t count) {
-  constexpr size_t kChunk = 32768;
-  for (size_t done = 0; done < count;) {
-    ssize_t n = pread(fd, bytes + done, std::min(kChunk, count - done), static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return TransferWhole(count, [&](size_t done, size_t n) {
+    return pread(fd, bytes + done, n, static_cast<off_t>(done));
+  });
 }
 
 void DiscardSwapFile(int fd, const std::string& path) {
-  struct stat opened, named;
-  bool same = fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
-              opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  struct stat opened;
+  bool same = fstat(fd, &opened) == 0 && NameHolds(path.c_str(), opened.st_dev, opened.st_ino);
   close(fd);
   if (same) unlink(path.c_str());
 }
 
-void RemoveAtEnd(const std::string& path) {
+void RemoveAtEnd(const std::string& path, int fd) {
   gEndFileSet = 0;
-  if (path.empty() || path.size() >= sizeof gEndFile) return;
+  struct stat opened;
+  if (path.size() >= sizeof gEndFile || fstat(fd, &opened) != 0) return;
   std::memcpy(gEndFile, path.c_str(), path.size() + 1);
+  gEndFileDevice = opened.st_dev;
+  gEndFileInode = opened.st_ino;
   gEndFileSet = 1;
+}
+
+void ForgetRemoveAtEnd() {
+  gEndFileSet = 0;
 }
 
 void RemoveFileAtEndNow() {
   if (!gEndFileSet) return;
   gEndFileSet = 0;
-  unlink(gEndFile);
+  if (NameHolds(gEndFile, gEndFileDevice, gEndFileInode)) unlink(gEndFile);
 }
 
 }  // namespace tome

@@ -3,6 +3,8 @@
 // loader and the file services around it).
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,14 +22,31 @@ constexpr uint16_t kDosFileNotFound = 2, kDosPathNotFound = 3, kDosAccessDenied 
 // of blanks giving no empty arguments.
 std::vector<std::string> SplitParameters(const std::string& parameters);
 
+// The signal dispositions while another program has the terminal, as
+// system() sets them: Ctrl+C and Ctrl+\ are ignored, SIGCHLD is blocked,
+// and every other signal that ends this program (one ignored now aside)
+// removes the file registered with RemoveAtEnd first. The dispositions and
+// mask found come back when it ends; instances nest.
+class ProgramRunSignals {
+ public:
+  ProgramRunSignals();
+  ~ProgramRunSignals();
+  ProgramRunSignals(const ProgramRunSignals&) = delete;
+  ProgramRunSignals& operator=(const ProgramRunSignals&) = delete;
+
+ private:
+  struct sigaction found_[NSIG] = {};
+  bool changed_[NSIG] = {};
+  sigset_t mask_;
+};
+
 // Starts the program at `path` directly, never through a shell, with
-// `parameters` split at blanks after its own path; it gets the terminal as standard input,
-// output and error, the environment of this program, and the signal
-// dispositions and mask found when this program started. Waits for it to
-// end as system() does: Ctrl+C and Ctrl+\ reach the program alone. A signal
-// that ends this program meanwhile removes the file registered with
-// RemoveAtEnd first. Returns 0 when the program ran, whatever its exit code
-// or the signal that ended it, else the DOS code of the failure to start.
+// `parameters` split at blanks after its own path; it gets the terminal as
+// standard input, output and error, the environment of this program, and
+// the signal dispositions and mask found when this program started. Waits
+// for it to end under ProgramRunSignals, as system() does. Returns 0 when
+// the program ran, whatever its exit code or the signal that ended it,
+// else the DOS code of the failure to start.
 uint16_t RunProgram(const std::string& path, const std::string& parameters);
 
 // What a directory search with any attributes tells of a name. Links are
@@ -60,12 +79,14 @@ bool ReadSwapFile(int fd, uint8_t* bytes, size_t count);
 // file that was opened.
 void DiscardSwapFile(int fd, const std::string& path);
 
-// A file that must not outlive the program (the swap file while it exists):
-// every signal that ends the program and can be caught deletes it, and so
-// does an exit handler that calls RemoveFileAtEndNow. An empty path forgets
-// it. RemoveFileAtEndNow deletes it at once and forgets it; it is safe in a
-// signal handler.
-void RemoveAtEnd(const std::string& path);
+// A file that must not outlive the program (the swap file while it exists),
+// open as `fd`: every signal that ends the program and can be caught
+// deletes it, and so does an exit handler that calls RemoveFileAtEndNow,
+// as long as its name still stands for that file. ForgetRemoveAtEnd lets
+// it be. RemoveFileAtEndNow deletes it at once and forgets it; it is safe
+// in a signal handler.
+void RemoveAtEnd(const std::string& path, int fd);
+void ForgetRemoveAtEnd();
 void RemoveFileAtEndNow();
 
 }  // namespace tome

@@ -287,7 +287,8 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
       MoveCursor(row, column, after, state, out);
       SetRendition(look.rendition, state, out);
       caps_.eraseChars.Append(out, count);
-    } else if (count > 1 && glyph.length == 1 && 1 + caps_.repeatLast.Cost(count) < count) {
+    } else if (count > 1 && glyph.length == 1 && 1 + caps_.repeatLast.Cost(count) < count &&
+               !ScrollsWhenWritten(row, column + count - 1, after)) {
       WriteCell(row, column, after, state, out);
       caps_.repeatLast.Append(out, count);
       state.column += count - 1;
@@ -305,9 +306,16 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
   }
 }
 
+// Whether (row, column) is the bottom-right cell on a terminal that would
+// scroll when it is written.
+bool ScreenFlush::ScrollsWhenWritten(int row, int column, const ScreenMemory& after) const {
+  return caps_.wrapsAtLastColumn && row == after.rows - 1 && column == kScreenColumns - 1;
+}
+
 // Moves to one cell and writes it.
 void ScreenFlush::WriteCell(int row, int column, const ScreenMemory& after, TerminalState& state,
                             std::string& out) const {
+  if (ScrollsWhenWritten(row, column, after)) return WriteBottomRight(row, after, state, out);
   MoveCursor(row, column, after, state, out);
   const Glyph& glyph = GlyphAt(after, row, column);
   SetRendition(LookAt(after, row, column).rendition, state, out);
@@ -316,6 +324,35 @@ void ScreenFlush::WriteCell(int row, int column, const ScreenMemory& after, Term
   // After the last column the terminal may be waiting to wrap: where the
   // cursor is depends on the terminal, so the next move is absolute.
   if (++state.column >= kScreenColumns) state.row = state.column = -1;
+}
+
+// The bottom-right cell of a terminal that scrolls when it is written: it
+// is written one column to the left and pushed into place by inserting the
+// cell before it there. A terminal that cannot insert keeps what it shows.
+void ScreenFlush::WriteBottomRight(int row, const ScreenMemory& after, TerminalState& state,
+                                   std::string& out) const {
+  const bool insertMode = !caps_.enterInsertMode.empty() && !caps_.exitInsertMode.empty();
+  if (caps_.insertCharacter.empty() && !insertMode) return;
+  const int last = kScreenColumns - 1;
+  for (int column : {last, last - 1}) {
+    MoveCursor(row, last - 1, after, state, out);
+    const Glyph& glyph = GlyphAt(after, row, column);
+    SetRendition(LookAt(after, row, column).rendition, state, out);
+    SetCharset(glyph.alt, state, out);
+    if (column == last) {
+      out.append(glyph.bytes, glyph.length);
+    } else if (!caps_.insertCharacter.empty()) {
+      out += caps_.insertCharacter;
+      out.append(glyph.bytes, glyph.length);
+      out += caps_.insertPadding;
+    } else {
+      out += caps_.enterInsertMode;
+      out.append(glyph.bytes, glyph.length);
+      out += caps_.insertPadding;
+      out += caps_.exitInsertMode;
+    }
+    state.column = last;
+  }
 }
 
 // Clears the rows below the screen's last one, up to `oldRows`.

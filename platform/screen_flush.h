@@ -9,7 +9,9 @@
 // with el, runs of blanks with ech and runs of one character with rep where
 // the terminal has them and they are shorter (el and ech only where the
 // blanks' background is the terminal's own, or the terminal erases with the
-// current background, bce).
+// current background, bce). On a terminal that wraps as soon as its last
+// column is written (am without xenl) the bottom-right cell would scroll
+// the screen: it is put in place by inserting, or left as it is.
 //
 // Cells are code page 437 and go out as UTF-8 glyphs, or, where the locale
 // is not UTF-8, as the terminal's alternate character set for line and
@@ -114,6 +116,9 @@ class ScreenFlush {
   void SetCharset(bool alt, TerminalState& state, std::string& out) const;
   void WriteCell(int row, int column, const ScreenMemory& after, TerminalState& state,
                  std::string& out) const;
+  bool ScrollsWhenWritten(int row, int column, const ScreenMemory& after) const;
+  void WriteBottomRight(int row, const ScreenMemory& after, TerminalState& state,
+                        std::string& out) const;
   void PlaceCursor(const ScreenMemory& after, TerminalState& state, std::string& out) const;
   const Look& LookAt(const ScreenMemory& screen, int row, int column) const;
   const Glyph& GlyphAt(const ScreenMemory& screen, int row, int column) const;

@@ -235,6 +235,7 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   caps.name = terminalType;
   caps.colours = tigetnum("colors") > 0 ? tigetnum("colors") : 0;
   caps.backColourErase = tigetflag("bce") > 0;
+  caps.wrapsAtLastColumn = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   caps.utf8 = LocaleIsUtf8();
 
   caps.enterCaMode = Str("smcup");
@@ -262,6 +263,11 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   caps.exitAltCharset = Str("rmacs");
   caps.enableAltCharset = Str("enacs");
   caps.altCharsetPairs = Raw("acsc");
+  caps.enterInsertMode = Str("smir");
+  caps.exitInsertMode = Str("rmir");
+  caps.insertCharacter = Str("ich1");
+  if (caps.insertCharacter.empty()) caps.insertCharacter = Expand(Raw("ich"), 1);
+  caps.insertPadding = Str("ip");
   caps.resetCursorStyle = Str("Se");
   caps.ringBell = Str("bel");
 

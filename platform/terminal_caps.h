@@ -63,9 +63,12 @@ class ParamString {
 };
 
 struct TerminalCaps {
-  std::string name;  // the terminal type it was loaded for
-  int colours = 0;   // colors#, 0 when the entry has none
+  std::string name;              // the terminal type it was loaded for
+  int colours = 0;               // colors#, 0 when the entry has none
   bool backColourErase = false;  // bce: erasing fills with the current background
+  // am without xenl: writing the last column moves the cursor to the next
+  // line at once, so writing the bottom-right cell scrolls the screen.
+  bool wrapsAtLastColumn = false;
   // The locale's character set is UTF-8, so glyphs go out as UTF-8; else
   // line and block graphics use the alternate character set (acsc) and
   // everything else its nearest ASCII character.
@@ -85,8 +88,11 @@ struct TerminalCaps {
   std::string enterBold, enterBlink, enterReverse, enterUnderline;  // bold, blink, rev, smul
   std::string enterAltCharset, exitAltCharset, enableAltCharset;    // smacs, rmacs, enacs
   std::string altCharsetPairs;  // acsc, as it stands: pairs of (VT100 graphic, what to send)
-  std::string resetCursorStyle;  // Se (extended)
-  std::string ringBell;          // bel
+  std::string enterInsertMode, exitInsertMode;  // smir, rmir
+  std::string insertCharacter;                  // ich1, or ich for one
+  std::string insertPadding;                    // ip, after a character inserted
+  std::string resetCursorStyle;                 // Se (extended)
+  std::string ringBell;                         // bel
 
   // Parameterised strings.
   ParamString cursorAddress;  // cup (row, column), from 0

@@ -53,12 +53,6 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-bool EndsTheProgram(int number) {
-  if (number >= SIGRTMIN && number <= SIGRTMAX) return true;
-  return std::find(std::begin(kEndingSignals), std::end(kEndingSignals), number) !=
-         std::end(kEndingSignals);
-}
-
 bool Handled(int number) {
   return number == SIGWINCH || number == SIGCONT || number == SIGTSTP || EndsTheProgram(number);
 }
@@ -186,6 +180,12 @@ void GiveBackAtExit() {
 }
 
 }  // namespace
+
+bool EndsTheProgram(int number) {
+  if (number >= SIGRTMIN && number <= SIGRTMAX) return true;
+  return std::find(std::begin(kEndingSignals), std::end(kEndingSignals), number) !=
+         std::end(kEndingSignals);
+}
 
 bool OpenSignalWakeUp() {
   if (gContext.wakeRead >= 0) return true;

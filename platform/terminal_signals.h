@@ -53,6 +53,10 @@ void GiveTerminalBackNow();
 // terminal again here, once the program is in the foreground.
 bool HoldsTerminal();
 
+// Whether the default action of signal `number` ends the program (SIGKILL
+// aside, which cannot be caught).
+bool EndsTheProgram(int number);
+
 // Ends the program as signal `number` does by default, after removing the
 // file registered with RemoveAtEnd and giving the terminal back; safe in a
 // signal handler.

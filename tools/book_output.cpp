@@ -8,7 +8,7 @@
 #include "book/book_loader.h"
 #include "tools/book_program.h"
 #include "tools/input_file.h"
-#include "tools/output_file.h"
+#include "platform/replacement_file.h"
 #include "tools/source_parser.h"
 
 namespace tome {

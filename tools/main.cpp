@@ -1,7 +1,6 @@
 // tomebind: compiles a book source into a book image or a book executable,
 // and shows what a compiled book holds.
 #include <getopt.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,5 @@
 #include "tools/source_reader.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "platform/cp437.h"
 #include "platform/utf8.h"
@@ -10,13 +8,6 @@
 #include "tools/translit.h"
 
 namespace tome {
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 namespace {
 

@@ -25,9 +25,6 @@ struct SourceOptions {
 // A source line holds at most this many bytes.
 constexpr size_t kSourceLineMax = 16384;
 
-// Reads a whole file's bytes; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
-
 // Reads `path` as UTF-8 text and gives each line to `take`, in order,
 // until `take` returns false. Lines end at LF, CR LF or a lone CR; a byte
 // order mark at the start is skipped. `shownName` names the file in places.

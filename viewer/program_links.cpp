@@ -24,16 +24,6 @@ uint16_t LastWindowLine(const ViewerState& v) {
   return static_cast<uint16_t>(v.linesAbove + v.screenRows - 2);
 }
 
-// A key, but not the report of a terminal resize (the screen is redrawn
-// whole afterwards anyway).
-uint8_t WaitForKey(ScreenLayer& s) {
-  uint8_t key;
-  do {
-    key = ReadKeyCode(s);
-  } while (IsResizeKey(s, key));
-  return key;
-}
-
 // Back from the program's screen to the viewer's, in text mode.
 void BackToViewerScreen(ViewerState& v) {
   v.screen.platform.ShowOwnScreen();
@@ -149,7 +139,9 @@ void RunLink(ViewerState& v, std::string_view text) {
   ScreenLayer& s = v.screen;
   const uint8_t rememberedRows = v.screenRows;
   const std::string name = ParseLink(v, text);
-  if (name.empty()) return;  // no program text: nothing to run
+  // No program text (no ":" or "]"), or no name before its first blank:
+  // nothing to run, and the screen stays as it is.
+  if (name.empty()) return;
 
   ShutDown(v);
   ConsoleWrite(s, "Executing " + name + "\r\n");
@@ -163,7 +155,7 @@ void RunLink(ViewerState& v, std::string_view text) {
       // Over whatever the program left, on the terminal's last row now.
       const int lastRow = ConsoleScreenBottom(s) + 1;
       WriteCentredRow(s, 1, 80, lastRow, MakeAttr(14, 0), "Press any key to return to text viewer");
-      WaitForKey(s);
+      WaitForAnyKey(v);  // the viewer's screen is painted whole afterwards anyway
     }
     BackToViewerScreen(v);
     DrawStatusBars(v);
@@ -183,6 +175,7 @@ void SelectLink(ViewerState& v) {
   const uint16_t last = LastWindowLine(v);
   int links = 0;
   uint16_t first = 0;
+  // (line >= topLine stops the count should it wrap past line 65535.)
   for (uint16_t line = v.topLine; line <= last && line >= v.topLine; ++line) {
     if (IsLinkLine(v, line)) {
       if (links++ == 0) first = line;
@@ -193,14 +186,15 @@ void SelectLink(ViewerState& v) {
   if (links == 1) {
     chosen = first;
   } else if (links > 1) {
-    const bool colour = IsColourDisplay(s);
-    WriteAt(s, 1, v.screenRows, colour ? MakeAttr(14, 4) : MakeAttr(0, 7), kSelectPrompt);
+    const uint8_t promptAttr = IsColourDisplay(s) ? MakeAttr(14, 4) : MakeAttr(0, 7);
+    auto drawPrompt = [&] { WriteAt(s, 1, v.screenRows, promptAttr, kSelectPrompt); };
+    drawPrompt();
     uint16_t selected = static_cast<uint16_t>(v.topLine - 1);
     MoveLinkBar(v, selected, LinkDirection::Down);
     // After a resize: the prompt on the new bottom row, the bar where it
     // was, or on the first link line when the window lost that line.
     auto redraw = [&] {
-      WriteAt(s, 1, v.screenRows, colour ? MakeAttr(14, 4) : MakeAttr(0, 7), kSelectPrompt);
+      drawPrompt();
       if (selected > LastWindowLine(v)) {
         selected = static_cast<uint16_t>(v.topLine - 1);
         MoveLinkBar(v, selected, LinkDirection::Down);
@@ -209,7 +203,9 @@ void SelectLink(ViewerState& v) {
       }
     };
     for (;;) {
-      uint8_t key = ReadPromptKey(v, redraw);
+      // Upper-cased like every key, scan codes too (Alt+F9, 70h, reads as
+      // Down, 50h), as in the main loop.
+      const uint8_t key = UpperKey(ReadPromptKey(v, redraw));
       if (s.extendedKey) {
         if (key == scan::kUp || key == scan::kLeft) MoveLinkBar(v, selected, LinkDirection::Up);
         if (key == scan::kDown || key == scan::kRight) {
@@ -217,7 +213,6 @@ void SelectLink(ViewerState& v) {
         }
         continue;
       }
-      key = UpperKey(key);
       if (key == kEnter || key == 'X') {
         chosen = selected;
         break;

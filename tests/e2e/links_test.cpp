@@ -155,9 +155,11 @@ TEST_F(LinksTest, TheSwapFileGoesWhenTheTerminalIsClosedDuringARun) {
   ASSERT_TRUE(session->WaitForText("sleeping"));
   ASSERT_TRUE(session->WaitUntil([&] { return !std::filesystem::is_empty(files.SwapDir()); }));
   const int pid = ViewerPid();
+  ASSERT_GT(pid, 0);
   session->Kill();
   ASSERT_TRUE(session->WaitUntil([&] { return ProcessEnded(pid); }));
-  EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
+  // (Polled all the same: the file goes before the viewer ends.)
+  EXPECT_TRUE(session->WaitUntil([&] { return std::filesystem::is_empty(files.SwapDir()); }));
 }
 
 TEST_F(LinksTest, ASpoiltSwapFileEndsTheViewerWithItsExitCode) {

@@ -25,6 +25,7 @@ const std::string kNav = std::string(FIXTURE_DIR) + "/nav";
 struct TerminalType {
   const char* name;  // for the test's name
   const char* term;
+  int colours;  // what the viewer shows: 16, 8, or 0 (monochrome)
   std::vector<std::pair<std::string, std::string>> environment;
   int rows;
   const char* scheme;  // the colour scheme argument
@@ -61,19 +62,30 @@ Shown ShowAfterPageDown(const TerminalType& t) {
   s.Resize(80, t.rows + 1);
   s.Resize(80, t.rows);
   s.SendKeys({"NPage"});
-  s.WaitUntil([&] { return s.Row(2).rfind("Line 0", 0) == 0 && s.Row(2) != "Line 001 first emphasis second third"; }, 5000);
+  s.WaitUntil(
+      [&] {
+        return s.Row(2).rfind("Line 0", 0) == 0 &&
+               s.Row(2) != "Line 001 first emphasis second third";
+      },
+      5000);
   s.SendKeys({"Right"});  // the text shifted: both marks, every row redrawn
-  s.WaitUntil([&] { return s.Capture().find("\u00AB") != std::string::npos ||
-                           s.Capture().find("<") != std::string::npos; }, 2000);
+  s.WaitUntil(
+      [&] {
+        return s.Capture().find("\u00AB") != std::string::npos ||
+               s.Capture().find("<") != std::string::npos;
+      },
+      2000);
   s.SendKeys({"Left"});
   // Let the last keys' output arrive, then read the screen and the record.
   std::string previous;
-  s.WaitUntil([&] {
-    std::string now = s.CaptureWithEscapes();
-    bool settled = now == previous;
-    previous = now;
-    return settled;
-  }, 3000);
+  s.WaitUntil(
+      [&] {
+        std::string now = s.Capture();
+        bool settled = now == previous;
+        previous = now;
+        return settled;
+      },
+      3000);
   shown.plain = s.Capture();
   shown.escaped = s.CaptureWithEscapes();
   s.Tmux({"pipe-pane"});
@@ -83,15 +95,23 @@ Shown ShowAfterPageDown(const TerminalType& t) {
   return shown;
 }
 
-// The text cells of an escaped capture whose colour equals their background.
-std::vector<std::string> UnreadableCells(const std::string& escaped) {
-  std::vector<std::string> found;
+// One cell of an escaped capture: its first byte and its colours (ANSI
+// 0..15; -1 the terminal's own).
+struct Cell {
+  unsigned char first;
+  int fg, bg;
+  bool reverse;
+};
+
+// The cells of an escaped capture, row by row (a row's attributes carry
+// on from the row before, as tmux writes them).
+std::vector<std::vector<Cell>> Cells(const std::string& escaped) {
+  std::vector<std::vector<Cell>> rows;
   std::istringstream lines(escaped);
-  int row = 0;
+  int fg = -1, bg = -1;
+  bool reverse = false;
   for (std::string line; std::getline(lines, line);) {
-    ++row;
-    int fg = -1, bg = -1, column = 0;
-    bool reverse = false;
+    std::vector<Cell>& cells = rows.emplace_back();
     for (size_t i = 0; i < line.size();) {
       if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
         size_t end = line.find('m', i);
@@ -99,28 +119,73 @@ std::vector<std::string> UnreadableCells(const std::string& escaped) {
         std::stringstream codes(line.substr(i + 2, end - i - 2));
         for (std::string code; std::getline(codes, code, ';');) {
           int n = code.empty() ? 0 : std::atoi(code.c_str());
-          if (n == 0) fg = bg = -1, reverse = false;
-          else if (n == 7) reverse = true;
-          else if (n >= 30 && n <= 37) fg = n - 30;
-          else if (n >= 90 && n <= 97) fg = n - 90 + 8;
-          else if (n >= 40 && n <= 47) bg = n - 40;
-          else if (n >= 100 && n <= 107) bg = n - 100 + 8;
-          else if (n == 39) fg = -1;
-          else if (n == 49) bg = -1;
+          if (n == 0) {
+            fg = bg = -1;
+            reverse = false;
+          } else if (n == 7) {
+            reverse = true;
+          } else if (n >= 30 && n <= 37) {
+            fg = n - 30;
+          } else if (n >= 90 && n <= 97) {
+            fg = n - 90 + 8;
+          } else if (n >= 40 && n <= 47) {
+            bg = n - 40;
+          } else if (n >= 100 && n <= 107) {
+            bg = n - 100 + 8;
+          } else if (n == 39) {
+            fg = -1;
+          } else if (n == 49) {
+            bg = -1;
+          }
         }
         i = end + 1;
         continue;
       }
       const unsigned char c = static_cast<unsigned char>(line[i]);
-      size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      ++column;
-      if (c != ' ' && fg >= 0 && fg == bg && !reverse) {
-        found.push_back("row " + std::to_string(row) + " column " + std::to_string(column));
+      cells.push_back({c, fg, bg, reverse});
+      i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+  }
+  return rows;
+}
+
+// The text cells whose colour equals their background.
+std::vector<std::string> UnreadableCells(const std::vector<std::vector<Cell>>& rows) {
+  std::vector<std::string> found;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    for (size_t column = 0; column < rows[row].size(); ++column) {
+      const Cell& c = rows[row][column];
+      if (c.first != ' ' && c.fg >= 0 && c.fg == c.bg && !c.reverse) {
+        found.push_back("row " + std::to_string(row + 1) + " column " + std::to_string(column + 1));
       }
-      i += length;
     }
   }
   return found;
+}
+
+// The cells, over the whole screen width, whose background is not a colour:
+// every attribute of these screens has one, also where a line's tail was
+// cleared rather than written.
+std::vector<std::string> CellsWithoutBackground(const std::vector<std::vector<Cell>>& rows) {
+  std::vector<std::string> found;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    for (size_t column = 0; column < 80; ++column) {
+      if (column >= rows[row].size() || rows[row][column].bg < 0) {
+        found.push_back("row " + std::to_string(row + 1) + " column " + std::to_string(column + 1));
+      }
+    }
+  }
+  return found;
+}
+
+// The backgrounds of all cells, row by row.
+std::vector<std::vector<int>> Backgrounds(const std::vector<std::vector<Cell>>& rows) {
+  std::vector<std::vector<int>> backgrounds;
+  for (const std::vector<Cell>& cells : rows) {
+    std::vector<int>& row = backgrounds.emplace_back();
+    for (const Cell& c : cells) row.push_back(c.bg);
+  }
+  return backgrounds;
 }
 
 class TerminalTypeTest : public ::testing::TestWithParam<TerminalType> {
@@ -137,7 +202,8 @@ TEST_P(TerminalTypeTest, NoDelaysReadableBarsAndTheSameLayout) {
   ASSERT_FALSE(shown.output.empty()) << "nothing was recorded";
   EXPECT_EQ(shown.output.find("$<"), std::string::npos);
 
-  const Shown reference = ShowAfterPageDown({"reference", "xterm-256color", {}, t.rows, t.scheme});
+  const Shown reference =
+      ShowAfterPageDown({"reference", "xterm-256color", 16, {}, t.rows, t.scheme});
   const bool utf8 = t.environment != kLangC;
   if (utf8) {
     EXPECT_EQ(shown.plain, reference.plain);
@@ -161,25 +227,33 @@ TEST_P(TerminalTypeTest, NoDelaysReadableBarsAndTheSameLayout) {
       }
     }
   }
-  const std::vector<std::string> unreadable = UnreadableCells(shown.escaped);
+  const std::vector<std::vector<Cell>> cells = Cells(shown.escaped);
+  const std::vector<std::string> unreadable = UnreadableCells(cells);
   EXPECT_TRUE(unreadable.empty()) << unreadable.size() << " cells, first " << unreadable[0];
+  if (t.colours > 0) {
+    const std::vector<std::string> uncoloured = CellsWithoutBackground(cells);
+    EXPECT_TRUE(uncoloured.empty()) << uncoloured.size() << " cells, first " << uncoloured[0];
+  }
+  if (t.colours == 16) {
+    EXPECT_EQ(Backgrounds(cells), Backgrounds(Cells(reference.escaped)));
+  }
 }
 
 std::vector<TerminalType> Types() {
   std::vector<TerminalType> types;
   for (int rows : {24, 25, 30, 43, 50}) {
-    types.push_back({"xterm_256color", "xterm-256color", {}, rows, "0"});
-    types.push_back({"xterm", "xterm", {}, rows, "0"});
-    types.push_back({"linux", "linux", {}, rows, "0"});
-    types.push_back({"screen", "screen", {}, rows, "0"});
-    types.push_back({"vt100", "vt100", {}, rows, "0"});
-    types.push_back({"no_color", "xterm-256color", kNoColour, rows, "0"});
-    types.push_back({"lang_c", "xterm-256color", kLangC, rows, "0"});
+    types.push_back({"xterm_256color", "xterm-256color", 16, {}, rows, "0"});
+    types.push_back({"xterm", "xterm", 8, {}, rows, "0"});
+    types.push_back({"linux", "linux", 8, {}, rows, "0"});
+    types.push_back({"screen", "screen", 8, {}, rows, "0"});
+    types.push_back({"vt100", "vt100", 0, {}, rows, "0"});
+    types.push_back({"no_color", "xterm-256color", 0, kNoColour, rows, "0"});
+    types.push_back({"lang_c", "xterm-256color", 16, kLangC, rows, "0"});
   }
   for (const char* scheme : {"3", "6", "15"}) {
-    types.push_back({"xterm", "xterm", {}, 25, scheme});
-    types.push_back({"linux", "linux", {}, 25, scheme});
-    types.push_back({"no_color", "xterm-256color", kNoColour, 25, scheme});
+    types.push_back({"xterm", "xterm", 8, {}, 25, scheme});
+    types.push_back({"linux", "linux", 8, {}, 25, scheme});
+    types.push_back({"no_color", "xterm-256color", 0, kNoColour, 25, scheme});
   }
   return types;
 }

@@ -119,6 +119,8 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, const SessionOpti
   directory_ = pattern;
   socket_ = directory_ + "/socket";
   name_ = UniqueName();
+  columns_ = options.columns;
+  rows_ = options.rows;
   std::string config = directory_ + "/tmux.conf";
   std::ofstream(config) << "set-option -g remain-on-exit on\n"
                         << "set-option -g default-terminal " << options.term << "\n"
@@ -159,6 +161,7 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, const SessionOpti
 }
 
 TmuxSession::~TmuxSession() {
+  if (!viewerSocket_.empty()) ViewerTmux({"kill-server"});
   if (!socket_.empty()) Run({"tmux", "-S", socket_, "kill-server"});
   if (!directory_.empty()) {
     std::error_code ignored;
@@ -186,9 +189,60 @@ std::string TmuxSession::Capture() {
   return Tmux({"capture-pane", "-p", "-t", name_});
 }
 
+std::string TmuxSession::ViewerTmux(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {"tmux", "-S", viewerSocket_};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return Run(command);
+}
+
+// Starts the second server: one pane of this session's size, on a terminal
+// type without bce, running a client attached to this session.
+bool TmuxSession::StartViewer() {
+  if (!viewerSocket_.empty()) return true;
+  if (directory_.empty()) return false;
+  const std::string config = directory_ + "/viewer.conf";
+  std::ofstream(config) << "set-option -g default-terminal tmux-256color\n"
+                        << "set-option -g status off\n"
+                        << "set-option -g escape-time 0\n";
+  viewerSocket_ = directory_ + "/viewer";
+  std::vector<std::string> command = {"tmux",
+                                      "-S",
+                                      viewerSocket_,
+                                      "-f",
+                                      config,
+                                      "new-session",
+                                      "-d",
+                                      "-s",
+                                      "viewer",
+                                      "-x",
+                                      std::to_string(columns_),
+                                      "-y",
+                                      std::to_string(rows_)};
+  // The client, run without a shell.
+  for (const std::string& word :
+       {std::string("env"), std::string("-u"), std::string("TMUX"), std::string("tmux"),
+        std::string("-S"), socket_, std::string("attach-session"), std::string("-t"), name_}) {
+    command.push_back(word);
+  }
+  int status = -1;
+  Run(command, &status);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::string TmuxSession::CaptureWithEscapes() {
-  // -N: blanks at a row's end are kept, so their colours show too.
-  return Tmux({"capture-pane", "-p", "-e", "-N", "-t", name_});
+  if (!StartViewer()) return "";
+  // -N: blanks at a row's end are kept, so their colours show too. The
+  // client draws a moment after the session changes: the capture counts
+  // once it shows the session's text and holds still.
+  std::string escaped, previous;
+  WaitUntil([&] {
+    escaped = ViewerTmux({"capture-pane", "-p", "-e", "-N", "-t", "viewer"});
+    const bool settled =
+        escaped == previous && ViewerTmux({"capture-pane", "-p", "-t", "viewer"}) == Capture();
+    previous = escaped;
+    return settled;
+  });
+  return escaped;
 }
 
 std::string TmuxSession::Row(int row) {
@@ -238,7 +292,13 @@ PaneState TmuxSession::State() {
 }
 
 void TmuxSession::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
   Tmux({"resize-window", "-t", name_, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  if (!viewerSocket_.empty()) {
+    ViewerTmux({"resize-window", "-t", "viewer", "-x", std::to_string(columns), "-y",
+                std::to_string(rows)});
+  }
   // tmux resizes its screen at once but may hold back the terminal's own
   // size (and so the program's SIGWINCH): two resizes in quick succession
   // that end at the starting size leave the last one queued. Waiting for

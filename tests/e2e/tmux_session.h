@@ -61,11 +61,15 @@ class TmuxSession {
   // Text typed as it stands.
   void SendText(const std::string& text);
 
-  // The screen as text, one line a row (trailing blanks dropped); with
-  // escapes, the colours and attributes as SGR sequences and the blanks at
-  // a row's end kept (capture-pane -e -N). Cells a program cleared (el,
-  // ech) past a row's last written cell tmux does not report at all.
+  // The screen as text, one line a row (trailing blanks dropped).
   std::string Capture();
+  // The screen with the colours and attributes of every cell as SGR
+  // sequences, the blanks at a row's end kept, once it shows the same text
+  // as Capture(). tmux does not report the cells a program cleared (el,
+  // ech) at all, whatever their background; so this is the screen as a
+  // client of the session shows it on a terminal that cannot erase in
+  // colour (no bce), where tmux writes every such cell out: the pane of a
+  // second tmux server that runs the client.
   std::string CaptureWithEscapes();
   // One row of Capture(), from 1 (empty if there is no such row).
   std::string Row(int row);
@@ -91,6 +95,12 @@ class TmuxSession {
   std::string socket_;
   std::string name_;  // the session's name
   bool started_ = false;
+  int columns_ = 0, rows_ = 0;
+  // The second server whose pane shows this session through a client;
+  // started by the first CaptureWithEscapes.
+  std::string viewerSocket_;
+  std::string ViewerTmux(const std::vector<std::string>& arguments);
+  bool StartViewer();
 };
 
 }  // namespace tome::e2e

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/source_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace tome {
 namespace {
@@ -23,8 +23,8 @@ constexpr size_t kHelpLineMax = 78;
 constexpr int kLinesOn25Rows = 21;
 
 std::vector<std::string> HelpLines() {
-  std::string bytes;
-  EXPECT_TRUE(ReadWholeFile(std::string(TOME_DATA_DIR) + "/HELP.DOC", bytes));
+  const std::string bytes = ReadTestFile(std::string(TOME_DATA_DIR) + "/HELP.DOC");
+  EXPECT_FALSE(bytes.empty());
   std::vector<std::string> lines;
   size_t at = 0;
   while (at < bytes.size()) {
@@ -87,8 +87,7 @@ std::set<std::string> FilesBelow(const fs::path& root) {
 // True when the file's section names include `section` (".debug_info",
 // ".symtab"): a stripped program has neither.
 bool HasSection(const std::string& path, const std::string& section) {
-  std::string bytes;
-  return ReadWholeFile(path, bytes) && bytes.find(section + '\0') != std::string::npos;
+  return ReadTestFile(path).find(section + '\0') != std::string::npos;
 }
 
 TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExactlyThem) {

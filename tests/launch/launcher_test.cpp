@@ -94,6 +94,8 @@ TEST(StaleSwapFileTest, DayAndMonthRule) {
       {{2026, 12, 22}, {2026, 12, 21}, false},  // yesterday
       {{2026, 12, 22}, {2026, 12, 20}, true},   // two days back
       {{2026, 12, 1}, {2026, 11, 30}, false},   // the first: the day test never holds
+      {{2026, 12, 22}, {2026, 11, 25}, false},  // last month, a later day: neither holds
+      {{2026, 12, 22}, {2026, 11, 5}, true},    // the day test alone
       {{2026, 12, 22}, {2026, 10, 25}, true},   // a month before last
       {{2026, 1, 15}, {2025, 12, 20}, false},   // January: the month test never holds
       {{2026, 1, 15}, {2025, 12, 10}, true},

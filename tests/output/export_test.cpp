@@ -1,5 +1,4 @@
 #include "output/export.h"
-#include "output/output_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "output/output_commands.h"
+#include "tests/support/temp_dir.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/main_loop.h"
 
@@ -35,27 +36,11 @@ const std::string kPicture(
 // Exports over the test double into a fresh temporary directory.
 class ExportTest : public ViewerFixture {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tome-export-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   void StartWith(BookBuilder b) {
     book = std::move(b);
     Start(book);
   }
   std::string Path(const std::string& name) { return dir + "/" + name; }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static void Write(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
   // T's keys: the range letter, Enter at the name prompt, then the rest (the
   // answer to the question, keys during the export). A name is offered as
   // the last one used, since a long path does not fit the field to type it.
@@ -78,7 +63,8 @@ class ExportTest : public ViewerFixture {
     };
   }
 
-  std::string dir;
+  TempDir temp{"tome-export"};
+  const std::string dir = temp.path();
   BookBuilder book;
   std::string shown;
 };
@@ -104,7 +90,7 @@ TEST_F(ExportTest, TheBytesOfASmallBook) {
       .Line("\x84phrase");  // " the "
   StartWith(b);
   Export('W', Path("book.txt"));
-  EXPECT_EQ(Read(Path("book.txt")),
+  EXPECT_EQ(ReadTestFile(Path("book.txt")),
             "\r\n\r\n"
             "  plain\r\n"
             "  <em> and <two> <three>\r\n"
@@ -128,10 +114,10 @@ TEST_F(ExportTest, OnlyTheRangeAndAScreenOnlyRangeGivesTwoEmptyLines) {
   v->markFirst = 50;
   v->markLast = 51;
   Export('M', Path("marked.txt"));
-  EXPECT_EQ(Read(Path("marked.txt")), "\r\n\r\n");
+  EXPECT_EQ(ReadTestFile(Path("marked.txt")), "\r\n\r\n");
   v->markFirst = 49;
   Export('M', "", "O");  // the name offered, overwritten
-  EXPECT_EQ(Read(Path("marked.txt")), "\r\n\r\nLine 49\r\n");
+  EXPECT_EQ(ReadTestFile(Path("marked.txt")), "\r\n\r\nLine 49\r\n");
 }
 
 TEST_F(ExportTest, TheNoticeShowsTheNameUpperCasedButTheFileIsNamedAsTyped) {
@@ -144,7 +130,7 @@ TEST_F(ExportTest, TheNoticeShowsTheNameUpperCasedButTheFileIsNamedAsTyped) {
   fs::current_path(before);
   EXPECT_EQ(shown.substr(0, 35), " . . . sending text to ./SMALL.TXT ");
   EXPECT_EQ(v->exportName, "./Small.txt");
-  EXPECT_EQ(Read(Path("Small.txt")), "\r\n\r\nLine 1\r\nLine 2\r\nLine 3\r\n");
+  EXPECT_EQ(ReadTestFile(Path("Small.txt")), "\r\n\r\nLine 1\r\nLine 2\r\nLine 3\r\n");
   EXPECT_FALSE(fs::exists(Path("SMALL.TXT")));
 }
 
@@ -154,13 +140,13 @@ TEST_F(ExportTest, ANameIsKeptToEightyCharacters) {
   Export('W', name);
   ASSERT_LT(dir.size(), 70u);
   EXPECT_EQ(v->exportName, name.substr(0, 80));
-  EXPECT_EQ(Read(name.substr(0, 80)), "\r\n\r\nLine 1\r\n");
+  EXPECT_EQ(ReadTestFile(name.substr(0, 80)), "\r\n\r\nLine 1\r\n");
 }
 
 TEST_F(ExportTest, AnExistingFileIsAppendedToOrOverwritten) {
   StartWith(NumberedBook(2));
   const std::string path = Path("old.txt");
-  Write(path, "old\r\n");
+  WriteTestFile(path, "old\r\n");
   v->exportName = path;
   platform.PushText("W\r");
   EXPECT_THROW(ExportRange(*v), NoMoreKeys);
@@ -169,31 +155,31 @@ TEST_F(ExportTest, AnExistingFileIsAppendedToOrOverwritten) {
   EXPECT_FALSE(platform.Screen().cursorHidden);
 
   Export('W', path, "\r");  // Enter takes the A offered
-  EXPECT_EQ(Read(path), "old\r\n\r\n\r\nLine 1\r\nLine 2\r\n");
+  EXPECT_EQ(ReadTestFile(path), "old\r\n\r\n\r\nLine 1\r\nLine 2\r\n");
   EXPECT_EQ(v->appendDefault, 'A');
   Export('C', "", "o");
-  EXPECT_EQ(Read(path), "\r\n\r\nLine 1\r\nLine 2\r\n");
+  EXPECT_EQ(ReadTestFile(path), "\r\n\r\nLine 1\r\nLine 2\r\n");
   EXPECT_EQ(v->appendDefault, 'O');
   Export('W', "", "\r");  // now Enter overwrites
-  EXPECT_EQ(Read(path), "\r\n\r\nLine 1\r\nLine 2\r\n");
+  EXPECT_EQ(ReadTestFile(path), "\r\n\r\nLine 1\r\nLine 2\r\n");
 }
 
 TEST_F(ExportTest, AFileThatMayNotBeReadIsNotOverwrittenWithoutTheQuestion) {
   StartWith(NumberedBook(2));
   const std::string path = Path("writeonly.txt");
-  Write(path, "keep");
+  WriteTestFile(path, "keep");
   chmod(path.c_str(), 0200);
   WatchBottomRow();
   Export('W', path, "\x1B");
   EXPECT_EQ(shown.substr(0, 57), kQuestion);
   chmod(path.c_str(), 0600);
-  EXPECT_EQ(Read(path), "keep");
+  EXPECT_EQ(ReadTestFile(path), "keep");
 }
 
 TEST_F(ExportTest, EscAtAnyQuestionTouchesNothing) {
   StartWith(NumberedBook(2));
   const std::string path = Path("keep.txt");
-  Write(path, "keep");
+  WriteTestFile(path, "keep");
   platform.PushChar(kEsc);  // at the range
   ExportRange(*v);
   v->exportName = Path("new.txt");
@@ -201,7 +187,7 @@ TEST_F(ExportTest, EscAtAnyQuestionTouchesNothing) {
   ExportRange(*v);
   Export('W', path, "\x1B");  // at the question
   EXPECT_EQ(platform.KeysLeft(), 0u);
-  EXPECT_EQ(Read(path), "keep");
+  EXPECT_EQ(ReadTestFile(path), "keep");
   EXPECT_FALSE(fs::exists(Path("new.txt")));
   EXPECT_TRUE(platform.Screen().cursorHidden);
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");
@@ -214,13 +200,13 @@ TEST_F(ExportTest, EscBetweenLinesDeletesAFileItMadeButKeepsOneAppendedTo) {
   EXPECT_EQ(Row(2), Padded("Line 1"));
 
   const std::string path = Path("old.txt");
-  Write(path, "old\r\n");
+  WriteTestFile(path, "old\r\n");
   Export('W', path, "O\x1B");
   EXPECT_FALSE(fs::exists(path));
 
-  Write(path, "old\r\n");
+  WriteTestFile(path, "old\r\n");
   Export('W', path, "A\x1B");
-  EXPECT_EQ(Read(path), "old\r\n\r\n\r\nLine 1\r\n");
+  EXPECT_EQ(ReadTestFile(path), "old\r\n\r\n\r\nLine 1\r\n");
 }
 
 TEST_F(ExportTest, ANameThatCannotBeCreated) {
@@ -278,7 +264,7 @@ TEST_F(ExportTest, AWriteErrorKeepsTheLinesWrittenBefore) {
     Export('W', Path("full.txt"));
   }
   EXPECT_EQ(shown.substr(0, 18), "  File write error");
-  const std::string kept = Read(Path("full.txt"));
+  const std::string kept = ReadTestFile(Path("full.txt"));
   EXPECT_EQ(kept.size(), 4096u);  // four whole blocks
   EXPECT_EQ(kept.substr(0, 12), "\r\n\r\nLine 1\r\n");
 }
@@ -314,7 +300,7 @@ TEST_F(ExportTest, TOnlyWhereTheBookAllowsExport) {
   platform.PushText("BT\r");  // the block is line 23
   BindOutputCommands(*v);
   EXPECT_THROW(MainLoop(*v), NoMoreKeys);
-  EXPECT_EQ(Read(Path("block.txt")), "\r\n\r\nLine 23\r\n");
+  EXPECT_EQ(ReadTestFile(Path("block.txt")), "\r\n\r\nLine 23\r\n");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Print jobs on the test double, printed to a file destination and compared
 // byte for byte with the stream the printer must receive.
 #include "output/printing.h"
-#include "output/output_commands.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,10 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "output/output_commands.h"
 #include "output/printing_codes.h"
 #include "output/printing_stream.h"
 #include "platform/printer.h"
 #include "screen/primitives.h"
+#include "tests/support/temp_dir.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/main_loop.h"
 
@@ -45,14 +46,6 @@ std::string EpsonStart(int pageLength) {
 
 class PrintingTest : public ViewerFixture {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tome-print-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    file = dir + "/job.prn";
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // A book without phrase coding, so that bytes above 126 stand for
   // themselves, printed to `file`.
   void StartBook(BookBuilder& b, int margin = 0) {
@@ -78,7 +71,9 @@ class PrintingTest : public ViewerFixture {
     return bytes;
   }
 
-  std::string dir, file;
+  TempDir temp{"tome-print"};
+  const std::string dir = temp.path();
+  const std::string file = dir + "/job.prn";
   std::unique_ptr<Printer> printer;
 };
 

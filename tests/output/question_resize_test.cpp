@@ -14,6 +14,7 @@
 #include "output/printing.h"
 #include "output/search.h"
 #include "platform/printer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/renderer.h"
 #include "viewer/status_bars.h"
@@ -46,9 +47,6 @@ const QuestionCase kQuestions[] = {
 class QuestionResize : public ViewerFixture, public ::testing::WithParamInterface<QuestionCase> {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tome-questions-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
     BookBuilder b = NumberedBook(100);
     b.image.SetByte(offset::kOutputRights, 2);
     Start(b);
@@ -58,7 +56,6 @@ class QuestionResize : public ViewerFixture, public ::testing::WithParamInterfac
     printer = std::make_unique<Printer>(ParsePrinterSetting((dir + "/job.prn").c_str()));
     v->printer = printer.get();
   }
-  void TearDown() override { fs::remove_all(dir); }
   // True when the screen holds exactly what a fresh draw of the viewer gives.
   bool AsFreshlyDrawn() {
     const std::vector<uint8_t> now = Snapshot();
@@ -67,7 +64,8 @@ class QuestionResize : public ViewerFixture, public ::testing::WithParamInterfac
     return Snapshot() == now;
   }
 
-  std::string dir;
+  TempDir temp{"tome-questions"};
+  const std::string dir = temp.path();
   std::unique_ptr<Printer> printer;
 };
 

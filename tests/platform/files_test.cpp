@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/temp_dir.h"
+
 namespace tome {
 namespace {
 
@@ -16,13 +18,6 @@ namespace fs = std::filesystem;
 // A fresh temporary directory for each test, removed afterwards.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tome-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   std::string Make(const std::string& relative, const std::string& content = "x") {
     fs::path path = fs::path(dir) / relative;
     fs::create_directories(path.parent_path());
@@ -30,7 +25,8 @@ class FilesTest : public ::testing::Test {
     return path.string();
   }
 
-  std::string dir;
+  TempDir temp{"tome-files"};
+  const std::string dir = temp.path();
 };
 
 TEST_F(FilesTest, FindsANameWhateverItsCase) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/temp_dir.h"
+
 namespace tome {
 namespace {
 
@@ -17,34 +19,19 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tome-out-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   std::string Path(const std::string& name) { return dir + "/" + name; }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static void Write(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
   void Put(OutputTextFile& f, const std::string& text) {
     for (char c : text) f.WriteChar(static_cast<uint8_t>(c));
   }
 
-  std::string dir;
+  TempDir temp{"tome-out"};
+  const std::string dir = temp.path();
   IoResult io;
 };
 
 TEST_F(OutputFileTest, RewriteCreatesOrTruncatesAndAppendAddsAtTheEnd) {
   const std::string path = Path("out.txt");
-  Write(path, "old content\r\n");
+  WriteTestFile(path, "old content\r\n");
   {
     OutputTextFile f(io);
     f.Rewrite(path);
@@ -53,13 +40,13 @@ TEST_F(OutputFileTest, RewriteCreatesOrTruncatesAndAppendAddsAtTheEnd) {
     f.Close();
   }
   EXPECT_EQ(io.Take(), 0);
-  EXPECT_EQ(Read(path), "one\r\n");
+  EXPECT_EQ(ReadTestFile(path), "one\r\n");
   OutputTextFile f(io);
   f.Append(path);
   Put(f, "two");
   f.Close();
   EXPECT_EQ(io.Take(), 0);
-  EXPECT_EQ(Read(path), "one\r\ntwo");
+  EXPECT_EQ(ReadTestFile(path), "one\r\ntwo");
 }
 
 TEST_F(OutputFileTest, CharactersReachTheFileInBlocksOf1024) {
@@ -127,7 +114,7 @@ TEST_F(OutputFileTest, APendingResultStopsFurtherOperations) {
   Put(f, "kept");
   f.Close();
   EXPECT_EQ(io.Take(), 0);
-  EXPECT_EQ(Read(path), "kept");
+  EXPECT_EQ(ReadTestFile(path), "kept");
 }
 
 TEST_F(OutputFileTest, CloseAndDeleteRemovesOnlyTheFileItOpened) {
@@ -145,11 +132,11 @@ TEST_F(OutputFileTest, CloseAndDeleteRemovesOnlyTheFileItOpened) {
   {
     OutputTextFile f(io);
     f.Rewrite(path);
-    Write(other, "someone else's");
+    WriteTestFile(other, "someone else's");
     fs::rename(other, path);
     f.CloseAndDelete();
   }
-  EXPECT_EQ(Read(path), "someone else's");
+  EXPECT_EQ(ReadTestFile(path), "someone else's");
 
   if (access("/dev/full", W_OK) == 0) {
     OutputTextFile f(io);
@@ -161,8 +148,8 @@ TEST_F(OutputFileTest, CloseAndDeleteRemovesOnlyTheFileItOpened) {
 }
 
 TEST_F(OutputFileTest, OnlyARegularFileCountsAsExisting) {
-  Write(Path("here.txt"), "x");
-  Write(Path("unreadable.txt"), "x");
+  WriteTestFile(Path("here.txt"), "x");
+  WriteTestFile(Path("unreadable.txt"), "x");
   chmod(Path("unreadable.txt").c_str(), 0200);
   fs::create_directory(Path("adir"));
   EXPECT_TRUE(RegularFileExists(Path("here.txt")));

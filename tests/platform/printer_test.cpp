@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace tome {
 namespace {
 
@@ -66,18 +68,7 @@ TEST(PrinterStatus, ReadyOnlyWhenNotBusySelectedWithoutErrorWithPaper) {
 
 class PrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tome-printer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Path(const std::string& name) { return (fs::path(dir) / name).string(); }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Path(const std::string& name) { return temp.Path(name); }
   static PrinterDestination Command(const std::string& command) {
     return ParsePrinterSetting(("|" + command).c_str());
   }
@@ -89,7 +80,8 @@ class PrinterTest : public ::testing::Test {
     return bytes;
   }
 
-  std::string dir;
+  TempDir temp{"tome-printer"};
+  const std::string dir = temp.path();
 };
 
 TEST_F(PrinterTest, AFileIsCreatedAsTheUmaskSaysAndAppendedTo) {
@@ -112,7 +104,7 @@ TEST_F(PrinterTest, AFileIsCreatedAsTheUmaskSaysAndAppendedTo) {
   again.StartJob(nullptr);
   for (char c : bytes) again.Send(std::string_view(&c, 1));
   again.EndJob();
-  EXPECT_EQ(Read(file), "first\r\n" + bytes);
+  EXPECT_EQ(ReadTestFile(file), "first\r\n" + bytes);
 }
 
 TEST_F(PrinterTest, ADestinationThatCannotBeOpenedIsNotReady) {
@@ -156,9 +148,9 @@ TEST_F(PrinterTest, EachJobIsPipedToItsOwnRunOfTheCommand) {
     for (size_t i = 0; i < bytes.size(); i += 100) EXPECT_EQ(printer.Send(bytes.substr(i, 100)), 0);
     EXPECT_EQ(printer.EndJob(), 0);
     // EndJob has waited for the command, so its output is complete.
-    EXPECT_EQ(Read(file).size(), bytes.size() * (job + 1));
+    EXPECT_EQ(ReadTestFile(file).size(), bytes.size() * (job + 1));
   }
-  EXPECT_EQ(Read(file), bytes + bytes);
+  EXPECT_EQ(ReadTestFile(file), bytes + bytes);
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a command was left unreaped";
 }
 
@@ -197,7 +189,7 @@ TEST_F(PrinterTest, ACancelEndsAJobStalledByACommandThatStoppedReading) {
   printer.EndJob();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-  const std::string pid = Read(pidFile);
+  const std::string pid = ReadTestFile(pidFile);
   ASSERT_FALSE(pid.empty());
   EXPECT_FALSE(fs::exists("/proc/" + pid.substr(0, pid.find('\n'))));
 }

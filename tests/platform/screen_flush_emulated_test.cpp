@@ -35,11 +35,14 @@ struct Cell {
 };
 
 // Just enough of a VT100/xterm/Linux console for these entries: cursor
-// moves, erases (with or without the current background), rep, SGR, the
-// graphics character set through ESC ( 0, ESC ) 0, SO and SI.
+// moves, erases (with or without the current background), rep, inserting
+// characters, SGR, the graphics character set through ESC ( 0, ESC ) 0, SO
+// and SI. A terminal that wraps at the last column (am without xenl) moves
+// to the next line as soon as it is written, and scrolls from the last row.
 class Emulator {
  public:
-  Emulator(bool backColourErase) : bce_(backColourErase) {}
+  Emulator(bool backColourErase, bool wrapsAtLastColumn = false)
+      : bce_(backColourErase), wrapsAtLastColumn_(wrapsAtLastColumn) {}
 
   void Feed(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size();) i = Step(bytes, i);
@@ -47,6 +50,7 @@ class Emulator {
 
   Cell cells[kMaxScreenRows][kScreenColumns];
   int row = 0, column = 0;
+  int rows = kMaxScreenRows;  // the terminal's height
   std::string fault;  // the first thing the emulator could not follow
 
  private:
@@ -85,6 +89,10 @@ class Emulator {
   void Csi(const std::string& params, char final) {
     std::vector<int> n;
     // Modes, the cursor's shape and visibility: nothing a cell shows.
+    if (params == "4" && (final == 'h' || final == 'l')) {
+      inserting_ = final == 'h';
+      return;
+    }
     if (final == 'h' || final == 'l' || (!params.empty() && (params[0] == '?' || params.back() == ' '))) {
       return;
     }
@@ -119,6 +127,9 @@ class Emulator {
       case 'b':
         for (int k = 0; k < at(0, 1); ++k) Print(last_);
         return;
+      case '@':
+        for (int k = 0; k < at(0, 1); ++k) Insert();
+        return;
       case 'm':
         for (size_t k = 0; k < n.size(); ++k) Sgr(n[k] < 0 ? 0 : n[k]);
         return;
@@ -144,15 +155,26 @@ class Emulator {
     else Fail("SGR " + std::to_string(code));
   }
 
+  // A blank at the cursor, the rest of the row pushed right.
+  void Insert() {
+    if (row < 0 || row >= kMaxScreenRows) return;
+    for (int c = kScreenColumns - 1; c > column; --c) cells[row][c] = cells[row][c - 1];
+    cells[row][column] = Cell{};
+  }
+
   void Print(const std::string& glyph) {
     if (pendingWrap_) return Fail("a character written past the last column");
-    if (row < 0 || row >= kMaxScreenRows) return Fail("a character written off the screen");
+    if (row < 0 || row >= rows) return Fail("a character written off the screen");
+    if (inserting_) Insert();
     Cell& cell = cells[row][column];
     cell.alt = shifted_ ? g1_ : g0_;
     cell.glyph = glyph;
     cell.rendition = current_;
     last_ = glyph;
-    if (++column == kScreenColumns) {
+    if (++column == kScreenColumns && wrapsAtLastColumn_) {
+      column = 0;
+      if (++row == rows) Fail("scrolled: the bottom-right cell was written");
+    } else if (column == kScreenColumns) {
       column = kScreenColumns - 1;
       pendingWrap_ = true;
     }
@@ -177,9 +199,9 @@ class Emulator {
     if (fault.empty()) fault = what;
   }
 
-  bool bce_;
+  bool bce_, wrapsAtLastColumn_;
   Rendition current_;
-  bool g0_ = false, g1_ = false, shifted_ = false, pendingWrap_ = false;
+  bool g0_ = false, g1_ = false, shifted_ = false, pendingWrap_ = false, inserting_ = false;
   std::string last_ = " ";
 };
 
@@ -237,7 +259,7 @@ TEST_P(EmulatedFlushTest, EveryCellShowsAsScreenMemoryHasIt) {
   }
 
   std::mt19937 rng(7);
-  Emulator terminal(caps.backColourErase);
+  Emulator terminal(caps.backColourErase, caps.wrapsAtLastColumn);
   TerminalState state;
   ScreenMemory screen;
   screen.blink = false;
@@ -254,6 +276,7 @@ TEST_P(EmulatedFlushTest, EveryCellShowsAsScreenMemoryHasIt) {
     next.cursorRow = 1 + static_cast<int>(rng() % next.rows);
     next.cursorColumn = 1 + static_cast<int>(rng() % kScreenColumns);
     out.clear();
+    terminal.rows = next.rows;  // as tall as the screen: its last row scrolls
     if (step % 97 == 50) {
       flush.Repaint(next, state, out);
     } else {
@@ -307,6 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TerminalCase{"screen", ColourModel::Colour8, true},
                       TerminalCase{"screen", ColourModel::Colour8, false},
                       TerminalCase{"linux", ColourModel::Colour8, false},
+                      TerminalCase{"ansi", ColourModel::Colour8, true},  // am without xenl
                       TerminalCase{"vt100", ColourModel::Monochrome, true},
                       TerminalCase{"vt100", ColourModel::Monochrome, false},
                       TerminalCase{"xterm-256color", ColourModel::Monochrome, true}),
@@ -319,6 +343,44 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return text;
     });
+
+// A terminal that scrolls when its bottom-right cell is written and has no
+// ich: with insert mode the cell is pushed into place by it; without, that
+// one cell is left as it was. Nothing else moves.
+TEST(EmulatedFlushTest, TheBottomRightCellByInsertModeOrNotAtAll) {
+  std::string error;
+  std::optional<TerminalCaps> loaded = LoadTerminalCaps("ansi", error);
+  ASSERT_TRUE(loaded) << error;
+  ASSERT_TRUE(loaded->wrapsAtLastColumn);
+  for (const bool insertMode : {true, false}) {
+    TerminalCaps caps = *loaded;
+    caps.insertCharacter.clear();
+    caps.repeatLast = ParamString();
+    if (insertMode) {
+      caps.enterInsertMode = "\x1b[4h";
+      caps.exitInsertMode = "\x1b[4l";
+    }
+    ScreenFlush flush(caps, ColourModel::Colour8);
+    ScreenMemory screen;
+    screen.rows = 25;
+    screen.cursorHidden = true;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      screen.Char(column, 25) = static_cast<uint8_t>('a' + column % 26);
+      screen.Attr(column, 25) = 0x70;
+    }
+    Emulator terminal(caps.backColourErase, true);
+    terminal.rows = 25;
+    TerminalState state;
+    std::string out;
+    flush.Repaint(screen, state, out);
+    terminal.Feed(out);
+    EXPECT_EQ(terminal.fault, "") << insertMode;
+    EXPECT_EQ(terminal.cells[24][78].glyph, std::string(1, 'a' + 79 % 26)) << insertMode;
+    EXPECT_EQ(terminal.cells[24][79].glyph, insertMode ? std::string(1, 'a' + 80 % 26) : " ");
+    EXPECT_EQ(terminal.cells[24][79].rendition.background, insertMode ? 7 : -1);
+    EXPECT_EQ(terminal.cells[0][0].glyph, " ") << insertMode;
+  }
+}
 
 }  // namespace
 }  // namespace tome

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "book/book_loader.h"
+#include "tests/support/temp_dir.h"
 #include "tests/tools/tool_test_support.h"
-#include "tools/source_reader.h"
 
 namespace tome {
 namespace {
@@ -36,12 +36,6 @@ RunResult RunCommand(const std::string& command) {
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
-}
-
-std::string Contents(const std::string& path) {
-  std::string bytes;
-  ReadWholeFile(path, bytes);
-  return bytes;
 }
 
 // What --dump shows of a file, without its first line (which names the file
@@ -116,10 +110,10 @@ class BookProgramTest : public ::testing::Test {
 };
 
 TEST_F(BookProgramTest, TheBookTakesTheBuiltInBooksPlace) {
-  const std::string program = Contents(program_), viewer = Contents(TOME_VIEWER_PATH);
+  const std::string program = ReadTestFile(program_), viewer = ReadTestFile(TOME_VIEWER_PATH);
   EXPECT_EQ(program.size(), viewer.size());
   EXPECT_NE(program.substr(program.size() - kTrailerSize, 8), kTrailerMagic);
-  EXPECT_NE(program.find(Contents(dir_.Path("book.img"))), std::string::npos);
+  EXPECT_NE(program.find(ReadTestFile(dir_.Path("book.img"))), std::string::npos);
   EXPECT_EQ(DumpedBook(program_), DumpedBook(dir_.Path("book.img")));
   EXPECT_NE(
       RunCommand(std::string(TOMEBIND_PATH) + " --dump " + program_).output.find("read-only data"),
@@ -144,7 +138,7 @@ TEST_F(BookProgramTest, StrippingKeepsTheBook) {
 
 // The viewer followed by the image and its trailer, as books were bound before.
 std::string AppendedProgram(const ScratchDir& dir, const std::string& image, bool damaged) {
-  std::string program = Contents(TOME_VIEWER_PATH) + image;
+  std::string program = ReadTestFile(TOME_VIEWER_PATH) + image;
   const Bytes trailer = MakeTrailer(reinterpret_cast<const uint8_t*>(image.data()), kImageSize);
   program.append(trailer.begin(), trailer.end());
   if (damaged) program[program.size() - kTrailerSize - 100] ^= 1;
@@ -154,7 +148,7 @@ std::string AppendedProgram(const ScratchDir& dir, const std::string& image, boo
 }
 
 TEST_F(BookProgramTest, AnAppendedBookIsStillReadAndADamagedOneRefused) {
-  const std::string image = Contents(dir_.Path("book.img"));
+  const std::string image = ReadTestFile(dir_.Path("book.img"));
   const std::string appended = AppendedProgram(dir_, image, false);
   EXPECT_EQ(DumpedBook(appended), DumpedBook(dir_.Path("book.img")));
   const RunResult damaged = RunCommand(AppendedProgram(dir_, image, true));
@@ -174,7 +168,7 @@ TEST_F(BookProgramTest, AProgramThatCannotReadItsOwnFileNeverShowsAnotherBook) {
   fs::permissions(fs::path(program_).parent_path(), fs::perms::others_exec, fs::perm_options::add);
 
   const RunResult appended =
-      RunExecuteOnly(AppendedProgram(dir_, Contents(dir_.Path("book.img")), false));
+      RunExecuteOnly(AppendedProgram(dir_, ReadTestFile(dir_.Path("book.img")), false));
   EXPECT_EQ(appended.status, 1);
   EXPECT_EQ(appended.output, std::string(kUnreadableProgramMessage) + "\n");
 
@@ -190,7 +184,7 @@ TEST_F(BookProgramTest, WithoutProcTheProgramStillFindsItsFile) {
       "unshare -r -m --propagation private sh -c 'mount -t tmpfs none /proc && exec \"$0\"' ";
   if (RunCommand(hideProc + "true").status != 0) GTEST_SKIP() << "cannot hide /proc here";
   const RunResult damaged =
-      RunCommand(hideProc + AppendedProgram(dir_, Contents(dir_.Path("book.img")), true));
+      RunCommand(hideProc + AppendedProgram(dir_, ReadTestFile(dir_.Path("book.img")), true));
   EXPECT_EQ(damaged.status, 1);
   EXPECT_EQ(damaged.output, std::string(kDamagedBookMessage) + "\n");
 }

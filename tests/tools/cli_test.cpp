@@ -1,15 +1,14 @@
 // The tomebind program: the book executable it writes, --image, --dump and
 // its exit codes.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 
 #include "book/book_loader.h"
+#include "tests/support/temp_dir.h"
 #include "tests/tools/tool_test_support.h"
-#include "tools/source_reader.h"
 
 namespace tome {
 namespace {
@@ -38,12 +37,6 @@ RunResult Tomebind(const std::string& arguments) {
   return RunCommand(std::string(TOMEBIND_PATH) + " " + arguments);
 }
 
-std::string Contents(const std::string& path) {
-  std::string bytes;
-  ReadWholeFile(path, bytes);
-  return bytes;
-}
-
 const char kSource[] =
     "@title Dump Me\n"
     "@section First\n"
@@ -66,7 +59,8 @@ TEST_F(CliTest, ExecutableIsViewerImageAndTrailer) {
   ASSERT_EQ(Tomebind(source_ + " -o " + out + " --viewer " + viewer_).status, 0);
   ASSERT_EQ(Tomebind(source_ + " -o " + img + " --image").status, 0);
 
-  const std::string exe = Contents(out), image = Contents(img), viewer = Contents(viewer_);
+  const std::string exe = ReadTestFile(out), image = ReadTestFile(img),
+                    viewer = ReadTestFile(viewer_);
   ASSERT_EQ(image.size(), kImageSize);
   ASSERT_EQ(exe.size(), viewer.size() + kImageSize + kTrailerSize);
   EXPECT_EQ(exe.substr(0, viewer.size()), viewer);
@@ -87,12 +81,12 @@ TEST_F(CliTest, ABookProgramAsViewerLosesItsOwnBook) {
   const std::string first = dir_.Path("first"), second = dir_.Path("second");
   ASSERT_EQ(Tomebind(source_ + " -o " + first + " --viewer " + viewer_).status, 0);
   ASSERT_EQ(Tomebind(source_ + " -o " + second + " --viewer " + first).status, 0);
-  EXPECT_EQ(Contents(first), Contents(second));
+  EXPECT_EQ(ReadTestFile(first), ReadTestFile(second));
 }
 
 TEST_F(CliTest, OutputDefaultsToTheSourceNameBesideIt) {
   ASSERT_EQ(Tomebind(source_ + " --image").status, 0);
-  EXPECT_EQ(Contents(dir_.Path("book.img")).size(), kImageSize);
+  EXPECT_EQ(ReadTestFile(dir_.Path("book.img")).size(), kImageSize);
   ASSERT_EQ(Tomebind(source_ + " --viewer " + viewer_).status, 0);
   EXPECT_TRUE(fs::exists(dir_.Path("book")));
 }
@@ -111,7 +105,7 @@ TEST_F(CliTest, DumpIsASourceThatCompilesBack) {
   ASSERT_EQ(Tomebind(source_ + " -o " + img + " --image").status, 0);
   ASSERT_EQ(Tomebind("--dump " + img + " > " + dir_.Path("dumped.tome")).status, 0);
   ASSERT_EQ(Tomebind(dir_.Path("dumped.tome") + " -o " + again + " --image").status, 0);
-  EXPECT_EQ(Contents(img), Contents(again));
+  EXPECT_EQ(ReadTestFile(img), ReadTestFile(again));
 }
 
 TEST_F(CliTest, OptionsFollowGetoptConventions) {
@@ -121,11 +115,12 @@ TEST_F(CliTest, OptionsFollowGetoptConventions) {
     SCOPED_TRACE(form);
     fs::remove(dir_.Path("a.img"));
     ASSERT_EQ(Tomebind("--image " + form + " " + source_).status, 0);
-    EXPECT_EQ(Contents(dir_.Path("a.img")), Contents(dir_.Path("ref.img")));
+    EXPECT_EQ(ReadTestFile(dir_.Path("a.img")), ReadTestFile(dir_.Path("ref.img")));
   }
   const RunResult piped = Tomebind(source_ + " --image --stats -o - > " + dir_.Path("piped.img"));
   EXPECT_EQ(piped.status, 0);
-  EXPECT_EQ(Contents(dir_.Path("piped.img")).substr(0, kImageSize), Contents(dir_.Path("ref.img")));
+  EXPECT_EQ(ReadTestFile(dir_.Path("piped.img")).substr(0, kImageSize),
+            ReadTestFile(dir_.Path("ref.img")));
 
   const RunResult empty = Tomebind(source_ + " -o ''");
   EXPECT_EQ(empty.status, 2);
@@ -143,11 +138,11 @@ TEST_F(CliTest, TheOutputIsNeverAnInputTheViewerOrTomebind) {
   const std::string source = dir_.Write("whole.tome", "@include part.tome\n");
   for (const std::string& output : {bin + "/tome", bin + "/tomebind", source, include}) {
     SCOPED_TRACE(output);
-    const std::string before = Contents(output);
+    const std::string before = ReadTestFile(output);
     const RunResult run = RunCommand(bin + "/tomebind " + source + " -o " + output);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("would overwrite"), std::string::npos) << run.output;
-    EXPECT_EQ(Contents(output), before);
+    EXPECT_EQ(ReadTestFile(output), before);
   }
 }
 
@@ -155,9 +150,9 @@ TEST_F(CliTest, StatsAndTranslitReport) {
   const std::string source = dir_.Write("typeset.tome", "It\u2019s \u201cdone\u201d\n");
   const RunResult run = Tomebind(source + " --translit --stats --image -o " + dir_.Path("t.img"));
   ASSERT_EQ(run.status, 0) << run.output;
-  for (const char* expected : {"tomebind: --translit replaced 3 characters\n", "1 text lines",
-                               "  block A: lines 1-1, ", "  block B: empty\n",
-                               "  phrase coding on\n"})
+  for (const char* expected :
+       {"tomebind: --translit replaced 3 characters\n", "1 text lines", "  block A: lines 1-1, ",
+        "  block B: empty\n", "  phrase coding on\n"})
     EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
 }
 
@@ -167,13 +162,12 @@ TEST_F(CliTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
   struct Case {
     std::string arguments, message;
   };
-  for (const Case& c :
-       {Case{fifo + " -o " + dir_.Path("x"), "fifo.tome is not a regular file"},
-        Case{dir_.Path("") + " -o " + dir_.Path("x"), "is a directory"},
-        Case{source_ + " -o " + dir_.Path("x") + " --viewer /dev/zero",
-             "cannot read the viewer: /dev/zero is not a regular file"},
-        Case{"--dump /dev/zero", "/dev/zero is not a regular file"},
-        Case{"--dump " + fifo, "is not a regular file"}}) {
+  for (const Case& c : {Case{fifo + " -o " + dir_.Path("x"), "fifo.tome is not a regular file"},
+                        Case{dir_.Path("") + " -o " + dir_.Path("x"), "is a directory"},
+                        Case{source_ + " -o " + dir_.Path("x") + " --viewer /dev/zero",
+                             "cannot read the viewer: /dev/zero is not a regular file"},
+                        Case{"--dump /dev/zero", "/dev/zero is not a regular file"},
+                        Case{"--dump " + fifo, "is not a regular file"}}) {
     SCOPED_TRACE(c.arguments);
     const RunResult run = Tomebind(c.arguments);
     EXPECT_EQ(run.status, 1);
@@ -185,8 +179,7 @@ TEST_F(CliTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
 TEST_F(CliTest, FailuresExitWithAMessage) {
   const RunResult bad = Tomebind(dir_.Write("bad.tome", "x \\y\n") + " -o " + dir_.Path("bad"));
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.output.find("bad.tome:1:3: unknown escape \\y"), std::string::npos)
-      << bad.output;
+  EXPECT_NE(bad.output.find("bad.tome:1:3: unknown escape \\y"), std::string::npos) << bad.output;
   EXPECT_FALSE(fs::exists(dir_.Path("bad")));
 
   const RunResult damaged = Tomebind("--dump " + dir_.Write("junk", std::string(1000, 'j')));

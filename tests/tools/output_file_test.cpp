@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/replacement_file.h"
+#include "tests/support/temp_dir.h"
 #include "tests/tools/tool_test_support.h"
-#include "tools/output_file.h"
-#include "tools/source_reader.h"
 
 namespace tome {
 namespace {
@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 
 OutputRequest Request(const std::string& path, const std::string& text, bool executable = false) {
   return OutputRequest{path, {std::vector<uint8_t>(text.begin(), text.end())}, executable, {}};
-}
-
-std::string Contents(const std::string& path) {
-  std::string bytes;
-  ReadWholeFile(path, bytes);
-  return bytes;
 }
 
 unsigned Mode(const std::string& path) {
@@ -41,7 +35,7 @@ TEST(OutputFileTest, ARegularFileIsReplacedWithItsPermissions) {
   chmod(path.c_str(), 0640);
   std::string error;
   ASSERT_TRUE(WriteOutputFile(Request(path, "new"), error)) << error;
-  EXPECT_EQ(Contents(path), "new");
+  EXPECT_EQ(ReadTestFile(path), "new");
   EXPECT_EQ(Mode(path), 0640u);
   ASSERT_TRUE(WriteOutputFile(Request(path, "program", true), error)) << error;
   EXPECT_EQ(Mode(path), 0750u);  // a program may be run wherever it may be read
@@ -56,7 +50,7 @@ TEST(OutputFileTest, ALinkStaysALinkAndItsTargetIsReplaced) {
   std::string error;
   ASSERT_TRUE(WriteOutputFile(Request(dir.Path("link.img"), "new"), error)) << error;
   EXPECT_TRUE(fs::is_symlink(dir.Path("link.img")));
-  EXPECT_EQ(Contents(target), "new");
+  EXPECT_EQ(ReadTestFile(target), "new");
   EXPECT_EQ(Mode(target), 0600u);
 }
 
@@ -76,7 +70,7 @@ TEST(OutputFileTest, AFifoIsWrittenThroughAndStaysAFifo) {
   const std::string fifo = dir.Path("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
-  std::thread reader([&] { ReadWholeFile(fifo, received); });
+  std::thread reader([&] { received = ReadTestFile(fifo); });
   std::string error;
   EXPECT_TRUE(WriteOutputFile(Request(fifo, "through the pipe"), error)) << error;
   reader.join();
@@ -110,7 +104,7 @@ TEST(OutputFileTest, RefusalsLeaveEverythingAsItWas) {
     EXPECT_FALSE(WriteOutputFile(request, error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
-  EXPECT_EQ(Contents(source), "source");
+  EXPECT_EQ(ReadTestFile(source), "source");
   EXPECT_EQ(dir.Files().size(), 4u);
 }
 
@@ -133,7 +127,7 @@ TEST_P(SignalTest, ASignalWhileWritingRemovesTheNewFile) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), GetParam());
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"book"});
-  EXPECT_EQ(Contents(target), "old");
+  EXPECT_EQ(ReadTestFile(target), "old");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),

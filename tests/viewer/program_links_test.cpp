@@ -148,6 +148,7 @@ TEST_F(ProgramLinksTest, TheBarGoesRoundTheLinkLines) {
       {{scan::kUp}, 'X', "C\n"},                               // round from the first
       {{scan::kUp, scan::kLeft}, 13, "B\n"},
       {{scan::kDown, scan::kF1}, 27, ""},  // Esc runs nothing
+      {{0x70}, 13, "B\n"},  // upper-cased like every key: Alt+F9 (70h) reads as Down
   };
   for (const Case& c : cases) {
     std::filesystem::remove(files.root + "/ran");

@@ -48,8 +48,9 @@ void Measure(const char* name, const std::vector<std::string>& lines, int runs) 
     auto t0 = Clock::now();
     set = tome::ChoosePhrases(lines);
     auto t1 = Clock::now();
+    const tome::PhraseCoder coder(set);
     for (size_t i = 0; i < lines.size(); ++i)  // a line that cannot be coded fails the check
-      coded[i] = tome::EncodeLine(lines[i], set).value_or(lines[i] + '\x01');
+      coded[i] = coder.Encode(lines[i]).value_or(lines[i] + '\x01');
     auto t2 = Clock::now();
     chooseSeconds = std::min(chooseSeconds, std::chrono::duration<double>(t1 - t0).count());
     encodeSeconds = std::min(encodeSeconds, std::chrono::duration<double>(t2 - t1).count());

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "book/line_reader.h"
+#include "tools/key_table.h"
 
 namespace tome {
 namespace {
@@ -39,81 +40,6 @@ int ClassOfLength(int length) {
 // kept at most kFar, so that sums of a few of them stay far inside 32 bits
 // and the parse loops can test every choice without branching.
 constexpr int32_t kFar = 1 << 29;
-
-// The bytes of a substring of 2..6 characters with its length, packed into
-// one word: the key of a phrase or candidate.
-uint64_t PackKey(const uint8_t* s, int length) {
-  uint64_t key = uint64_t(length) << 56;
-  for (int k = 0; k < length; ++k) key |= uint64_t(s[k]) << (8 * k);
-  return key;
-}
-uint64_t PackKey(std::string_view s) {
-  return PackKey(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
-}
-
-// Open-addressing hash table from keys (never 0) to a value; grows as it fills.
-template <typename Value>
-class KeyTable {
- public:
-  explicit KeyTable(size_t expected = 64) { Resize(std::max<size_t>(16, 2 * expected)); }
-
-  // The value of a key, added with `initial` if missing.
-  Value& At(uint64_t key, Value initial) {
-    if (2 * (used_ + 1) > keys_.size()) Resize(2 * keys_.size());
-    size_t s = Slot(key);
-    while (keys_[s] != 0 && keys_[s] != key) s = (s + 1) & mask_;
-    if (keys_[s] == 0) {
-      keys_[s] = key;
-      values_[s] = initial;
-      ++used_;
-    }
-    return values_[s];
-  }
-  const Value* Find(uint64_t key) const {
-    size_t s = Slot(key);
-    while (keys_[s] != 0) {
-      if (keys_[s] == key) return &values_[s];
-      s = (s + 1) & mask_;
-    }
-    return nullptr;
-  }
-  template <typename F>
-  void ForEach(F f) const {
-    for (size_t s = 0; s < keys_.size(); ++s)
-      if (keys_[s] != 0) f(keys_[s], values_[s]);
-  }
-
- private:
-  size_t Slot(uint64_t key) const { return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_; }
-  void Resize(size_t size) {
-    std::vector<uint64_t> oldKeys = std::move(keys_);
-    std::vector<Value> oldValues = std::move(values_);
-    size_t n = 16;
-    while (n < size) n *= 2;
-    keys_.assign(n, 0);
-    values_.assign(n, Value{});
-    mask_ = n - 1;
-    used_ = 0;
-    for (size_t s = 0; s < oldKeys.size(); ++s)
-      if (oldKeys[s] != 0) At(oldKeys[s], oldValues[s]);
-  }
-
-  std::vector<uint64_t> keys_;
-  std::vector<Value> values_;
-  size_t mask_ = 0, used_ = 0;
-};
-
-// The codes of a phrase set by key; phrases of other lengths are left out
-// (they could never save a byte), and of equal phrases the first counts.
-KeyTable<uint8_t> CodeTable(const PhraseSet& set) {
-  KeyTable<uint8_t> table(set.phrases.size());
-  for (size_t i = 0; i < set.phrases.size(); ++i) {
-    const std::string& p = set.phrases[i];
-    if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength))
-      table.At(PackKey(p), static_cast<uint8_t>(kFirstPhraseCode + i));
-  }
-  return table;
-}
 
 // ---------------------------------------------------------------------------
 // Choosing the phrases.
@@ -844,9 +770,22 @@ PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenCha
   return PhraseChooser(lines, hiddenChar).Choose();
 }
 
+// The codes by key; phrases of other lengths are left out (they could
+// never save a byte), and of equal phrases the first counts.
+PhraseCoder::PhraseCoder(const PhraseSet& set) : set_(set), codes_(set.phrases.size()) {
+  for (size_t i = 0; i < set.phrases.size(); ++i) {
+    const std::string& p = set.phrases[i];
+    if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength))
+      codes_.At(PackKey(p), static_cast<uint8_t>(kFirstPhraseCode + i));
+  }
+}
+
 std::optional<std::string> EncodeLine(std::string_view text, const PhraseSet& set,
                                       size_t rawPrefix) {
-  const KeyTable<uint8_t> codes = CodeTable(set);
+  return PhraseCoder(set).Encode(text, rawPrefix);
+}
+
+std::optional<std::string> PhraseCoder::Encode(std::string_view text, size_t rawPrefix) const {
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
   const size_t start = std::min(rawPrefix, n);
@@ -860,7 +799,7 @@ std::optional<std::string> EncodeLine(std::string_view text, const PhraseSet& se
     cost[i] = IsPhraseCode(s[i]) ? kFar : std::min(cost[i + 1] + 1, kFar);
     for (int l = kMaxLength; l >= kMinLength; --l) {
       if (i + size_t(l) > n) continue;
-      const uint8_t* c = codes.Find(PackKey(s + i, l));
+      const uint8_t* c = codes_.Find(PackKey(s + i, l));
       if (c != nullptr && cost[i + l] + 1 < cost[i]) {
         cost[i] = cost[i + l] + 1;
         code[i] = *c;
@@ -872,7 +811,7 @@ std::optional<std::string> EncodeLine(std::string_view text, const PhraseSet& se
   for (size_t i = start; i < n;) {
     if (code[i] != 0) {
       out.push_back(static_cast<char>(code[i]));
-      i += set.phrases[code[i] - kFirstPhraseCode].size();
+      i += set_.phrases[code[i] - kFirstPhraseCode].size();
     } else {
       out.push_back(text[i++]);
     }

@@ -112,6 +112,8 @@ class PhraseChooser {
   void AddEstimates(size_t line, int sign);
   int32_t LocalCostWithout(size_t start, int length, int id) const;
   int64_t ParseAll();
+  int64_t ParseAllLines();
+  void RebuildEstimates();
 
   void Ranked(int cls, size_t count, std::vector<int>& in, std::vector<int>& out) const;
   void SwapInBatches();
@@ -408,16 +410,28 @@ void PhraseChooser::AddEstimates(size_t line, int sign) {
 // Parses every line under the current set and rebuilds the estimates;
 // gives the total cost.
 int64_t PhraseChooser::ParseAll() {
-  std::fill(gain_.begin(), gain_.end(), 0);
-  std::fill(loss_.begin(), loss_.end(), 0);
-  std::fill(uses_.begin(), uses_.end(), 0);
+  const int64_t total = ParseAllLines();
+  RebuildEstimates();
+  return total;
+}
+
+// Parses every line under the current set, estimates left as they are;
+// gives the total cost.
+int64_t PhraseChooser::ParseAllLines() {
   int64_t total = 0;
   for (size_t line = 0; line < LineCount(); ++line) {
     ParseLine(line);
     total += Weight(line) * LineCost(line);
-    AddEstimates(line, 1);
   }
   return total;
+}
+
+// The estimates of every line from its parse.
+void PhraseChooser::RebuildEstimates() {
+  std::fill(gain_.begin(), gain_.end(), 0);
+  std::fill(loss_.begin(), loss_.end(), 0);
+  std::fill(uses_.begin(), uses_.end(), 0);
+  for (size_t line = 0; line < LineCount(); ++line) AddEstimates(line, 1);
 }
 
 // The phrases of a class that could be removed, least valued first, and
@@ -447,10 +461,7 @@ void PhraseChooser::SwapInBatches() {
   int64_t total = ParseAll();
   std::vector<int> in, out;
   std::vector<std::pair<int, int>> swaps;
-  struct {
-    std::vector<int32_t> fwd, bwd;
-    std::vector<int64_t> gain, loss, uses;
-  } saved;
+  std::vector<int32_t> savedFwd, savedBwd;
   for (size_t limit = 8; limit > 0;) {
     swaps.clear();
     for (int cls = 0; cls < kLengths; ++cls) {
@@ -459,18 +470,18 @@ void PhraseChooser::SwapInBatches() {
         if (gain_[out[k]] > loss_[in[k]]) swaps.push_back({in[k], out[k]});
     }
     if (swaps.empty()) break;
-    // The parse and estimates are kept, to be put back if the batch fails:
-    // cheaper than parsing everything again.
-    saved.fwd = fwd_, saved.bwd = bwd_, saved.gain = gain_, saved.loss = loss_, saved.uses = uses_;
+    // The parse is kept, to be put back if the batch fails: cheaper than
+    // parsing everything again. The estimates change only if it succeeds.
+    savedFwd = fwd_, savedBwd = bwd_;
     for (auto [removed, added] : swaps) SetMember(removed, false), SetMember(added, true);
-    int64_t next = ParseAll();
+    const int64_t next = ParseAllLines();
     if (next < total) {
       total = next;
+      RebuildEstimates();
       continue;
     }
     for (auto [removed, added] : swaps) SetMember(removed, true), SetMember(added, false);
-    fwd_.swap(saved.fwd), bwd_.swap(saved.bwd), gain_.swap(saved.gain), loss_.swap(saved.loss);
-    uses_.swap(saved.uses);
+    fwd_.swap(savedFwd), bwd_.swap(savedBwd);
     limit /= 2;
   }
 }

@@ -496,39 +496,42 @@ bool PhraseChooser::OnCheapestCoding(const Occurrence& r, int id, int length) co
 }
 
 // Whether the swap makes the total cost smaller. Only lines holding one of
-// the two can change: those with the removed phrase are parsed first (they
-// can only grow), then those with the added candidate alone (they can only
-// shrink), until the balance is below zero. A line where the candidate
-// occurs once needs no new parse: it costs the smaller of its cost now and
-// the cost of the best coding through that occurrence.
+// the two can change. Those with the added candidate are costed first: a
+// line where it occurs once needs no new parse (it costs the smaller of its
+// cost now and that of the best coding through that occurrence). Then the
+// lines with the removed phrase alone, which can only grow, until the
+// balance is no longer below zero: most swaps fail, and fail early here.
 bool PhraseChooser::SwapSaves(int removed, int added) {
   const int length = kClasses[cands_[added].cls].length;
   SetMember(removed, false), SetMember(added, true);
   int64_t delta = 0;
-  std::vector<Occurrence>& onlyAdded = scratchOccurrences_;
-  onlyAdded.clear();
+  // A line holding the candidate and maybe the phrase, in the span where they occur.
+  auto changed = [&](size_t line, size_t first, size_t last) {
+    return Weight(line) *
+           (std::min(LineCostChanged(line, first, last), literal_[line]) - LineCost(line));
+  };
+  auto onlyAdded = [&](const Occurrence& o) {
+    if (o.first != o.last)
+      return changed(o.line, o.first, o.last);
+    const int32_t through = fwd_[o.first] + 1 + bwd_[o.first + length];
+    return Weight(o.line) * std::min(0, through - LineCost(o.line));
+  };
+  std::vector<Occurrence>& onlyRemoved = scratchOccurrences_;
+  onlyRemoved.clear();
   auto a = linesOf_[added].begin(), aEnd = linesOf_[added].end();
   for (const Occurrence& r : linesOf_[removed]) {
-    for (; a != aEnd && a->line < r.line; ++a) onlyAdded.push_back(*a);
-    size_t first = r.first, last = r.last;
+    for (; a != aEnd && a->line < r.line; ++a) delta += onlyAdded(*a);
     if (a != aEnd && a->line == r.line) {
-      first = std::min<size_t>(first, a->first);
-      last = std::max<size_t>(last, a->last);
+      delta += changed(r.line, std::min(r.first, a->first), std::max(r.last, a->last));
       ++a;
-    } else if (!OnCheapestCoding(r, removed, length)) {
-      continue;  // the line can do as well without it, and gets nothing new
+    } else if (OnCheapestCoding(r, removed, length)) {
+      onlyRemoved.push_back(r);  // elsewhere the line can do as well without it
     }
-    delta += Weight(r.line) *
-             (std::min(LineCostChanged(r.line, first, last), literal_[r.line]) - LineCost(r.line));
   }
-  onlyAdded.insert(onlyAdded.end(), a, aEnd);
-  for (const Occurrence& o : onlyAdded) {
-    if (delta < 0) break;
-    const int32_t cost = LineCost(o.line);
-    if (o.first == o.last)
-      delta += Weight(o.line) * std::min(0, fwd_[o.first] + 1 + bwd_[o.first + length] - cost);
-    else
-      delta += Weight(o.line) * std::min(0, LineCostChanged(o.line, o.first, o.last) - cost);
+  for (; a != aEnd; ++a) delta += onlyAdded(*a);
+  for (const Occurrence& r : onlyRemoved) {
+    if (delta >= 0) break;
+    delta += changed(r.line, r.first, r.last);
   }
   SetMember(removed, true), SetMember(added, false);
   return delta < 0;

@@ -109,7 +109,8 @@ class PhraseChooser {
   int32_t LineCost(size_t line) const { return std::min(bwd_[LineBegin(line)], literal_[line]); }
   void CostsBack(int32_t* cost, size_t from, size_t to) const;
   int32_t LineCostChanged(size_t line, size_t first, size_t last);
-  void AddEstimates(size_t line, int sign);
+  void AddEstimates(size_t line);
+  void RemoveEstimates(size_t line);
   int32_t LocalCostWithout(size_t start, int length, int id) const;
   int64_t ParseAll();
   int64_t ParseAllLines();
@@ -160,6 +161,14 @@ class PhraseChooser {
   std::vector<int64_t> gain_;                  // outside the set: estimated bytes saved if added
   std::vector<int64_t> loss_;                  // in the set: estimated bytes lost if removed
   std::vector<int64_t> uses_;                  // in the set: uses in the optimal parse
+  // What each line added to the estimates: a gain of a candidate outside
+  // the set, or a use and its loss of a phrase in it.
+  struct Contribution {
+    uint16_t id;
+    bool use;
+    int32_t value;
+  };
+  std::vector<std::vector<Contribution>> contributions_;
   std::vector<uint32_t> lastEnd_, lastStamp_;  // non-overlapping occurrences in a line
   uint32_t stamp_ = 0;
 };
@@ -366,10 +375,12 @@ int32_t PhraseChooser::LocalCostWithout(size_t start, int length, int id) const 
   return cost[0];
 }
 
-// Adds (sign 1) or takes back (sign -1) what a parsed line contributes to
-// the estimates.
-void PhraseChooser::AddEstimates(size_t line, int sign) {
-  sign *= static_cast<int>(weight_[line]);
+// Adds what a parsed line contributes to the estimates, and notes it for
+// RemoveEstimates.
+void PhraseChooser::AddEstimates(size_t line) {
+  const int64_t weight = Weight(line);
+  std::vector<Contribution>& noted = contributions_[line];
+  noted.clear();
   const size_t begin = LineBegin(line), end = LineEnd(line);
   const int32_t total = LineCost(line);
   const uint32_t stamp = ++stamp_;
@@ -381,7 +392,8 @@ void PhraseChooser::AddEstimates(size_t line, int sign) {
       if (saved <= 0) continue;  // the common case, decided without the candidate
       const uint16_t id = MatchAt(i, l);
       if (outside_[id] && (lastStamp_[id] != stamp || i >= lastEnd_[id])) {
-        gain_[id] += sign * saved;
+        gain_[id] += weight * saved;
+        noted.push_back({id, false, saved});
         lastStamp_[id] = stamp;
         lastEnd_[id] = static_cast<uint32_t>(i + l);
       }
@@ -397,14 +409,28 @@ void PhraseChooser::AddEstimates(size_t line, int sign) {
     for (int l = run_[i]; l >= kMinLength; --l) {
       uint16_t id = MatchAt(i, l);
       if (member_[id] && bwd_[i] == bwd_[i + l] + 1) {
-        uses_[id] += sign;
-        loss_[id] += sign * std::min(LocalCostWithout(i, l, id) - 1, mostLost);
+        const int32_t lost = std::min(LocalCostWithout(i, l, id) - 1, mostLost);
+        uses_[id] += weight;
+        loss_[id] += weight * lost;
+        noted.push_back({id, true, lost});
         taken = l;
         break;
       }
     }
     i += size_t(taken);
   }
+}
+
+// Takes back what AddEstimates added for a line.
+void PhraseChooser::RemoveEstimates(size_t line) {
+  const int64_t weight = Weight(line);
+  for (const Contribution& c : contributions_[line]) {
+    if (c.use)
+      uses_[c.id] -= weight, loss_[c.id] -= weight * c.value;
+    else
+      gain_[c.id] -= weight * c.value;
+  }
+  contributions_[line].clear();
 }
 
 // Parses every line under the current set and rebuilds the estimates;
@@ -431,7 +457,7 @@ void PhraseChooser::RebuildEstimates() {
   std::fill(gain_.begin(), gain_.end(), 0);
   std::fill(loss_.begin(), loss_.end(), 0);
   std::fill(uses_.begin(), uses_.end(), 0);
-  for (size_t line = 0; line < LineCount(); ++line) AddEstimates(line, 1);
+  for (size_t line = 0; line < LineCount(); ++line) AddEstimates(line);
 }
 
 // The phrases of a class that could be removed, least valued first, and
@@ -607,12 +633,12 @@ void PhraseChooser::Commit(const std::vector<int>& removed, const std::vector<in
   std::vector<int> ids = removed;
   ids.insert(ids.end(), added.begin(), added.end());
   const std::vector<Occurrence> lines = LinesOf(ids);
-  for (const Occurrence& o : lines) AddEstimates(o.line, -1);
+  for (const Occurrence& o : lines) RemoveEstimates(o.line);
   for (int id : removed) SetMember(id, false);
   for (int id : added) SetMember(id, true);
   for (const Occurrence& o : lines) {
     ParseLine(o.line);
-    AddEstimates(o.line, 1);
+    AddEstimates(o.line);
   }
 }
 
@@ -752,6 +778,7 @@ PhraseSet PhraseChooser::Choose() {
   gain_.assign(cands_.size() + 1, 0);
   loss_.assign(cands_.size() + 1, 0);
   uses_.assign(cands_.size() + 1, 0);
+  contributions_.assign(LineCount(), {});
   lastEnd_.assign(cands_.size() + 1, 0);
   lastStamp_.assign(cands_.size() + 1, 0);
   Search();

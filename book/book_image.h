@@ -1,8 +1,8 @@
 // The book image: descriptor, text block A, text block B and phrase table,
 // 166,880 bytes in this order. The viewer changes a few descriptor fields in
 // memory (scheme number, decoration level, menu entries); nothing is written
-// back. The image linked into the program is read in place: only its
-// descriptor is copied.
+// back. The image linked into the program is read in place: only the head
+// of its descriptor, the part the viewer changes, is copied.
 #pragma once
 
 #include <cassert>
@@ -62,10 +62,14 @@ constexpr uint32_t InfoLine(int i) {
 
 constexpr uint8_t kFillerByte = 73;
 
+// The part of the descriptor the viewer changes in memory: everything before
+// the line table (header, headings and the 56 menu entries).
+constexpr uint32_t kChangedDescriptorSize = offset::kSplitLine;  // 2,463
+
 // An image of its own (all its bytes in `bytes`), or one read in place
 // from bytes held elsewhere, such as the image linked into the program: then
-// it holds a copy of the descriptor alone, the only part anybody changes, and
-// `bytes` is empty.
+// it holds a copy of the descriptor's head alone (kChangedDescriptorSize
+// bytes, the only part anybody changes), and `bytes` is empty.
 class BookImage {
  public:
   // An image of its own, every byte 0.
@@ -73,33 +77,35 @@ class BookImage {
   // The image at `image` (kImageSize bytes that outlive this object), read
   // in place.
   static BookImage InPlace(const uint8_t* image) { return BookImage(image); }
+  // Whether this image reads the one at `image` in place.
+  bool ReadsInPlace(const uint8_t* image) const { return linked_ && linked_ == image; }
 
-  BookImage(const BookImage& o) : own_(o.own_), body_(o.body_) { bytes = Whole(); }
-  BookImage(BookImage&& o) noexcept : own_(std::move(o.own_)), body_(o.body_) {
+  BookImage(const BookImage& o) : own_(o.own_), linked_(o.linked_) { bytes = Whole(); }
+  BookImage(BookImage&& o) noexcept : own_(std::move(o.own_)), linked_(o.linked_) {
     bytes = Whole();
     o.bytes = {};
   }
   BookImage& operator=(BookImage o) noexcept {
     own_.swap(o.own_);
-    std::swap(body_, o.body_);
+    std::swap(linked_, o.linked_);
     bytes = Whole();
     return *this;
   }
 
   // All the bytes, writable; empty for an image read in place.
   std::span<uint8_t> bytes;
-  // The bytes this image holds itself: all of them, or the descriptor alone
+  // The bytes this image holds itself: all of them, or the descriptor's head
   // for an image read in place.
   std::span<const uint8_t> HeldBytes() const { return own_; }
 
   uint8_t* descriptor() { return own_.data(); }
   const uint8_t* descriptor() const { return own_.data(); }
-  const uint8_t* blockA() const { return Body(); }
-  const uint8_t* blockB() const { return Body() + kBlockSize; }
-  const uint8_t* phrases() const { return Body() + 2 * kBlockSize; }
+  const uint8_t* blockA() const { return Start() + kBlockAOffset; }
+  const uint8_t* blockB() const { return Start() + kBlockBOffset; }
+  const uint8_t* phrases() const { return Start() + kPhraseTableOffset; }
 
   uint8_t Byte(uint32_t at) const { return *At(at); }
-  // An image read in place takes writes to its descriptor only.
+  // An image read in place takes writes to its descriptor's head only.
   void SetByte(uint32_t at, uint8_t v) {
     assert(at < own_.size());
     own_[at] = v;
@@ -132,17 +138,17 @@ class BookImage {
 
  private:
   explicit BookImage(const uint8_t* image)
-      : own_(image, image + kDescriptorSize), body_(image + kDescriptorSize) {}
-  std::span<uint8_t> Whole() { return body_ ? std::span<uint8_t>() : std::span<uint8_t>(own_); }
-  // The text blocks and the phrase table.
-  const uint8_t* Body() const { return body_ ? body_ : own_.data() + kDescriptorSize; }
+      : own_(image, image + kChangedDescriptorSize), linked_(image) {}
+  std::span<uint8_t> Whole() { return linked_ ? std::span<uint8_t>() : std::span<uint8_t>(own_); }
+  // The image's first byte, for the parts never changed.
+  const uint8_t* Start() const { return linked_ ? linked_ : own_.data(); }
   // Where the byte at an offset of the image is held.
   const uint8_t* At(uint32_t at) const {
-    return body_ && at >= kDescriptorSize ? body_ + (at - kDescriptorSize) : own_.data() + at;
+    return linked_ && at >= kChangedDescriptorSize ? linked_ + at : own_.data() + at;
   }
 
-  std::vector<uint8_t> own_;       // the whole image, or the descriptor alone
-  const uint8_t* body_ = nullptr;  // the rest, when read in place
+  std::vector<uint8_t> own_;         // the whole image, or the descriptor's head
+  const uint8_t* linked_ = nullptr;  // the image read in place, if it is
 };
 
 }  // namespace tome

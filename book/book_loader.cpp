@@ -1,6 +1,6 @@
 #include "book/book_loader.h"
 
-#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "book/crc32.h"
@@ -26,17 +26,18 @@ LoadResult ReadAppendedBook(const std::string& path, BookImage& image) {
   const std::optional<uint64_t> size = FileSize(path);
   if (!size) return LoadResult::Unreadable;
   if (*size < kTrailerSize) return LoadResult::BuiltIn;
-  const auto trailer = ReadFileRange(path, *size - kTrailerSize, kTrailerSize);
-  if (!trailer) return LoadResult::Unreadable;
-  if (std::memcmp(trailer->data(), kTrailerMagic, kMagicSize) != 0) return LoadResult::BuiltIn;
+  std::array<uint8_t, kTrailerSize> trailer;
+  if (!ReadFileRangeInto(path, *size - kTrailerSize, trailer)) return LoadResult::Unreadable;
+  if (std::memcmp(trailer.data(), kTrailerMagic, kMagicSize) != 0) return LoadResult::BuiltIn;
 
-  const uint32_t length = ReadLE32(trailer->data() + kMagicSize);
-  const uint32_t crc = ReadLE32(trailer->data() + kMagicSize + 4);
+  const uint32_t length = ReadLE32(trailer.data() + kMagicSize);
+  const uint32_t crc = ReadLE32(trailer.data() + kMagicSize + 4);
   if (length != kImageSize || *size - kTrailerSize < length) return LoadResult::Damaged;
-  const auto bytes = ReadFileRange(path, *size - kTrailerSize - length, length);
-  if (!bytes || Crc32(bytes->data(), length) != crc) return LoadResult::Damaged;
+  // Read straight into an image of its own: the book is held once.
   BookImage appended;
-  std::copy(bytes->begin(), bytes->end(), appended.bytes.begin());
+  if (!ReadFileRangeInto(path, *size - kTrailerSize - length, appended.bytes) ||
+      Crc32(appended.bytes.data(), length) != crc)
+    return LoadResult::Damaged;
   image = std::move(appended);
   return LoadResult::Appended;
 }
@@ -45,7 +46,9 @@ LoadResult LoadBook(const std::string& executablePath, BookImage& image, const u
                     bool linkedIsBound) {
   LoadResult result = ReadAppendedBook(executablePath, image);
   if (result == LoadResult::Unreadable && linkedIsBound) result = LoadResult::BuiltIn;
-  if (result == LoadResult::BuiltIn) image = BookImage::InPlace(linked);
+  // An image already reading `linked` in place keeps its descriptor copy.
+  if (result == LoadResult::BuiltIn && !image.ReadsInPlace(linked))
+    image = BookImage::InPlace(linked);
   return result;
 }
 

@@ -26,9 +26,10 @@ LoadResult ReadAppendedBook(const std::string& path, BookImage& image);
 
 // The book of the program at `executablePath` whose linked image is
 // `linked`: the appended one when there is one, else `linked` read in
-// place. When the file cannot be read, `linked` still serves if a book was
-// bound in its place (`linkedIsBound`); the built-in handbook does not, since
-// the book the program carries may be appended.
+// place (an image that already reads `linked` in place is left as it is,
+// so that its descriptor is copied only once). When the file cannot be read, `linked` still serves
+// if a book was bound in its place (`linkedIsBound`); the built-in handbook does not, since the
+// book the program carries may be appended.
 LoadResult LoadBook(const std::string& executablePath, BookImage& image, const uint8_t* linked,
                     bool linkedIsBound);
 // The same for this program, with the image linked into it.

@@ -228,20 +228,18 @@ void InputFile::Close() {
   next_ = 0;
 }
 
-std::optional<std::vector<uint8_t>> ReadFileRange(const std::string& path, uint64_t offset,
-                                                  uint64_t length) {
+bool ReadFileRangeInto(const std::string& path, uint64_t offset, std::span<uint8_t> out) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return false;
   struct stat st;
+  const uint64_t length = out.size();
   bool fits = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
               offset <= static_cast<uint64_t>(st.st_size) &&
               length <= static_cast<uint64_t>(st.st_size) - offset;
-  std::vector<uint8_t> bytes;
   if (fits) {
-    bytes.resize(length);
     uint64_t done = 0;
     while (done < length) {
-      ssize_t n = pread(fd, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+      ssize_t n = pread(fd, out.data() + done, length - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<uint64_t>(n);
@@ -249,7 +247,15 @@ std::optional<std::vector<uint8_t>> ReadFileRange(const std::string& path, uint6
     fits = done == length;
   }
   close(fd);
-  if (!fits) return std::nullopt;
+  return fits;
+}
+
+std::optional<std::vector<uint8_t>> ReadFileRange(const std::string& path, uint64_t offset,
+                                                  uint64_t length) {
+  const std::optional<uint64_t> size = FileSize(path);
+  if (!size || offset > *size || length > *size - offset) return std::nullopt;
+  std::vector<uint8_t> bytes(length);
+  if (!ReadFileRangeInto(path, offset, bytes)) return std::nullopt;
   return bytes;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ class InputFile {
 // be read or is shorter.
 std::optional<std::vector<uint8_t>> ReadFileRange(const std::string& path, uint64_t offset,
                                                   uint64_t length);
+// The same into `out` (its size is the length); false when the file cannot
+// be read or is shorter.
+bool ReadFileRangeInto(const std::string& path, uint64_t offset, std::span<uint8_t> out);
 
 // The size of a file in bytes, or nullopt.
 std::optional<uint64_t> FileSize(const std::string& path);

@@ -1,6 +1,10 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -38,7 +42,7 @@ constexpr Scans kFunctionKeys[12] = {
 };
 
 // F1 ... F12 as a Key.
-Key FunctionKey(int n) {
+constexpr Key FunctionKey(int n) {
   return static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
 }
 
@@ -47,7 +51,7 @@ constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 
 // The report of a key with xterm's modifier bits; Alt (or Meta) wins over
 // Ctrl, and Ctrl over Shift.
-BiosKey KeyReport(Key key, int modifiers) {
+constexpr BiosKey KeyReport(Key key, int modifiers) {
   int index = static_cast<int>(key);
   const Scans& s = index >= static_cast<int>(Key::F1)
                        ? kFunctionKeys[index - static_cast<int>(Key::F1)]
@@ -103,7 +107,7 @@ constexpr std::array<uint8_t, 128> kAsciiScans = [] {
 }();
 
 // A single byte that is not part of an escape sequence or UTF-8.
-BiosKey CharacterKey(uint8_t byte) {
+constexpr BiosKey CharacterKey(uint8_t byte) {
   if (byte == 0x7F || byte == 0x08) return {8, 0x0E};
   return {byte, kAsciiScans[byte]};
 }
@@ -121,58 +125,97 @@ std::optional<BiosKey> AltKey(uint8_t byte) {
   return BiosKey{0, scan};
 }
 
-// --- The sequence table ----------------------------------------------------
+// --- The sequence tables ---------------------------------------------------
+
+// A short text held by value, so that tables of them can be built at compile
+// time: a key sequence or a capability name.
+struct ShortText {
+  static constexpr size_t kMax = 8;
+  char bytes[kMax] = {};
+  uint8_t length = 0;
+
+  constexpr ShortText() = default;
+  constexpr ShortText(std::initializer_list<std::string_view> pieces) {
+    for (std::string_view piece : pieces)
+      for (char c : piece) bytes[length++] = c;
+  }
+  constexpr std::string_view View() const { return {bytes, length}; }
+};
+
+// The numbers the tables spell out.
+constexpr std::string_view kNumbers[] = {
+    "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14", "15",
+    "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31",
+    "32", "33", "34", "35", "36", "37", "38", "39", "40", "41", "42", "43", "44", "45", "46", "47",
+    "48", "49", "50", "51", "52", "53", "54", "55", "56", "57", "58", "59", "60", "61", "62", "63"};
+
+// A table filled at compile time: up to N entries, `count` of them in use.
+template <typename Entry, size_t N>
+struct Table {
+  std::array<Entry, N> entries{};
+  size_t count = 0;
+  constexpr void Add(const Entry& e) { entries[count++] = e; }
+  constexpr const Entry* begin() const { return entries.data(); }
+  constexpr const Entry* end() const { return entries.data() + count; }
+};
 
 struct NamedKey {
-  std::string name;
+  ShortText name;
   Key key;
   int modifiers;
 };
 
 // Every terminfo key capability with the key and modifiers it stands for.
-std::vector<NamedKey> NamedKeys() {
-  std::vector<NamedKey> named = {
-      {"kcuu1", Key::Up, 0},       {"kcud1", Key::Down, 0},     {"kcub1", Key::Left, 0},
-      {"kcuf1", Key::Right, 0},    {"khome", Key::Home, 0},     {"kend", Key::End, 0},
-      {"kpp", Key::PgUp, 0},       {"knp", Key::PgDn, 0},       {"kich1", Key::Ins, 0},
-      {"kdch1", Key::Del, 0},      {"kLFT", Key::Left, kShift}, {"kRIT", Key::Right, kShift},
-      {"kHOM", Key::Home, kShift}, {"kEND", Key::End, kShift},  {"kPRV", Key::PgUp, kShift},
-      {"kNXT", Key::PgDn, kShift}, {"kIC", Key::Ins, kShift},   {"kDC", Key::Del, kShift},
-      {"kri", Key::Up, kShift},    {"kind", Key::Down, kShift}, {"kUP", Key::Up, kShift},
-      {"kDN", Key::Down, kShift},  {"kcbt", Key::Tab, kShift},
-  };
+constexpr Table<NamedKey, 160> kNamedKeys = [] {
+  Table<NamedKey, 160> named;
+  const std::pair<std::string_view, Key> plain[] = {
+      {"kcuu1", Key::Up},   {"kcud1", Key::Down}, {"kcub1", Key::Left}, {"kcuf1", Key::Right},
+      {"khome", Key::Home}, {"kend", Key::End},   {"kpp", Key::PgUp},   {"knp", Key::PgDn},
+      {"kich1", Key::Ins},  {"kdch1", Key::Del}};
+  for (const auto& [name, key] : plain) named.Add({{name}, key, 0});
+  const std::pair<std::string_view, Key> shifted[] = {
+      {"kLFT", Key::Left}, {"kRIT", Key::Right}, {"kHOM", Key::Home}, {"kEND", Key::End},
+      {"kPRV", Key::PgUp}, {"kNXT", Key::PgDn},  {"kIC", Key::Ins},   {"kDC", Key::Del},
+      {"kri", Key::Up},    {"kind", Key::Down},  {"kUP", Key::Up},    {"kDN", Key::Down},
+      {"kcbt", Key::Tab}};
+  for (const auto& [name, key] : shifted) named.Add({{name}, key, kShift});
   // kf1-kf12 plain; then Shift, Ctrl, Ctrl+Shift, Alt, Alt+Shift in blocks of 12.
   const int blocks[] = {0, kShift, kCtrl, kCtrl | kShift, kAlt, kAlt | kShift};
-  for (int n = 1; n <= 63; ++n) {
-    named.push_back(
-        {"kf" + std::to_string(n), FunctionKey((n - 1) % 12 + 1), blocks[(n - 1) / 12]});
-  }
+  for (int n = 1; n <= 63; ++n)
+    named.Add({{"kf", kNumbers[n]}, FunctionKey((n - 1) % 12 + 1), blocks[(n - 1) / 12]});
   // Extended names: kLFT3 is Alt+Left, kLFT5 Ctrl+Left ... the digit is xterm's m.
-  const std::pair<const char*, Key> bases[] = {
+  const std::pair<std::string_view, Key> bases[] = {
       {"kUP", Key::Up},    {"kDN", Key::Down}, {"kLFT", Key::Left}, {"kRIT", Key::Right},
       {"kHOM", Key::Home}, {"kEND", Key::End}, {"kPRV", Key::PgUp}, {"kNXT", Key::PgDn},
       {"kIC", Key::Ins},   {"kDC", Key::Del}};
-  for (const auto& [base, key] : bases) {
-    for (int m = 3; m <= 8; ++m) named.push_back({base + std::to_string(m), key, m - 1});
-  }
+  for (const auto& [base, key] : bases)
+    for (int m = 3; m <= 8; ++m) named.Add({{base, kNumbers[m]}, key, m - 1});
   return named;
-}
+}();
+
+struct Form {
+  ShortText sequence;
+  BiosKey key;
+};
 
 // The forms xterm and its followers, rxvt and the Linux console send, for
-// terminals whose terminfo entry lacks some of them. These are the one place
-// where sequences are written into the code; the entry's own take precedence.
-void AddCommonForms(std::map<std::string, BiosKey>& table) {
-  const std::string csi = "\x1b[", ss3 = "\x1bO";
+// terminals whose terminfo entry lacks some of them, sorted by sequence.
+// These are the one place where sequences are written into the code; the
+// entry's own take precedence.
+constexpr Table<Form, 512> kCommonForms = [] {
+  Table<Form, 512> table;
+  const std::string_view csi = "\x1b[", ss3 = "\x1bO";
   const std::pair<char, Key> finals[] = {
       {'A', Key::Up},        {'B', Key::Down},     {'C', Key::Right},     {'D', Key::Left},
       {'H', Key::Home},      {'F', Key::End},      {'P', FunctionKey(1)}, {'Q', FunctionKey(2)},
       {'R', FunctionKey(3)}, {'S', FunctionKey(4)}};
   for (const auto& [final, key] : finals) {
-    if (key < Key::F1) table[csi + final] = KeyReport(key, 0);
-    table[ss3 + final] = KeyReport(key, 0);
+    const std::string_view f(&final, 1);
+    if (key < Key::F1) table.Add({{csi, f}, KeyReport(key, 0)});
+    table.Add({{ss3, f}, KeyReport(key, 0)});
     for (int m = 2; m <= 9; ++m) {
-      table[csi + "1;" + std::to_string(m) + final] = KeyReport(key, m - 1);
-      table[ss3 + std::to_string(m) + final] = KeyReport(key, m - 1);
+      table.Add({{csi, "1;", kNumbers[m], f}, KeyReport(key, m - 1)});
+      table.Add({{ss3, kNumbers[m], f}, KeyReport(key, m - 1)});
     }
   }
   const std::pair<int, Key> tildes[] = {
@@ -182,60 +225,120 @@ void AddCommonForms(std::map<std::string, BiosKey>& table) {
       {15, FunctionKey(5)}, {17, FunctionKey(6)},  {18, FunctionKey(7)},  {19, FunctionKey(8)},
       {20, FunctionKey(9)}, {21, FunctionKey(10)}, {23, FunctionKey(11)}, {24, FunctionKey(12)}};
   for (const auto& [n, key] : tildes) {
-    std::string number = std::to_string(n);
-    table[csi + number + "~"] = KeyReport(key, 0);
-    for (int m = 2; m <= 9; ++m) {
-      table[csi + number + ";" + std::to_string(m) + "~"] = KeyReport(key, m - 1);
-    }
+    table.Add({{csi, kNumbers[n], "~"}, KeyReport(key, 0)});
+    for (int m = 2; m <= 9; ++m)
+      table.Add({{csi, kNumbers[n], ";", kNumbers[m], "~"}, KeyReport(key, m - 1)});
     if (key < Key::F1) {  // rxvt: $ Shift, ^ Ctrl, @ Ctrl+Shift
-      table[csi + number + "$"] = KeyReport(key, kShift);
-      table[csi + number + "^"] = KeyReport(key, kCtrl);
-      table[csi + number + "@"] = KeyReport(key, kCtrl | kShift);
+      table.Add({{csi, kNumbers[n], "$"}, KeyReport(key, kShift)});
+      table.Add({{csi, kNumbers[n], "^"}, KeyReport(key, kCtrl)});
+      table.Add({{csi, kNumbers[n], "@"}, KeyReport(key, kCtrl | kShift)});
     }
   }
-  const std::pair<char, Key> rxvtArrows[] = {
-      {'a', Key::Up}, {'b', Key::Down}, {'c', Key::Right}, {'d', Key::Left}};
+  const std::pair<std::string_view, Key> rxvtArrows[] = {
+      {"a", Key::Up}, {"b", Key::Down}, {"c", Key::Right}, {"d", Key::Left}};
   for (const auto& [final, key] : rxvtArrows) {
-    table[csi + final] = KeyReport(key, kShift);
-    table[ss3 + final] = KeyReport(key, kCtrl);
+    table.Add({{csi, final}, KeyReport(key, kShift)});
+    table.Add({{ss3, final}, KeyReport(key, kCtrl)});
   }
-  for (int n = 1; n <= 5; ++n) {  // Linux console F1-F5
-    table[csi + "[" + static_cast<char>('A' + n - 1)] = KeyReport(FunctionKey(n), 0);
-  }
-  table[csi + "Z"] = KeyReport(Key::Tab, kShift);
+  const std::string_view consoleFinals = "ABCDE";  // Linux console F1-F5
+  for (int n = 1; n <= 5; ++n)
+    table.Add({{csi, "[", consoleFinals.substr(n - 1, 1)}, KeyReport(FunctionKey(n), 0)});
+  table.Add({{csi, "Z"}, KeyReport(Key::Tab, kShift)});
   // The keypad in application mode sends its characters as SS3 sequences.
-  table[ss3 + "M"] = CharacterKey('\r');
-  const std::string keypad = "pqrstuvwxyjklmno";
-  const std::string typed = "0123456789*+,-./";
-  for (size_t i = 0; i < keypad.size(); ++i) table[ss3 + keypad[i]] = CharacterKey(typed[i]);
-  table[ss3 + "X"] = CharacterKey('=');
+  table.Add({{ss3, "M"}, CharacterKey('\r')});
+  const std::string_view keypad = "pqrstuvwxyjklmno";
+  const std::string_view typed = "0123456789*+,-./";
+  for (size_t i = 0; i < keypad.size(); ++i)
+    table.Add({{ss3, keypad.substr(i, 1)}, CharacterKey(static_cast<uint8_t>(typed[i]))});
+  table.Add({{ss3, "X"}, CharacterKey('=')});
+  std::sort(table.entries.begin(), table.entries.begin() + table.count,
+            [](const Form& a, const Form& b) { return a.sequence.View() < b.sequence.View(); });
+  return table;
+}();
+
+// Each common form stands once in the table.
+constexpr bool FormsDistinct() {
+  for (size_t i = 1; i < kCommonForms.count; ++i)
+    if (kCommonForms.entries[i - 1].sequence.View() == kCommonForms.entries[i].sequence.View())
+      return false;
+  return true;
+}
+static_assert(FormsDistinct());
+
+std::string_view SequenceOf(const Form& form) {
+  return form.sequence.View();
+}
+std::string_view SequenceOf(const KeyDecoder::TerminfoSequence& entry) {
+  return entry.sequence;
+}
+
+// The first entry of a table sorted by sequence whose sequence is not below
+// `bytes`.
+template <typename Range>
+auto FirstNotBelow(Range& table, std::string_view bytes) {
+  return std::lower_bound(
+      std::begin(table), std::end(table), bytes,
+      [](const auto& entry, std::string_view b) { return SequenceOf(entry) < b; });
+}
+
+// The key of the sequence `bytes` in a sorted table, or null.
+template <typename Range>
+const BiosKey* FindSequence(const Range& table, std::string_view bytes) {
+  auto at = FirstNotBelow(table, bytes);
+  return at != std::end(table) && SequenceOf(*at) == bytes ? &at->key : nullptr;
+}
+
+// Whether a sorted table holds a sequence that starts with `bytes` and is
+// longer.
+template <typename Range>
+bool HoldsLonger(const Range& table, std::string_view bytes) {
+  auto at = FirstNotBelow(table, bytes);
+  if (at != std::end(table) && SequenceOf(*at) == bytes) ++at;
+  return at != std::end(table) && SequenceOf(*at).starts_with(bytes);
 }
 
 }  // namespace
 
 std::vector<std::string> KeyCapabilityNames() {
   std::vector<std::string> names;
-  for (const NamedKey& k : NamedKeys()) names.push_back(k.name);
+  names.reserve(kNamedKeys.count + 2);
+  for (const NamedKey& k : kNamedKeys) names.emplace_back(k.name.View());
   names.push_back("kent");
   names.push_back("kbs");
   return names;
 }
 
 KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, std::string>>& terminfoKeys) {
-  AddCommonForms(sequences_);
-  const std::vector<NamedKey> named = NamedKeys();
+  terminfoSequences_.reserve(terminfoKeys.size());
   for (const auto& [name, sequence] : terminfoKeys) {
     if (sequence.size() < 2 || static_cast<uint8_t>(sequence[0]) != kEsc) continue;
+    std::optional<BiosKey> key;
     if (name == "kent") {
-      sequences_[sequence] = CharacterKey('\r');
+      key = CharacterKey('\r');
     } else if (name == "kbs") {
-      sequences_[sequence] = CharacterKey(0x08);
+      key = CharacterKey(0x08);
     } else {
-      for (const NamedKey& k : named) {
-        if (k.name == name) sequences_[sequence] = KeyReport(k.key, k.modifiers);
-      }
+      for (const NamedKey& k : kNamedKeys)
+        if (k.name.View() == name) key = KeyReport(k.key, k.modifiers);
+    }
+    if (!key) continue;
+    // A sequence named twice means the later name's key.
+    auto at = FirstNotBelow(terminfoSequences_, sequence);
+    if (at != terminfoSequences_.end() && at->sequence == sequence) {
+      at->key = *key;
+    } else {
+      terminfoSequences_.insert(at, {sequence, *key});
     }
   }
+}
+
+const BiosKey* KeyDecoder::Known(std::string_view bytes) const {
+  const BiosKey* own = FindSequence(terminfoSequences_, bytes);
+  return own ? own : FindSequence(kCommonForms, bytes);
+}
+
+bool KeyDecoder::CouldGrow(std::string_view bytes) const {
+  return HoldsLonger(terminfoSequences_, bytes) || HoldsLonger(kCommonForms, bytes);
 }
 
 void KeyDecoder::Add(uint8_t byte) {
@@ -281,12 +384,7 @@ void KeyDecoder::Decode() {
 // Decodes the escape sequence at the front of the held bytes. Returns false
 // when it must wait for more bytes (or for the escape delay).
 bool KeyDecoder::DecodeEscape() {
-  if (pending_.size() == 1) return false;
-  auto next = sequences_.lower_bound(pending_);
-  if (next != sequences_.end() && next->first == pending_) ++next;
-  bool couldGrow =
-      next != sequences_.end() && next->first.compare(0, pending_.size(), pending_) == 0;
-  if (couldGrow) return false;
+  if (pending_.size() == 1 || CouldGrow(pending_)) return false;
 
   if (TakeKnownSequence()) return true;
 
@@ -319,9 +417,8 @@ bool KeyDecoder::DecodeEscape() {
 // Takes the longest known sequence at the front of the held bytes, if any.
 bool KeyDecoder::TakeKnownSequence() {
   for (size_t length = std::min(pending_.size(), kLongestSequence); length >= 2; --length) {
-    auto known = sequences_.find(pending_.substr(0, length));
-    if (known != sequences_.end()) {
-      Emit(known->second);
+    if (const BiosKey* known = Known(std::string_view(pending_).substr(0, length))) {
+      Emit(*known);
       pending_.erase(0, length);
       return true;
     }

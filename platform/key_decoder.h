@@ -20,9 +20,9 @@
 #pragma once
 
 #include <deque>
-#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +35,12 @@ std::vector<std::string> KeyCapabilityNames();
 
 class KeyDecoder {
  public:
+  // A sequence from the terminal's terminfo entry and its key.
+  struct TerminfoSequence {
+    std::string sequence;
+    BiosKey key;
+  };
+
   // How long a lone Esc (or an unfinished sequence) waits for more bytes.
   static constexpr int kEscapeDelayMs = 50;
 
@@ -63,11 +69,15 @@ class KeyDecoder {
   void DecodeUtf8();
   void Flush();
   void Emit(BiosKey key);
+  // The key of a known sequence: the terminfo entry's own, else a common form.
+  const BiosKey* Known(std::string_view bytes) const;
+  // Whether a known sequence starts with `bytes` and is longer.
+  bool CouldGrow(std::string_view bytes) const;
 
-  std::map<std::string, BiosKey> sequences_;  // escape sequences and their keys
-  std::string pending_;                       // bytes not decoded yet
-  int waitedMs_ = 0;                          // time since the last byte
-  std::deque<BiosKey> keys_;                  // decoded, not yet taken
+  std::vector<TerminfoSequence> terminfoSequences_;  // sorted by sequence
+  std::string pending_;                              // bytes not decoded yet
+  int waitedMs_ = 0;                                 // time since the last byte
+  std::deque<BiosKey> keys_;                         // decoded, not yet taken
 };
 
 }  // namespace tome

@@ -189,11 +189,12 @@ const std::string& TerminalCaps::At(const std::vector<std::string>& table, int i
 
 bool LocaleIsUtf8() {
   // The codeset of the locale the environment names, as the C library
-  // knows it; the process's own locale is left as it was.
-  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  // knows it, from a locale object of its own: the process's locale is not
+  // changed, and the locale's data is let go again.
   bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    utf8 = std::strcmp(nl_langinfo_l(CODESET, named), "UTF-8") == 0;
+    freelocale(named);
   } else {
     // A locale that is not installed: go by its name.
     const char* name = nullptr;
@@ -210,7 +211,6 @@ bool LocaleIsUtf8() {
     }
     utf8 = lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
   }
-  std::setlocale(LC_CTYPE, saved.c_str());
   return utf8;
 }
 
@@ -289,7 +289,9 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   caps.background = ExpandEach(Raw("setab"), colours);
   caps.cursorStyle = ExpandEach(Raw("Ss"), 7);
 
-  for (const std::string& name : KeyCapabilityNames()) {
+  const std::vector<std::string> keyNames = KeyCapabilityNames();
+  caps.keys.reserve(keyNames.size());
+  for (const std::string& name : keyNames) {
     std::string sequence = Raw(name.c_str());
     if (!sequence.empty()) caps.keys.emplace_back(name, sequence);
   }

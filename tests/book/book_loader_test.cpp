@@ -60,14 +60,15 @@ class BookLoaderTest : public testing::Test {
            std::all_of(loaded->bytes.begin(), loaded->bytes.end(),
                        [](uint8_t b) { return b == 0xEE; });
   }
-  // The linked image read where it is: its blocks not copied, its descriptor
-  // a copy of its own.
+  // The linked image read where it is: its blocks and line table not copied,
+  // the descriptor's head (the part the viewer changes) a copy of its own.
   bool ReadsLinkedInPlace() const {
-    return loaded->bytes.empty() && loaded->HeldBytes().size() == kDescriptorSize &&
+    return loaded->bytes.empty() && loaded->HeldBytes().size() == kChangedDescriptorSize &&
            loaded->blockA() == linked.data() + kBlockAOffset &&
            loaded->phrases() == linked.data() + kPhraseTableOffset &&
            loaded->descriptor() != linked.data() &&
-           std::equal(linked.begin(), linked.begin() + kDescriptorSize, loaded->descriptor());
+           std::equal(linked.begin(), linked.begin() + kChangedDescriptorSize,
+                      loaded->descriptor());
   }
 
   fs::path path;
@@ -110,6 +111,14 @@ TEST_F(BookLoaderTest, WithoutTrailerTheLinkedBookIsReadInPlace) {
   EXPECT_EQ(loaded->Title(), "Changed");
   EXPECT_EQ(linked[offset::kTitle + 1], static_cast<uint8_t>((offset::kTitle + 1) * 11 + 5));
   EXPECT_EQ(loaded->Byte(kBlockBOffset + 7), linked[kBlockBOffset + 7]);
+  // The last menu entry is still the image's own; the line table is read in place.
+  loaded->SetString(offset::MenuEntry(kMenuEntriesMax), kMenuEntryMax, std::string(40, 'm'));
+  EXPECT_EQ(loaded->MenuEntryText(kMenuEntriesMax), std::string(40, 'm'));
+  EXPECT_EQ(loaded->LineOffset(1),
+            linked[offset::LineOffset(1)] | linked[offset::LineOffset(1) + 1] << 8);
+  // Loaded again, an image that reads the linked one already keeps its copy.
+  EXPECT_EQ(Load(), LoadResult::BuiltIn);
+  EXPECT_EQ(loaded->Title(), "Changed");
 }
 
 TEST_F(BookLoaderTest, AnUnreadableProgramShowsOnlyABookBoundInPlace) {

@@ -234,6 +234,7 @@ TEST(KeyDecoderTest, TheTableFollowsTheTerminfoNames) {
                       {"kf25", "\x1b[c1"},
                       {"kdch1", "\x1b[delete"},
                       {"kcbt", "\x1b|"},
+                      {"kf2", "\x1bOA"},  // a common form (Up), taken by the entry for F2
                       {"kich1", "i"}});  // a key that is not a sequence is left out
   ExpectKeys(decoder, {
                           {"kLFT5 is Ctrl+Left", "\x1b[9z", {Scan(0x73)}},
@@ -242,6 +243,8 @@ TEST(KeyDecoderTest, TheTableFollowsTheTerminfoNames) {
                           {"kf25 is Ctrl+F1", "\x1b[c1", {Scan(0x5E)}},
                           {"kdch1 is Del", "\x1b[delete", {Scan(0x53)}},
                           {"kcbt is Shift+Tab", "\x1b|", {Scan(0x0F)}},
+                          {"the entry's own form wins", "\x1bOA", {Scan(0x3C)}},
+                          {"the other common forms stay", "\x1b[A", {Scan(0x48)}},
                           {"i is a letter", "i", {Char('i', 0x17)}},
                       });
 }

@@ -249,8 +249,8 @@ TEST_F(ProgramLinksTest, AFailedStartIsPaintedAgainAfterAResize) {
 }
 
 // A book read in place, as a book program reads its own: the swap file
-// holds the descriptor, the one part held in memory of its own (the rest
-// is constant data), and the run comes back without a fault.
+// holds the descriptor's head, the one part held in memory of its own (the
+// rest is constant data), and the run comes back without a fault.
 TEST_F(ProgramLinksTest, ABookReadInPlaceSwapsOnlyWhatItHolds) {
   files.Script("size", "stat -c %s \"$TMPDIR\"/* > " + files.root + "/ran");
   BookBuilder b = NumberedBook(10);
@@ -264,7 +264,7 @@ TEST_F(ProgramLinksTest, ABookReadInPlaceSwapsOnlyWhatItHolds) {
   platform.PushChar(' ');
   SelectLink(*v);
   EXPECT_EQ(v->launch.launchResult, 0);
-  EXPECT_EQ(Ran(), std::to_string(kDescriptorSize) + "\n");
+  EXPECT_EQ(Ran(), std::to_string(kChangedDescriptorSize) + "\n");
   EXPECT_TRUE(std::filesystem::is_empty(files.SwapDir()));
 }
 

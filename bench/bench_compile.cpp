@@ -6,7 +6,9 @@
 // 2. tomebind, the program, on a book of prose as large as the image holds,
 //    side by side with gzip -9 on the same source file, best of five runs of
 //    each; goal: at most 5 times gzip's time, text stored at no more than
-//    0.50 of its plain size.
+//    0.50 of its plain size. Twice: the prose file repeated (its lines come
+//    back word for word, which the phrase chooser counts once), and prose of
+//    the same words that does not repeat (a word chain over the file).
 //
 // "plain" is the bytes of the text lines before phrase coding, "stored" the
 // bytes they take in the image; both count one byte a line for its end.
@@ -21,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/prose_book.h"
+#include "bench/word_chain.h"
 #include "tools/book_compiler.h"
 
 namespace {
@@ -49,31 +53,28 @@ bool Report(const char* name, const std::string& path) {
   return true;
 }
 
-std::vector<std::string> ProseLines() {
-  std::ifstream in(std::string(TOME_BENCH_DATA_DIR) + "/prose.txt");
-  std::vector<std::string> prose;
-  for (std::string line; std::getline(in, line);) {
-    std::string plain;  // printable ASCII only, markup characters escaped
-    for (char c : line) {
-      if (c < 32 || c >= 127) continue;
-      if (c == '\\' || (c == '@' && plain.empty())) plain.push_back('\\');
-      plain.push_back(c);
-    }
-    prose.push_back(plain);
+// A line of prose as source text: the markup characters escaped.
+std::string Escaped(const std::string& line) {
+  std::string source;
+  for (char c : line) {
+    if (c == '\\' || (c == '@' && source.empty())) source.push_back('\\');
+    source.push_back(c);
   }
-  if (prose.empty()) prose.push_back("no prose found");
-  return prose;
+  return source;
 }
 
-// A source of `lines` lines of the prose file, repeated as needed.
-std::string WriteProseBook(int lines, const std::string& name) {
-  static const std::vector<std::string> prose = ProseLines();
+// A source of `lines` lines of the prose file, repeated as needed, or
+// (`varied`) of a word chain over it.
+std::string WriteProseBook(int lines, const std::string& name, bool varied = false) {
+  static const std::vector<std::string> prose = tome::bench::ProseLines();
+  const std::vector<std::string> chain =
+      varied ? tome::bench::ChainBook(prose, size_t(lines)) : std::vector<std::string>();
   const auto path = fs::temp_directory_path() / name;
   std::ofstream out(path);
   out << "@title Prose\n";
   for (int i = 0; i < lines; ++i) {
     if (i % 100 == 0 && i / 100 < 56) out << "@section Part " << i / 100 + 1 << "\n";
-    out << prose[i % prose.size()] << "\n";
+    out << Escaped(varied ? chain[size_t(i)] : prose[size_t(i) % prose.size()]) << "\n";
   }
   return path.string();
 }
@@ -91,12 +92,12 @@ double TimeCommand(const std::string& command) {
 }
 
 // The most lines of prose that still fit the image.
-int LargestProseBook() {
+int LargestProseBook(bool varied) {
   auto image = std::make_unique<tome::BookImage>();
   int low = 1000, high = 16800;  // low fits, high may not
   while (high - low > 25) {
     const int middle = (low + high) / 2;
-    const std::string path = WriteProseBook(middle, "bench_compile_probe.tome");
+    const std::string path = WriteProseBook(middle, "bench_compile_probe.tome", varied);
     tome::Diagnostics diag;
     tome::CompileStats stats;
     const bool fits = tome::CompileBook(path, *image, diag, &stats) && stats.phraseCoding;
@@ -106,15 +107,15 @@ int LargestProseBook() {
   return low;
 }
 
-bool CompareWithGzip() {
-  const int lines = LargestProseBook();
-  const std::string source = WriteProseBook(lines, "bench_compile_largest.tome");
+bool CompareWithGzip(const char* name, bool varied) {
+  const int lines = LargestProseBook(varied);
+  const std::string source = WriteProseBook(lines, "bench_compile_largest.tome", varied);
   const std::string image = source + ".img", zipped = source + ".gz";
   auto compiled = std::make_unique<tome::BookImage>();
   tome::Diagnostics diag;
   tome::CompileStats stats;
   if (!tome::CompileBook(source, *compiled, diag, &stats)) {
-    std::printf("largest prose: %s\n", diag.Message().c_str());
+    std::printf("%s: %s\n", name, diag.Message().c_str());
     return false;
   }
   const double ours = TimeCommand(std::string(TOMEBIND_PATH) + " " + source + " -o " + image +
@@ -122,10 +123,10 @@ bool CompareWithGzip() {
   const double gzip = TimeCommand("gzip -9 -c " + source + " > " + zipped);
   const double gzipRatio = double(fs::file_size(zipped)) / double(fs::file_size(source));
   std::printf(
-      "largest prose  %6d text lines (%zu bytes of source)\n"
+      "%-14s %6d text lines (%zu bytes of source)\n"
       "  tomebind %7.1f ms   gzip -9 %7.1f ms   tomebind/gzip %.2fx (goal at most 5x)\n"
       "  text stored at %.3f of its plain size (goal at most 0.50); gzip -9 at %.3f\n",
-      stats.textLines, static_cast<size_t>(fs::file_size(source)), ours * 1000.0, gzip * 1000.0,
+      name, stats.textLines, static_cast<size_t>(fs::file_size(source)), ours * 1000.0, gzip * 1000.0,
       gzip > 0 ? ours / gzip : 0.0, tome::TextRatio(stats), gzipRatio);
   fs::remove(source), fs::remove(image), fs::remove(zipped);
   return ours > 0 && gzip > 0;
@@ -138,6 +139,7 @@ int main() {
   const std::string prose = WriteProseBook(3000, "bench_compile_prose.tome");
   ok = Report("prose book", prose) && ok;
   fs::remove(prose);
-  ok = CompareWithGzip() && ok;
+  ok = CompareWithGzip("largest prose", false) && ok;
+  ok = CompareWithGzip("largest varied", true) && ok;
   return ok ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/word_chain.h"
 #include "tools/phrase_coder.cpp"  // the coder itself, so the bench needs no tools library
 
 namespace {
@@ -39,63 +40,6 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
   return lines;
 }
 
-// A small fixed generator, so that every run makes the same books.
-struct Random {
-  uint64_t state = 0x2545F4914F6CDD1Dull;
-  uint32_t Next(uint32_t n) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<uint32_t>(state % n);
-  }
-};
-
-// Lines of prose made by a word chain of order two over the source lines,
-// wrapped at 72 columns, with an empty line between paragraphs.
-std::vector<std::string> ChainBook(const std::vector<std::string>& source, size_t lineCount) {
-  const std::string kParagraph = "\n";
-  std::vector<std::string> words;
-  for (const std::string& line : source) {
-    if (line.empty()) {
-      if (!words.empty() && words.back() != kParagraph) words.push_back(kParagraph);
-      continue;
-    }
-    size_t p = 0;
-    while (p < line.size()) {
-      size_t q = line.find(' ', p);
-      if (q == std::string::npos) q = line.size();
-      if (q > p) words.push_back(line.substr(p, q - p));
-      p = q + 1;
-    }
-  }
-  std::map<std::pair<std::string, std::string>, std::vector<std::string>> next;
-  for (size_t i = 2; i < words.size(); ++i) next[{words[i - 2], words[i - 1]}].push_back(words[i]);
-
-  std::vector<std::string> lines;
-  std::string line;
-  Random random;
-  std::string a = words[0], b = words[1];
-  while (lines.size() < lineCount) {
-    auto it = next.find({a, b});
-    std::string word = it == next.end() ? words[random.Next(uint32_t(words.size()))]
-                                        : it->second[random.Next(uint32_t(it->second.size()))];
-    if (word == kParagraph) {
-      if (!line.empty()) lines.push_back(line), lines.push_back("");
-      line.clear();
-    } else if (line.empty()) {
-      line = word;
-    } else if (line.size() + 1 + word.size() <= 72) {
-      line += ' ' + word;
-    } else {
-      lines.push_back(line);
-      line = word;
-    }
-    a = b, b = word;
-  }
-  lines.resize(lineCount);
-  return lines;
-}
-
 void Measure(const char* name, const std::vector<std::string>& lines, int runs) {
   double chooseSeconds = 1e9, encodeSeconds = 1e9;
   tome::PhraseSet set;
@@ -104,8 +48,9 @@ void Measure(const char* name, const std::vector<std::string>& lines, int runs) 
     auto t0 = Clock::now();
     set = tome::ChoosePhrases(lines);
     auto t1 = Clock::now();
+    const tome::PhraseCoder coder(set);
     for (size_t i = 0; i < lines.size(); ++i)  // a line that cannot be coded fails the check
-      coded[i] = tome::EncodeLine(lines[i], set).value_or(lines[i] + '\x01');
+      coded[i] = coder.Encode(lines[i]).value_or(lines[i] + '\x01');
     auto t2 = Clock::now();
     chooseSeconds = std::min(chooseSeconds, std::chrono::duration<double>(t1 - t0).count());
     encodeSeconds = std::min(encodeSeconds, std::chrono::duration<double>(t2 - t1).count());
@@ -141,7 +86,7 @@ int main(int argc, char** argv) {
   std::printf(
       "Phrase coding (plain: line characters, tab = 1, no CR; stored: coded bytes, no CR)\n");
   Measure("prose", prose, 3);
-  Measure("chain, 2,000", ChainBook(prose, 2000), 3);
-  Measure("chain, 16,800", ChainBook(prose, 16800), 1);
+  Measure("chain, 2,000", tome::bench::ChainBook(prose, 2000), 3);
+  Measure("chain, 16,800", tome::bench::ChainBook(prose, 16800), 1);
   return 0;
 }

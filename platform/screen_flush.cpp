@@ -1,6 +1,8 @@
 #include "platform/screen_flush.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -22,6 +24,11 @@ constexpr int kMaxRewrite = 8;
 
 // The key of a blank cell: this bit and its look's id (0 for an invisible cell).
 constexpr uint32_t kBlankKey = 0x80000000u;
+
+// What Flush's rows show besides a row of the old screen.
+constexpr int kBlankRow = -1, kNewRow = -2;
+// What crossing a run of unchanged cells costs at most, about: a short move.
+constexpr int kShortMove = 4;
 
 // How a blank of rendition `r` shows: only its background, unless reverse
 // or underline show on it too.
@@ -77,6 +84,38 @@ void Emit(const Move& move, int from, int to, const std::string& stepForward,
       address.Append(out, to);
       break;
   }
+}
+
+// Whether `s` from `from` to its end is one SGR sequence of numbers:
+// ESC [, digits and semicolons, m.
+bool IsPlainSgr(const std::string& s, size_t from) {
+  if (s.size() < from + 3 || s[from] != '\x1b' || s[from + 1] != '[' || s.back() != 'm') {
+    return false;
+  }
+  for (size_t i = from + 2; i + 1 < s.size(); ++i) {
+    if ((s[i] < '0' || s[i] > '9') && s[i] != ';') return false;
+  }
+  return true;
+}
+
+// Appends an attribute string. One that is an SGR sequence of numbers,
+// coming right after another, is joined to it: ESC [ 1 m and ESC [ 3 7 m go
+// out as ESC [ 1 ; 3 7 m. `joinable` is where such a sequence at the end of
+// `out` starts, or npos.
+void AppendAttribute(std::string& out, const std::string& piece, size_t& joinable) {
+  if (piece.empty()) return;
+  if (joinable != std::string::npos && piece.size() > 3 && IsPlainSgr(piece, 0)) {
+    out.pop_back();                                 // the 'm'
+    if (out.size() == joinable + 2) out += '0';     // ESC [ m: everything off
+    out += ';';
+    out.append(piece, 2, std::string::npos);
+    return;
+  }
+  const size_t start = out.size();
+  out += piece;
+  const size_t escape = piece.rfind('\x1b');
+  joinable = escape != std::string::npos && IsPlainSgr(out, start + escape) ? start + escape
+                                                                           : std::string::npos;
 }
 
 }  // namespace
@@ -149,6 +188,8 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     look.erasable = !blank.reverse && !blank.underline &&
                     (blank.background < 0 || caps.backColourErase);
     look.erasesAlike = look.erasable && BlankLook(look.rendition) == look.rendition;
+    look.sent = look.rendition.invisible ? Rendition{} : look.rendition;
+    attributeKeys_[i / 256][i % 256] = look.rendition.invisible ? kBlankKey : look.id;
   }
 
   // Outside UTF-8: the alternate character set where acsc has the graphic.
@@ -175,8 +216,18 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
       g.bytes[0] = Cp437ToAscii(static_cast<uint8_t>(code));
     }
   }
+  for (int code = 0; code < 256; ++code) {
+    characterKeys_[code] = glyphs_[code].IsBlank() ? kBlankKey : static_cast<uint32_t>(code) << 16;
+  }
   sgr0ExitsAlt_ = !caps.exitAltCharset.empty() &&
                   caps.exitAttributeMode.find(caps.exitAltCharset) != std::string::npos;
+  // The shortest forward move along a row, the parameterised ones taken at
+  // their smallest values.
+  shortestMove_ = std::min({caps.cursorRightBy.Cost(1), caps.columnAddress.Cost(0),
+                            caps.cursorAddress.Cost(0, 0)});
+  if (!caps.cursorRight.empty()) {
+    shortestMove_ = std::min(shortestMove_, static_cast<int>(caps.cursorRight.size()));
+  }
 }
 
 const ScreenFlush::Look& ScreenFlush::LookAt(const ScreenMemory& screen, int row,
@@ -197,37 +248,145 @@ const ScreenFlush::Glyph& ScreenFlush::GlyphAt(const ScreenMemory& screen, int r
 // cells' colours reports the same for a blank however it was reached.
 void ScreenFlush::Keys(const ScreenMemory& screen, int row, RowKeys& keys) const {
   const uint8_t* cell = screen.bytes.data() + row * kRowBytes;
-  const Look* looks = looks_[screen.blink ? 1 : 0];
+  const uint32_t* attributeKeys = attributeKeys_[screen.blink ? 1 : 0];
   for (int column = 0; column < kScreenColumns; ++column, cell += 2) {
-    const Look& look = looks[cell[1]];
-    if (look.rendition.invisible) {
-      keys[column] = kBlankKey;
-    } else if (glyphs_[cell[0]].IsBlank()) {
-      keys[column] = kBlankKey | look.id;
-    } else {
-      keys[column] = static_cast<uint32_t>(cell[0]) << 16 | look.id;
-    }
+    const uint32_t attribute = attributeKeys[cell[1]];
+    keys[column] = attribute & kBlankKey ? kBlankKey : characterKeys_[cell[0]] | attribute;
   }
 }
 
 void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, TerminalState& state,
                         std::string& out) const {
+  // The row of `before` the terminal shows at each row: the same one, or
+  // another once rows are scrolled into place; kBlankRow for a row the
+  // scroll left blank (its cells `blankKey`), kNewRow for one never shown.
+  int shown[kMaxScreenRows];
+  for (int row = 0; row < after.rows; ++row) shown[row] = row < before.rows ? row : kNewRow;
+  uint32_t blankKey = kBlankKey;
+  ScrollRows(FindRowMove(before, after), before, after, shown, blankKey, state, out);
+
   RowKeys old;
   for (int row = 0; row < after.rows; ++row) {
-    if (row < before.rows) {
+    const int source = shown[row];
+    if (source >= 0) {
       if (before.blink == after.blink &&
-          std::memcmp(before.bytes.data() + row * kRowBytes, after.bytes.data() + row * kRowBytes,
-                      kRowBytes) == 0) {
+          std::memcmp(before.bytes.data() + source * kRowBytes,
+                      after.bytes.data() + row * kRowBytes, kRowBytes) == 0) {
         continue;
       }
-      Keys(before, row, old);
+      Keys(before, source, old);
     } else {
-      for (uint32_t& key : old) key = ~0u;  // a row the terminal did not show: all new
+      std::fill(std::begin(old), std::end(old), source == kBlankRow ? blankKey : ~0u);
     }
     DrawRow(old, after, row, state, out);
   }
   if (before.rows > after.rows) ClearRowsBelow(after, before.rows, state, out);
   PlaceCursor(after, state, out);
+}
+
+// About the bytes DrawRow sends to change a row of cells from `before` to
+// `after` (160 bytes each): one for each changed cell, at most a short move
+// for each run of unchanged cells between them, and one el for a changed
+// tail of blanks.
+int ScreenFlush::RowCost(const uint8_t* before, const uint8_t* after) const {
+  // Cells as 16-bit numbers (character and attribute), compared at once.
+  uint16_t was[kScreenColumns], now[kScreenColumns];
+  std::memcpy(was, before, kRowBytes);
+  std::memcpy(now, after, kRowBytes);
+  auto same = [&](int column) { return was[column] == now[column]; };
+  auto blank = [&](int column) {
+    const uint8_t c = after[column * 2];
+    return c == ' ' || c == 0 || c == 0xFF;
+  };
+  int last = kScreenColumns - 1;
+  while (last >= 0 && same(last)) --last;
+  if (last < 0) return 0;
+  int cost = 0;
+  const int lastColumn = kScreenColumns - 1;
+  if (blank(lastColumn) && !caps_.clearToEndOfLine.empty()) {
+    int tail = lastColumn;
+    while (tail > 0 && blank(tail - 1) && after[tail * 2 - 1] == after[lastColumn * 2 + 1]) --tail;
+    if (tail <= last) {
+      cost = static_cast<int>(caps_.clearToEndOfLine.size());
+      last = tail - 1;
+    }
+  }
+  bool started = false;
+  int gap = 0;
+  for (int column = 0; column <= last; ++column) {
+    const bool changed = !same(column);
+    cost += changed ? 1 + std::min(gap, kShortMove) : 0;
+    gap = changed ? 0 : gap + started;
+    started |= changed;
+  }
+  return cost;
+}
+
+// Where rows of the screen moved (`move`), moves them into place with the
+// terminal's line delete and insert when that costs fewer bytes than
+// drawing the rows they span; `shown` and `blankKey` then tell what each of
+// those rows shows (see Flush).
+void ScreenFlush::ScrollRows(const RowMove& move, const ScreenMemory& before,
+                             const ScreenMemory& after, int shown[], uint32_t& blankKey,
+                             TerminalState& state, std::string& out) const {
+  if (move.Empty() || !caps_.insertLines.Present() || !caps_.deleteLines.Present()) return;
+  const int count = move.shift > 0 ? move.shift : -move.shift;
+  const int top = std::min(move.first, move.first + move.shift);
+  const int bottom = std::max(move.last, move.last + move.shift);
+  // The rows left blank: below the block when it moves up, above it when down.
+  const int blankFirst = move.shift > 0 ? move.last + 1 : top;
+  const int blankLast = blankFirst + count - 1;
+  // Lines deleted at `deleteRow` and inserted at `insertRow`; nothing needs
+  // to come back from below the screen's last row.
+  const int deleteRow = move.shift > 0 ? top : bottom - count + 1;
+  const int insertRow = move.shift > 0 ? bottom - count + 1 : top;
+  const bool reachesBottom = bottom == after.rows - 1;
+
+  // The blank rows take the look of the first one's last cell where
+  // erasing can give it, else the terminal's own colours.
+  const uint8_t* now = after.bytes.data();
+  const uint8_t* was = before.bytes.data();
+  const uint8_t* tail = now + blankFirst * kRowBytes + (kScreenColumns - 1) * 2;
+  const Look& tailLook = looks_[after.blink ? 1 : 0][tail[1]];
+  const bool tailErases = !tailLook.rendition.invisible && glyphs_[tail[0]].IsBlank() &&
+                          tailLook.erasable;
+  const uint32_t key = tailErases ? kBlankKey | tailLook.id : kBlankKey;
+  // The blank rows as cells, for weighing: blanks like the tail's where
+  // erasing gives them, else cells unlike any (all of them to be drawn).
+  uint8_t blank[kRowBytes];
+  for (int i = 0; i < kRowBytes; i += 2) {
+    blank[i] = ' ';
+    blank[i + 1] = tailErases ? tail[1] : static_cast<uint8_t>(~tail[1]);
+  }
+
+  int scrolled = caps_.deleteLines.Cost(count) + caps_.insertLines.Cost(count) +
+                 caps_.cursorAddress.Cost(deleteRow, 0) + caps_.cursorAddress.Cost(insertRow, 0);
+  int drawn = 0;
+  for (int row = top; row <= bottom; ++row) {
+    drawn += RowCost(was + row * kRowBytes, now + row * kRowBytes);
+    if (row >= blankFirst && row <= blankLast) scrolled += RowCost(blank, now + row * kRowBytes);
+  }
+  if (scrolled >= drawn) return;
+
+  const Rendition erased = tailErases ? tailLook.rendition : Rendition{};
+  // From the row's first column, where the lines go, the cursor stays put
+  // (terminals that move it at all move it to that column).
+  auto lines = [&](const ParamString& edit, int row) {
+    MoveCursor(row, 0, after, state, out);
+    SetRendition(erased, state, out);
+    edit.Append(out, count);
+  };
+  if (move.shift > 0) {
+    lines(caps_.deleteLines, deleteRow);
+    if (!reachesBottom) lines(caps_.insertLines, insertRow);
+  } else {
+    if (!reachesBottom) lines(caps_.deleteLines, deleteRow);
+    lines(caps_.insertLines, insertRow);
+  }
+  for (int row = top; row <= bottom; ++row) {
+    shown[row] = row >= blankFirst && row <= blankLast ? kBlankRow : row + move.shift;
+  }
+  blankKey = key;
 }
 
 void ScreenFlush::Repaint(const ScreenMemory& after, TerminalState& state, std::string& out) const {
@@ -269,6 +428,10 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
   }
 
   for (int column = first; column < end;) {
+    if (state.row == row && state.column == column) {
+      column = WriteStretch(before, keys, after, row, column, end, state, out);
+      if (column >= end) break;
+    }
     if (keys[column] == before[column]) {
       ++column;
       continue;
@@ -312,15 +475,71 @@ bool ScreenFlush::ScrollsWhenWritten(int row, int column, const ScreenMemory& af
   return caps_.wrapsAtLastColumn && row == after.rows - 1 && column == kScreenColumns - 1;
 }
 
+// From the cursor at (row, column), writes the cells up to `end` that go
+// out as one byte each in the terminal's current rendition and character
+// set, crossing unchanged cells where that is shorter than any move, as
+// long as no run of like cells (for rep or ech) starts; the last column is
+// left to WriteCell. Returns the column where it stopped.
+int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
+                              const ScreenMemory& after, int row, int column, int end,
+                              TerminalState& state, std::string& out) const {
+  if (!state.renditionKnown || (usesAlt_ && state.altCharset != 0)) return column;
+  const uint8_t* cells = after.bytes.data() + row * kRowBytes;
+  const Look* looks = looks_[after.blink ? 1 : 0];
+  int plainAttribute = -1;  // an attribute found to show in the current rendition
+  // The one byte cell c goes out as, or -1 when it needs more or another rendition.
+  auto plainByte = [&](int c) -> int {
+    const uint8_t attribute = cells[c * 2 + 1];
+    const Look& look = looks[attribute];
+    if (attribute != plainAttribute) {
+      if (!(look.sent == state.rendition)) return -1;
+      plainAttribute = attribute;
+    }
+    const Glyph& g = glyphs_[look.rendition.invisible ? ' ' : cells[c * 2]];
+    return g.length == 1 && !g.alt ? static_cast<uint8_t>(g.bytes[0]) : -1;
+  };
+  const int stop = std::min(end, kScreenColumns - 1);
+  char bytes[kScreenColumns];
+  int length = 0, c = column;
+  while (c < stop) {
+    int next = c;
+    while (next < stop && keys[next] == before[next]) ++next;
+    if (next > c && (next >= stop || next - c >= shortestMove_)) break;
+    if (next + 1 < end && keys[next + 1] == keys[next]) break;
+    // The unchanged cells up to the changed one at `next`, and that one.
+    const int kept = length;
+    int to = c;
+    for (int byte; to <= next && (byte = plainByte(to)) >= 0; ++to) {
+      bytes[length++] = static_cast<char>(byte);
+    }
+    if (to <= next) {
+      length = kept;
+      break;
+    }
+    c = next + 1;
+  }
+  out.append(bytes, static_cast<size_t>(length));
+  state.column = c;
+  return c;
+}
+
 // Moves to one cell and writes it.
 void ScreenFlush::WriteCell(int row, int column, const ScreenMemory& after, TerminalState& state,
                             std::string& out) const {
   if (ScrollsWhenWritten(row, column, after)) return WriteBottomRight(row, after, state, out);
-  MoveCursor(row, column, after, state, out);
-  const Glyph& glyph = GlyphAt(after, row, column);
-  SetRendition(LookAt(after, row, column).rendition, state, out);
-  SetCharset(glyph.alt, state, out);
-  out.append(glyph.bytes, glyph.length);
+  if (state.row != row || state.column != column) MoveCursor(row, column, after, state, out);
+  const uint8_t* cell = after.bytes.data() + row * kRowBytes + column * 2;
+  const Look& look = looks_[after.blink ? 1 : 0][cell[1]];
+  const Glyph& glyph = glyphs_[look.rendition.invisible ? ' ' : cell[0]];
+  if (!state.renditionKnown || !(state.rendition == look.sent)) {
+    SetRendition(look.rendition, state, out);
+  }
+  if (usesAlt_) SetCharset(glyph.alt, state, out);
+  if (glyph.length == 1) {
+    out.push_back(glyph.bytes[0]);
+  } else {
+    out.append(glyph.bytes, glyph.length);
+  }
   // After the last column the terminal may be waiting to wrap: where the
   // cursor is depends on the terminal, so the next move is absolute.
   if (++state.column >= kScreenColumns) state.row = state.column = -1;
@@ -402,14 +621,19 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
                              std::string& out) const {
   if (state.row == row && state.column == column) return;
   enum class Plan { Address, Home, Relative, Return, Rewrite } plan = Plan::Address;
-  int best = caps_.cursorAddress.Cost(row, column);
-  if (row == 0 && column == 0 && !caps_.cursorHome.empty() &&
+  // A gap shorter than any move is written again, without weighing the moves.
+  const bool shortGap = state.row == row && column > state.column &&
+                        column - state.column < shortestMove_ &&
+                        RewriteCost(row, state.column, column, after, state) < shortestMove_;
+  if (shortGap) plan = Plan::Rewrite;
+  int best = shortGap ? 0 : caps_.cursorAddress.Cost(row, column);
+  if (!shortGap && row == 0 && column == 0 && !caps_.cursorHome.empty() &&
       static_cast<int>(caps_.cursorHome.size()) < best) {
     best = static_cast<int>(caps_.cursorHome.size());
     plan = Plan::Home;
   }
   Move down, across, fromStart;
-  if (state.row >= 0 && state.column >= 0) {
+  if (!shortGap && state.row >= 0 && state.column >= 0) {
     down = Along(state.row, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp,
                  caps_.cursorUpBy, caps_.rowAddress);
     across = Along(state.column, column, caps_.cursorRight, caps_.cursorRightBy, caps_.cursorLeft,
@@ -472,20 +696,21 @@ void ScreenFlush::SetRendition(const Rendition& wantedCell, TerminalState& state
                (now.blink && !wanted.blink) || (now.underline && !wanted.underline) ||
                (now.reverse && !wanted.reverse) || (now.foreground >= 0 && wanted.foreground < 0) ||
                (now.background >= 0 && wanted.background < 0);
+  size_t joinable = std::string::npos;
   if (reset) {
-    out += caps_.exitAttributeMode;
+    AppendAttribute(out, caps_.exitAttributeMode, joinable);
     now = Rendition{};
     if (usesAlt_) state.altCharset = sgr0ExitsAlt_ ? 0 : -1;
   }
-  if (wanted.bold && !now.bold) out += caps_.enterBold;
-  if (wanted.blink && !now.blink) out += caps_.enterBlink;
-  if (wanted.underline && !now.underline) out += caps_.enterUnderline;
-  if (wanted.reverse && !now.reverse) out += caps_.enterReverse;
+  if (wanted.bold && !now.bold) AppendAttribute(out, caps_.enterBold, joinable);
+  if (wanted.blink && !now.blink) AppendAttribute(out, caps_.enterBlink, joinable);
+  if (wanted.underline && !now.underline) AppendAttribute(out, caps_.enterUnderline, joinable);
+  if (wanted.reverse && !now.reverse) AppendAttribute(out, caps_.enterReverse, joinable);
   if (wanted.foreground >= 0 && wanted.foreground != now.foreground) {
-    out += TerminalCaps::At(caps_.foreground, wanted.foreground);
+    AppendAttribute(out, TerminalCaps::At(caps_.foreground, wanted.foreground), joinable);
   }
   if (wanted.background >= 0 && wanted.background != now.background) {
-    out += TerminalCaps::At(caps_.background, wanted.background);
+    AppendAttribute(out, TerminalCaps::At(caps_.background, wanted.background), joinable);
   }
   state.rendition = wanted;
   state.renditionKnown = true;

@@ -5,9 +5,11 @@
 // (`after`) and writes only the cells that changed, with the cheapest cursor
 // move to each run of them and only the attribute changes that are needed,
 // then puts the cursor where screen memory has it, shown or hidden. Rows
-// that did not change are passed over; a line's tail of blanks is cleared
-// with el, runs of blanks with ech and runs of one character with rep where
-// the terminal has them and they are shorter (el and ech only where the
+// that did not change are passed over; a block of rows that moved up or
+// down (a page or a line on) is moved with the terminal's line delete and
+// insert (dl, il) where that is shorter than drawing it again; a line's
+// tail of blanks is cleared with el, runs of blanks with ech and runs of one
+// character with rep where the terminal has them and they are shorter (el and ech only where the
 // blanks' background is the terminal's own, or the terminal erases with the
 // current background, bce). On a terminal that wraps as soon as its last
 // column is written (am without xenl) the bottom-right cell would scroll
@@ -35,6 +37,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/row_moves.h"
 #include "platform/screen_memory.h"
 #include "platform/terminal_caps.h"
 
@@ -99,11 +102,15 @@ class ScreenFlush {
     // ... and one that has no other attribute either, not even a colour for
     // text, so a terminal that reports cells reports it as written.
     bool erasesAlike = false;
+    Rendition sent;  // what the terminal is switched to for it
   };
   // One row's cells as numbers: equal exactly when two cells look the same.
   using RowKeys = uint32_t[kScreenColumns];
 
   void Keys(const ScreenMemory& screen, int row, RowKeys& keys) const;
+  int RowCost(const uint8_t* before, const uint8_t* after) const;
+  void ScrollRows(const RowMove& move, const ScreenMemory& before, const ScreenMemory& after,
+                  int shown[], uint32_t& blankKey, TerminalState& state, std::string& out) const;
   void DrawRow(const RowKeys& before, const ScreenMemory& after, int row, TerminalState& state,
                std::string& out) const;
   void ClearRowsBelow(const ScreenMemory& after, int oldRows, TerminalState& state,
@@ -114,6 +121,8 @@ class ScreenFlush {
                   const TerminalState& state) const;
   void SetRendition(const Rendition& wanted, TerminalState& state, std::string& out) const;
   void SetCharset(bool alt, TerminalState& state, std::string& out) const;
+  int WriteStretch(const RowKeys& before, const RowKeys& keys, const ScreenMemory& after, int row,
+                   int column, int end, TerminalState& state, std::string& out) const;
   void WriteCell(int row, int column, const ScreenMemory& after, TerminalState& state,
                  std::string& out) const;
   bool ScrollsWhenWritten(int row, int column, const ScreenMemory& after) const;
@@ -126,8 +135,14 @@ class ScreenFlush {
   const TerminalCaps& caps_;
   Look looks_[2][256];  // [blink][attribute]
   Glyph glyphs_[256];
+  // The parts of a cell's key (see Keys): kBlankKey for an invisible
+  // attribute, else its look's id; and kBlankKey for a blank character,
+  // else the character in bits 16 to 23.
+  uint32_t attributeKeys_[2][256];
+  uint32_t characterKeys_[256];
   bool usesAlt_ = false;        // some glyph goes out in the alternate character set
   bool sgr0ExitsAlt_ = false;   // sgr0 also leaves the alternate character set
+  int shortestMove_ = 0;        // bytes of the shortest move forward along a row
 };
 
 }  // namespace tome

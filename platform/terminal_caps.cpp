@@ -279,6 +279,10 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   caps.cursorDownBy = Param("cud", kCapsRows + 1);
   caps.cursorUpBy = Param("cuu", kCapsRows + 1);
   caps.eraseChars = Param("ech", kCapsColumns + 1);
+  if (tigetflag("da") <= 0 && tigetflag("db") <= 0) {
+    caps.insertLines = Param("il", kCapsRows + 1);
+    caps.deleteLines = Param("dl", kCapsRows + 1);
+  }
   caps.repeatLast = RepeatLast(kCapsColumns + 1);
   int colours = caps.colours < 16 ? caps.colours : 16;
   caps.foreground = ExpandEach(Raw("setaf"), colours);

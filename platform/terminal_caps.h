@@ -103,6 +103,10 @@ struct TerminalCaps {
   ParamString cursorDownBy;   // cud
   ParamString cursorUpBy;     // cuu
   ParamString eraseChars;     // ech (n)
+  // il, dl (n): insert and delete lines at the cursor's row, the rows below
+  // moving down or up; absent where the terminal keeps lines it moved off
+  // the screen and may bring them back (da, db).
+  ParamString insertLines, deleteLines;
   // rep (c, n) where it is "c, then what repeats it": that second part, for n.
   ParamString repeatLast;
   std::vector<std::string> foreground;   // setaf: [0..15], only colours the terminal has

@@ -261,7 +261,7 @@ void TerminalPlatform::Present() {
   }
   if (!repaint_ && SameScreen(shown_, screen_)) return;
   std::string out;
-  out.reserve(repaint_ ? 32768 : 1024);
+  out.reserve(repaint_ ? 32768 : 8192);
   if (repaint_) {
     flush_.Repaint(screen_, state_, out);
   } else {

@@ -42,11 +42,12 @@ PhraseSet PhrasesFor(const BookSource& book, const TextBytes& text) {
 std::vector<StoredLine> StoreLines(const BookSource& book, const TextBytes& text, bool coding,
                                    const PhraseSet& phrases) {
   std::vector<StoredLine> stored;
+  const PhraseCoder coder(phrases);
   auto picture = [](const BookLine& line) {
     return EncodePictureLine(line.cells, line.form == LineForm::ColouredPicture);
   };
   for (size_t i = 0; i < book.lines.size(); ++i)
-    stored.push_back({book.lines[i].place, text[i] ? StoreTextLine(*text[i], coding, phrases)
+    stored.push_back({book.lines[i].place, text[i] ? StoreTextLine(*text[i], coding, coder)
                                                    : picture(book.lines[i])});
   for (const BookLine& line : book.menuPicture) stored.push_back({line.place, picture(line)});
   return stored;

@@ -17,10 +17,14 @@ bool MayBePhraseCoded(const TextLineBytes& line) {
 }
 
 std::string StoreTextLine(const TextLineBytes& line, bool phraseCoding, const PhraseSet& phrases) {
+  return StoreTextLine(line, phraseCoding, PhraseCoder(phrases));
+}
+
+std::string StoreTextLine(const TextLineBytes& line, bool phraseCoding, const PhraseCoder& coder) {
   if (!phraseCoding) return line.bytes;
   std::string literal = static_cast<char>(kLiteralMarker) + line.bytes;
   if (!MayBePhraseCoded(line)) return literal;
-  std::optional<std::string> coded = EncodeLine(line.bytes, phrases, line.rawPrefix);
+  std::optional<std::string> coded = coder.Encode(line.bytes, line.rawPrefix);
   return coded && coded->size() < literal.size() ? std::move(*coded) : literal;
 }
 

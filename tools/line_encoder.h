@@ -20,5 +20,6 @@ bool MayBePhraseCoded(const TextLineBytes& line);
 // one, and the literal line (marker 1 and the bytes). Never longer than the
 // bytes, unless only the literal line can hold them: then one byte longer.
 std::string StoreTextLine(const TextLineBytes& line, bool phraseCoding, const PhraseSet& phrases);
+std::string StoreTextLine(const TextLineBytes& line, bool phraseCoding, const PhraseCoder& coder);
 
 }  // namespace tome

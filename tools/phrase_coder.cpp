@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <unordered_map>
 
 #include "book/line_reader.h"
+#include "tools/key_table.h"
 
 namespace tome {
 namespace {
@@ -38,81 +40,6 @@ int ClassOfLength(int length) {
 // kept at most kFar, so that sums of a few of them stay far inside 32 bits
 // and the parse loops can test every choice without branching.
 constexpr int32_t kFar = 1 << 29;
-
-// The bytes of a substring of 2..6 characters with its length, packed into
-// one word: the key of a phrase or candidate.
-uint64_t PackKey(const uint8_t* s, int length) {
-  uint64_t key = uint64_t(length) << 56;
-  for (int k = 0; k < length; ++k) key |= uint64_t(s[k]) << (8 * k);
-  return key;
-}
-uint64_t PackKey(std::string_view s) {
-  return PackKey(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
-}
-
-// Open-addressing hash table from keys (never 0) to a value; grows as it fills.
-template <typename Value>
-class KeyTable {
- public:
-  explicit KeyTable(size_t expected = 64) { Resize(std::max<size_t>(16, 2 * expected)); }
-
-  // The value of a key, added with `initial` if missing.
-  Value& At(uint64_t key, Value initial) {
-    if (2 * (used_ + 1) > keys_.size()) Resize(2 * keys_.size());
-    size_t s = Slot(key);
-    while (keys_[s] != 0 && keys_[s] != key) s = (s + 1) & mask_;
-    if (keys_[s] == 0) {
-      keys_[s] = key;
-      values_[s] = initial;
-      ++used_;
-    }
-    return values_[s];
-  }
-  const Value* Find(uint64_t key) const {
-    size_t s = Slot(key);
-    while (keys_[s] != 0) {
-      if (keys_[s] == key) return &values_[s];
-      s = (s + 1) & mask_;
-    }
-    return nullptr;
-  }
-  template <typename F>
-  void ForEach(F f) const {
-    for (size_t s = 0; s < keys_.size(); ++s)
-      if (keys_[s] != 0) f(keys_[s], values_[s]);
-  }
-
- private:
-  size_t Slot(uint64_t key) const { return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_; }
-  void Resize(size_t size) {
-    std::vector<uint64_t> oldKeys = std::move(keys_);
-    std::vector<Value> oldValues = std::move(values_);
-    size_t n = 16;
-    while (n < size) n *= 2;
-    keys_.assign(n, 0);
-    values_.assign(n, Value{});
-    mask_ = n - 1;
-    used_ = 0;
-    for (size_t s = 0; s < oldKeys.size(); ++s)
-      if (oldKeys[s] != 0) At(oldKeys[s], oldValues[s]);
-  }
-
-  std::vector<uint64_t> keys_;
-  std::vector<Value> values_;
-  size_t mask_ = 0, used_ = 0;
-};
-
-// The codes of a phrase set by key; phrases of other lengths are left out
-// (they could never save a byte), and of equal phrases the first counts.
-KeyTable<uint8_t> CodeTable(const PhraseSet& set) {
-  KeyTable<uint8_t> table(set.phrases.size());
-  for (size_t i = 0; i < set.phrases.size(); ++i) {
-    const std::string& p = set.phrases[i];
-    if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength))
-      table.At(PackKey(p), static_cast<uint8_t>(kFirstPhraseCode + i));
-  }
-  return table;
-}
 
 // ---------------------------------------------------------------------------
 // Choosing the phrases.
@@ -170,6 +97,7 @@ class PhraseChooser {
   };
 
   void JoinLines(const std::vector<std::string>& lines);
+  int64_t Weight(size_t line) const { return weight_[line]; }
   void FindCandidates();
   void AddCandidate(std::string text);
   void AddFillers(int cls, size_t& poolSize);
@@ -181,12 +109,16 @@ class PhraseChooser {
   int32_t LineCost(size_t line) const { return std::min(bwd_[LineBegin(line)], literal_[line]); }
   void CostsBack(int32_t* cost, size_t from, size_t to) const;
   int32_t LineCostChanged(size_t line, size_t first, size_t last);
-  void AddEstimates(size_t line, int sign);
+  void AddEstimates(size_t line);
+  void RemoveEstimates(size_t line);
   int32_t LocalCostWithout(size_t start, int length, int id) const;
   int64_t ParseAll();
+  int64_t ParseAllLines();
+  void RebuildEstimates();
 
   void Ranked(int cls, size_t count, std::vector<int>& in, std::vector<int>& out) const;
   void SwapInBatches();
+  bool OnCheapestCoding(const Occurrence& r, int id, int length) const;
   bool SwapSaves(int removed, int added);
   bool TrySwaps();
 
@@ -207,6 +139,7 @@ class PhraseChooser {
   std::array<bool, 256> usable_{};
   std::vector<uint8_t> text_;        // the lines, each followed by a byte 0
   std::vector<uint32_t> lineStart_;  // first position of each line, and one past the end
+  std::vector<uint32_t> weight_;     // how many of the given lines each line stands for
   std::vector<uint8_t> run_;         // usable characters from each position, at most 6
   std::vector<int32_t> single_;      // the cost of each byte outside a phrase: 1, or kFar
   std::vector<int32_t> literal_;     // the cost of each line as a literal line
@@ -228,6 +161,14 @@ class PhraseChooser {
   std::vector<int64_t> gain_;                  // outside the set: estimated bytes saved if added
   std::vector<int64_t> loss_;                  // in the set: estimated bytes lost if removed
   std::vector<int64_t> uses_;                  // in the set: uses in the optimal parse
+  // What each line added to the estimates: a gain of a candidate outside
+  // the set, or a use and its loss of a phrase in it.
+  struct Contribution {
+    uint16_t id;
+    bool use;
+    int32_t value;
+  };
+  std::vector<std::vector<Contribution>> contributions_;
   std::vector<uint32_t> lastEnd_, lastStamp_;  // non-overlapping occurrences in a line
   uint32_t stamp_ = 0;
 };
@@ -239,12 +180,23 @@ PhraseChooser::PhraseChooser(const std::vector<std::string>& lines, uint8_t hidd
   MatchCandidates();
 }
 
+// Joins the lines into one text. Equal lines always parse alike, so each
+// is kept once, with the number of times it occurs as its weight in every
+// count and cost.
 void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
+  std::unordered_map<std::string_view, uint32_t> index;
+  index.reserve(lines.size());
   size_t size = kFront;
   for (const std::string& line : lines) size += line.size() + 1;
   text_.reserve(size);
   text_.assign(kFront, 0);
   for (const std::string& line : lines) {
+    const auto [it, added] = index.try_emplace(line, static_cast<uint32_t>(weight_.size()));
+    if (!added) {
+      ++weight_[it->second];
+      continue;
+    }
+    weight_.push_back(1);
     lineStart_.push_back(static_cast<uint32_t>(text_.size()));
     text_.insert(text_.end(), line.begin(), line.end());
     text_.push_back(0);
@@ -276,8 +228,9 @@ void PhraseChooser::FindCandidates() {
   for (int cls = 0; cls < kLengths; ++cls) {
     const LengthClass& lc = kClasses[cls];
     KeyTable<uint32_t> counts(1024);
-    for (size_t p = 0; p < text_.size(); ++p)
-      if (run_[p] >= lc.length) ++counts.At(PackKey(&text_[p], lc.length), 0);
+    for (size_t line = 0; line < LineCount(); ++line)
+      for (size_t p = LineBegin(line); p < LineEnd(line); ++p)
+        if (run_[p] >= lc.length) counts.At(PackKey(&text_[p], lc.length), 0) += weight_[line];
     std::vector<std::pair<uint32_t, uint64_t>> entries;  // count, key
     counts.ForEach([&](uint64_t key, uint32_t n) { entries.push_back({n, key}); });
     // The pool: several times as many candidates as the class has codes.
@@ -422,9 +375,12 @@ int32_t PhraseChooser::LocalCostWithout(size_t start, int length, int id) const 
   return cost[0];
 }
 
-// Adds (sign 1) or takes back (sign -1) what a parsed line contributes to
-// the estimates.
-void PhraseChooser::AddEstimates(size_t line, int sign) {
+// Adds what a parsed line contributes to the estimates, and notes it for
+// RemoveEstimates.
+void PhraseChooser::AddEstimates(size_t line) {
+  const int64_t weight = Weight(line);
+  std::vector<Contribution>& noted = contributions_[line];
+  noted.clear();
   const size_t begin = LineBegin(line), end = LineEnd(line);
   const int32_t total = LineCost(line);
   const uint32_t stamp = ++stamp_;
@@ -432,11 +388,12 @@ void PhraseChooser::AddEstimates(size_t line, int sign) {
   // its non-overlapping occurrences are taken as adding up.
   for (size_t i = begin; i < end; ++i) {
     for (int l = kMinLength; l <= kMaxLength; ++l) {
-      uint16_t id = MatchAt(i, l);
-      int32_t saved = total - (fwd_[i] + 1 + bwd_[i + l]);
-      bool counts = outside_[id] && saved > 0 && (lastStamp_[id] != stamp || i >= lastEnd_[id]);
-      if (counts) {
-        gain_[id] += sign * saved;
+      const int32_t saved = total - (fwd_[i] + 1 + bwd_[i + l]);
+      if (saved <= 0) continue;  // the common case, decided without the candidate
+      const uint16_t id = MatchAt(i, l);
+      if (outside_[id] && (lastStamp_[id] != stamp || i >= lastEnd_[id])) {
+        gain_[id] += weight * saved;
+        noted.push_back({id, false, saved});
         lastStamp_[id] = stamp;
         lastEnd_[id] = static_cast<uint32_t>(i + l);
       }
@@ -452,8 +409,10 @@ void PhraseChooser::AddEstimates(size_t line, int sign) {
     for (int l = run_[i]; l >= kMinLength; --l) {
       uint16_t id = MatchAt(i, l);
       if (member_[id] && bwd_[i] == bwd_[i + l] + 1) {
-        uses_[id] += sign;
-        loss_[id] += sign * std::min(LocalCostWithout(i, l, id) - 1, mostLost);
+        const int32_t lost = std::min(LocalCostWithout(i, l, id) - 1, mostLost);
+        uses_[id] += weight;
+        loss_[id] += weight * lost;
+        noted.push_back({id, true, lost});
         taken = l;
         break;
       }
@@ -462,19 +421,43 @@ void PhraseChooser::AddEstimates(size_t line, int sign) {
   }
 }
 
+// Takes back what AddEstimates added for a line.
+void PhraseChooser::RemoveEstimates(size_t line) {
+  const int64_t weight = Weight(line);
+  for (const Contribution& c : contributions_[line]) {
+    if (c.use)
+      uses_[c.id] -= weight, loss_[c.id] -= weight * c.value;
+    else
+      gain_[c.id] -= weight * c.value;
+  }
+  contributions_[line].clear();
+}
+
 // Parses every line under the current set and rebuilds the estimates;
 // gives the total cost.
 int64_t PhraseChooser::ParseAll() {
-  std::fill(gain_.begin(), gain_.end(), 0);
-  std::fill(loss_.begin(), loss_.end(), 0);
-  std::fill(uses_.begin(), uses_.end(), 0);
+  const int64_t total = ParseAllLines();
+  RebuildEstimates();
+  return total;
+}
+
+// Parses every line under the current set, estimates left as they are;
+// gives the total cost.
+int64_t PhraseChooser::ParseAllLines() {
   int64_t total = 0;
   for (size_t line = 0; line < LineCount(); ++line) {
     ParseLine(line);
-    total += LineCost(line);
-    AddEstimates(line, 1);
+    total += Weight(line) * LineCost(line);
   }
   return total;
+}
+
+// The estimates of every line from its parse.
+void PhraseChooser::RebuildEstimates() {
+  std::fill(gain_.begin(), gain_.end(), 0);
+  std::fill(loss_.begin(), loss_.end(), 0);
+  std::fill(uses_.begin(), uses_.end(), 0);
+  for (size_t line = 0; line < LineCount(); ++line) AddEstimates(line);
 }
 
 // The phrases of a class that could be removed, least valued first, and
@@ -504,10 +487,7 @@ void PhraseChooser::SwapInBatches() {
   int64_t total = ParseAll();
   std::vector<int> in, out;
   std::vector<std::pair<int, int>> swaps;
-  struct {
-    std::vector<int32_t> fwd, bwd;
-    std::vector<int64_t> gain, loss, uses;
-  } saved;
+  std::vector<int32_t> savedFwd, savedBwd;
   for (size_t limit = 8; limit > 0;) {
     swaps.clear();
     for (int cls = 0; cls < kLengths; ++cls) {
@@ -516,53 +496,68 @@ void PhraseChooser::SwapInBatches() {
         if (gain_[out[k]] > loss_[in[k]]) swaps.push_back({in[k], out[k]});
     }
     if (swaps.empty()) break;
-    // The parse and estimates are kept, to be put back if the batch fails:
-    // cheaper than parsing everything again.
-    saved.fwd = fwd_, saved.bwd = bwd_, saved.gain = gain_, saved.loss = loss_, saved.uses = uses_;
+    // The parse is kept, to be put back if the batch fails: cheaper than
+    // parsing everything again. The estimates change only if it succeeds.
+    savedFwd = fwd_, savedBwd = bwd_;
     for (auto [removed, added] : swaps) SetMember(removed, false), SetMember(added, true);
-    int64_t next = ParseAll();
+    const int64_t next = ParseAllLines();
     if (next < total) {
       total = next;
+      RebuildEstimates();
       continue;
     }
     for (auto [removed, added] : swaps) SetMember(removed, true), SetMember(added, false);
-    fwd_.swap(saved.fwd), bwd_.swap(saved.bwd), gain_.swap(saved.gain), loss_.swap(saved.loss);
-    uses_.swap(saved.uses);
+    fwd_.swap(savedFwd), bwd_.swap(savedBwd);
     limit /= 2;
   }
 }
 
+// Whether a use of the phrase at one of its occurrences in a line (from
+// r.first to r.last) lies on a cheapest coding of the line, as last parsed.
+bool PhraseChooser::OnCheapestCoding(const Occurrence& r, int id, int length) const {
+  const int32_t cost = bwd_[LineBegin(r.line)];
+  for (size_t i = r.first; i <= r.last; ++i)
+    if (MatchAt(i, length) == id && fwd_[i] + 1 + bwd_[i + size_t(length)] == cost) return true;
+  return false;
+}
+
 // Whether the swap makes the total cost smaller. Only lines holding one of
-// the two can change: those with the removed phrase are parsed first (they
-// can only grow), then those with the added candidate alone (they can only
-// shrink), until the balance is below zero. A line where the candidate
-// occurs once needs no new parse: it costs the smaller of its cost now and
-// the cost of the best coding through that occurrence.
+// the two can change. Those with the added candidate are costed first: a
+// line where it occurs once needs no new parse (it costs the smaller of its
+// cost now and that of the best coding through that occurrence). Then the
+// lines with the removed phrase alone, which can only grow, until the
+// balance is no longer below zero: most swaps fail, and fail early here.
 bool PhraseChooser::SwapSaves(int removed, int added) {
   const int length = kClasses[cands_[added].cls].length;
   SetMember(removed, false), SetMember(added, true);
   int64_t delta = 0;
-  std::vector<Occurrence>& onlyAdded = scratchOccurrences_;
-  onlyAdded.clear();
+  // A line holding the candidate and maybe the phrase, in the span where they occur.
+  auto changed = [&](size_t line, size_t first, size_t last) {
+    return Weight(line) *
+           (std::min(LineCostChanged(line, first, last), literal_[line]) - LineCost(line));
+  };
+  auto onlyAdded = [&](const Occurrence& o) {
+    if (o.first != o.last)
+      return changed(o.line, o.first, o.last);
+    const int32_t through = fwd_[o.first] + 1 + bwd_[o.first + length];
+    return Weight(o.line) * std::min(0, through - LineCost(o.line));
+  };
+  std::vector<Occurrence>& onlyRemoved = scratchOccurrences_;
+  onlyRemoved.clear();
   auto a = linesOf_[added].begin(), aEnd = linesOf_[added].end();
   for (const Occurrence& r : linesOf_[removed]) {
-    for (; a != aEnd && a->line < r.line; ++a) onlyAdded.push_back(*a);
-    size_t first = r.first, last = r.last;
+    for (; a != aEnd && a->line < r.line; ++a) delta += onlyAdded(*a);
     if (a != aEnd && a->line == r.line) {
-      first = std::min<size_t>(first, a->first);
-      last = std::max<size_t>(last, a->last);
+      delta += changed(r.line, std::min(r.first, a->first), std::max(r.last, a->last));
       ++a;
+    } else if (OnCheapestCoding(r, removed, length)) {
+      onlyRemoved.push_back(r);  // elsewhere the line can do as well without it
     }
-    delta += std::min(LineCostChanged(r.line, first, last), literal_[r.line]) - LineCost(r.line);
   }
-  onlyAdded.insert(onlyAdded.end(), a, aEnd);
-  for (const Occurrence& o : onlyAdded) {
-    if (delta < 0) break;
-    const int32_t cost = LineCost(o.line);
-    if (o.first == o.last)
-      delta += std::min(0, fwd_[o.first] + 1 + bwd_[o.first + length] - cost);
-    else
-      delta += std::min(0, LineCostChanged(o.line, o.first, o.last) - cost);
+  for (; a != aEnd; ++a) delta += onlyAdded(*a);
+  for (const Occurrence& r : onlyRemoved) {
+    if (delta >= 0) break;
+    delta += changed(r.line, r.first, r.last);
   }
   SetMember(removed, true), SetMember(added, false);
   return delta < 0;
@@ -625,8 +620,8 @@ int64_t PhraseChooser::ChangeOf(const std::vector<int>& removed, const std::vect
   for (int id : added) SetMember(id, true);
   int64_t delta = 0;
   for (const Occurrence& o : LinesOf(ids))
-    delta +=
-        std::min(LineCostChanged(o.line, o.first, o.last), literal_[o.line]) - LineCost(o.line);
+    delta += Weight(o.line) * (std::min(LineCostChanged(o.line, o.first, o.last), literal_[o.line]) -
+                               LineCost(o.line));
   for (int id : added) SetMember(id, false);
   for (int id : removed) SetMember(id, true);
   return delta;
@@ -638,12 +633,12 @@ void PhraseChooser::Commit(const std::vector<int>& removed, const std::vector<in
   std::vector<int> ids = removed;
   ids.insert(ids.end(), added.begin(), added.end());
   const std::vector<Occurrence> lines = LinesOf(ids);
-  for (const Occurrence& o : lines) AddEstimates(o.line, -1);
+  for (const Occurrence& o : lines) RemoveEstimates(o.line);
   for (int id : removed) SetMember(id, false);
   for (int id : added) SetMember(id, true);
   for (const Occurrence& o : lines) {
     ParseLine(o.line);
-    AddEstimates(o.line, 1);
+    AddEstimates(o.line);
   }
 }
 
@@ -698,7 +693,7 @@ bool PhraseChooser::CoverLiteralLines() {
   std::vector<double> price(cands_.size() + 1, 0);
   for (size_t line : literal)
     for (size_t i = LineBegin(line); i < LineEnd(line); ++i)
-      for (int l = kMinLength; l <= run_[i]; ++l) price[MatchAt(i, l)] += 1;
+      for (int l = kMinLength; l <= run_[i]; ++l) price[MatchAt(i, l)] += double(weight_[line]);
   std::array<double, kLengths> displaced{};
   std::vector<int> in, out;
   for (int cls = 0; cls < kLengths; ++cls) {
@@ -709,13 +704,14 @@ bool PhraseChooser::CoverLiteralLines() {
     if (price[id] > 0) price[id] = displaced[cands_[id].cls] / price[id];
   // The groups, with what coding their own lines would save.
   std::map<std::vector<int>, int64_t> groups;
-  std::vector<std::pair<std::vector<int>, int32_t>> covers;  // each line's group and saving
+  std::vector<std::pair<std::vector<int>, int64_t>> covers;  // each line's group and saving
   for (size_t line : literal) {
     int32_t bytes = 0;
     std::vector<int> added = CoverOf(line, price, bytes);
     if (added.empty()) continue;
-    groups[added] += literal_[line] - bytes;
-    covers.push_back({std::move(added), literal_[line] - bytes});
+    const int64_t saving = Weight(line) * (literal_[line] - bytes);
+    groups[added] += saving;
+    covers.push_back({std::move(added), saving});
   }
   std::vector<std::pair<int64_t, std::vector<int>>> ranked;
   for (auto& [added, saving] : groups) ranked.push_back({saving, added});
@@ -782,6 +778,7 @@ PhraseSet PhraseChooser::Choose() {
   gain_.assign(cands_.size() + 1, 0);
   loss_.assign(cands_.size() + 1, 0);
   uses_.assign(cands_.size() + 1, 0);
+  contributions_.assign(LineCount(), {});
   lastEnd_.assign(cands_.size() + 1, 0);
   lastStamp_.assign(cands_.size() + 1, 0);
   Search();
@@ -814,9 +811,22 @@ PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenCha
   return PhraseChooser(lines, hiddenChar).Choose();
 }
 
+// The codes by key; phrases of other lengths are left out (they could
+// never save a byte), and of equal phrases the first counts.
+PhraseCoder::PhraseCoder(const PhraseSet& set) : set_(set), codes_(set.phrases.size()) {
+  for (size_t i = 0; i < set.phrases.size(); ++i) {
+    const std::string& p = set.phrases[i];
+    if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength))
+      codes_.At(PackKey(p), static_cast<uint8_t>(kFirstPhraseCode + i));
+  }
+}
+
 std::optional<std::string> EncodeLine(std::string_view text, const PhraseSet& set,
                                       size_t rawPrefix) {
-  const KeyTable<uint8_t> codes = CodeTable(set);
+  return PhraseCoder(set).Encode(text, rawPrefix);
+}
+
+std::optional<std::string> PhraseCoder::Encode(std::string_view text, size_t rawPrefix) const {
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
   const size_t start = std::min(rawPrefix, n);
@@ -830,7 +840,7 @@ std::optional<std::string> EncodeLine(std::string_view text, const PhraseSet& se
     cost[i] = IsPhraseCode(s[i]) ? kFar : std::min(cost[i + 1] + 1, kFar);
     for (int l = kMaxLength; l >= kMinLength; --l) {
       if (i + size_t(l) > n) continue;
-      const uint8_t* c = codes.Find(PackKey(s + i, l));
+      const uint8_t* c = codes_.Find(PackKey(s + i, l));
       if (c != nullptr && cost[i + l] + 1 < cost[i]) {
         cost[i] = cost[i + l] + 1;
         code[i] = *c;
@@ -842,7 +852,7 @@ std::optional<std::string> EncodeLine(std::string_view text, const PhraseSet& se
   for (size_t i = start; i < n;) {
     if (code[i] != 0) {
       out.push_back(static_cast<char>(code[i]));
-      i += set.phrases[code[i] - kFirstPhraseCode].size();
+      i += set_.phrases[code[i] - kFirstPhraseCode].size();
     } else {
       out.push_back(text[i++]);
     }

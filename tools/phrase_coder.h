@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/key_table.h"
+
 namespace tome {
 
 constexpr int kFirstPhraseCode = 127;
@@ -52,6 +54,19 @@ PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenCha
 // is never longer than the text, and DecodeLine gives the text back.
 std::optional<std::string> EncodeLine(std::string_view text, const PhraseSet& set,
                                       size_t rawPrefix = 0);
+
+// A phrase set made ready for coding many lines: its phrases are looked up
+// by their text once, not for every line.
+class PhraseCoder {
+ public:
+  explicit PhraseCoder(const PhraseSet& set);
+  // EncodeLine against the coder's set.
+  std::optional<std::string> Encode(std::string_view text, size_t rawPrefix = 0) const;
+
+ private:
+  PhraseSet set_;
+  KeyTable<uint8_t> codes_;
+};
 
 // Expands the phrase codes 127..254 of a stored line body into their phrases;
 // every other byte stands for itself.

@@ -1,9 +1,12 @@
 // The flush checked by what a terminal would show: its bytes are played on
 // a small emulator of the sequences these terminfo entries use, and every
 // cell (glyph and colours) must come out as screen memory has it, over
-// random screens and changes, for each terminal type and character set.
+// random screens and changes (blocks of rows moved up and down among them),
+// for each terminal type and character set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -36,9 +39,10 @@ struct Cell {
 
 // Just enough of a VT100/xterm/Linux console for these entries: cursor
 // moves, erases (with or without the current background), rep, inserting
-// characters, SGR, the graphics character set through ESC ( 0, ESC ) 0, SO
-// and SI. A terminal that wraps at the last column (am without xenl) moves
-// to the next line as soon as it is written, and scrolls from the last row.
+// characters, inserting and deleting lines, SGR, the graphics character set
+// through ESC ( 0, ESC ) 0, SO and SI. A terminal that wraps at the last
+// column (am without xenl) moves to the next line as soon as it is written,
+// and scrolls from the last row.
 class Emulator {
  public:
   Emulator(bool backColourErase, bool wrapsAtLastColumn = false)
@@ -51,6 +55,7 @@ class Emulator {
   Cell cells[kMaxScreenRows][kScreenColumns];
   int row = 0, column = 0;
   int rows = kMaxScreenRows;  // the terminal's height
+  int linesMoved = 0;          // times lines were inserted or deleted
   std::string fault;  // the first thing the emulator could not follow
 
  private:
@@ -130,6 +135,10 @@ class Emulator {
       case '@':
         for (int k = 0; k < at(0, 1); ++k) Insert();
         return;
+      case 'L':
+        return MoveLines(row, at(0, 1));
+      case 'M':
+        return MoveLines(row, -at(0, 1));
       case 'm':
         for (size_t k = 0; k < n.size(); ++k) Sgr(n[k] < 0 ? 0 : n[k]);
         return;
@@ -153,6 +162,27 @@ class Emulator {
     else if (code == 39) r.foreground = -1;
     else if (code == 49) r.background = -1;
     else Fail("SGR " + std::to_string(code));
+  }
+
+  // Lines inserted (count > 0) or deleted at row `from`: the rows below
+  // move down or up, and the rows that open up are erased. The cursor goes
+  // to the row's first column.
+  void MoveLines(int from, int count) {
+    if (from < 0 || from >= rows) return Fail("lines moved off the screen");
+    const int n = count > 0 ? count : -count;
+    ++linesMoved;
+    if (count > 0) {
+      for (int r = rows - 1; r >= from + n; --r) {
+        std::copy(cells[r - n], cells[r - n] + kScreenColumns, cells[r]);
+      }
+      for (int r = from; r < from + n && r < rows; ++r) Erase(r, 0, kScreenColumns);
+    } else {
+      for (int r = from; r + n < rows; ++r) {
+        std::copy(cells[r + n], cells[r + n] + kScreenColumns, cells[r]);
+      }
+      for (int r = std::max(from, rows - n); r < rows; ++r) Erase(r, 0, kScreenColumns);
+    }
+    Moved(row, 0);
   }
 
   // A blank at the cursor, the rest of the row pushed right.
@@ -230,6 +260,28 @@ void Scribble(std::mt19937& rng, ScreenMemory& screen, int rowsToChange) {
   }
 }
 
+// Moves a block of rows up or down by some rows, as a page or a line on
+// does, and fills the rows it leaves with blanks of one attribute.
+void ShiftRows(std::mt19937& rng, ScreenMemory& screen) {
+  const int top = static_cast<int>(rng() % (screen.rows - 2));
+  const int bottom = top + 2 + static_cast<int>(rng() % (screen.rows - top - 2));
+  const int count = 1 + static_cast<int>(rng() % (bottom - top));
+  const bool up = rng() % 2 == 0;
+  const uint8_t fill = rng() % 2 ? 0x07 : 0x1E;
+  uint8_t* rows = screen.bytes.data();
+  const int moved = bottom - top + 1 - count;
+  if (up) {
+    std::memmove(rows + top * kRowBytes, rows + (top + count) * kRowBytes, moved * kRowBytes);
+  } else {
+    std::memmove(rows + (top + count) * kRowBytes, rows + top * kRowBytes, moved * kRowBytes);
+  }
+  const int blankFirst = up ? bottom - count + 1 : top;
+  for (int i = blankFirst * kRowBytes; i < (blankFirst + count) * kRowBytes; i += 2) {
+    rows[i] = ' ';
+    rows[i + 1] = fill;
+  }
+}
+
 struct TerminalCase {
   const char* type;
   ColourModel model;
@@ -269,6 +321,7 @@ TEST_P(EmulatedFlushTest, EveryCellShowsAsScreenMemoryHasIt) {
   terminal.Feed(out);
   for (int step = 0; step < 300; ++step) {
     ScreenMemory next = screen;
+    if (step % 3 == 1) ShiftRows(rng, next);
     Scribble(rng, next, 1 + static_cast<int>(rng() % 6));
     if (step % 37 == 5) next.blink = !next.blink;
     if (step % 53 == 20) next.rows = next.rows == 25 ? 50 : next.rows == 50 ? 43 : 25;
@@ -319,6 +372,10 @@ TEST_P(EmulatedFlushTest, EveryCellShowsAsScreenMemoryHasIt) {
       ASSERT_EQ(terminal.row, screen.cursorRow - 1) << "step " << step;
       ASSERT_EQ(terminal.column, screen.cursorColumn - 1) << "step " << step;
     }
+  }
+  // The moved rows were scrolled into place on terminals that can, at least sometimes.
+  if (caps.deleteLines.Present()) {
+    EXPECT_GT(terminal.linesMoved, 0);
   }
 }
 

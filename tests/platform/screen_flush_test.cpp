@@ -82,7 +82,8 @@ TEST(ScreenFlushTest, OneChangedCellSendsAMoveItsColoursAndItsGlyph) {
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   Put(screen, 10, 5, "X", 0x1E);  // yellow on blue
   std::string out = terminal.Show(screen);
-  EXPECT_EQ(out, terminal.Cup(5, 10) + "\x1b[93m" + "\x1b[44m" + "X");
+  // Both colours in one SGR sequence.
+  EXPECT_EQ(out, terminal.Cup(5, 10) + "\x1b[93;44m" + "X");
   EXPECT_LT(out.size(), 32u);
 }
 
@@ -93,7 +94,7 @@ TEST(ScreenFlushTest, AttributesAreSentOnlyWhenTheyChange) {
   // From the top left, where the repaint left the cursor, down to row 3.
   const TerminalCaps& caps = terminal.caps;
   EXPECT_EQ(terminal.Show(screen),
-            caps.rowAddress.Expanded(2) + terminal.Fg(11) + terminal.Bg(4) + "Hello");
+            caps.rowAddress.Expanded(2) + "\x1b[93;44m" + "Hello");
   Put(screen, 6, 3, "World", 0x1A);  // only the foreground differs
   EXPECT_EQ(terminal.Show(screen), terminal.Fg(10) + "World");
   Put(screen, 6, 3, "W", 0x2A);  // only the background differs
@@ -107,8 +108,7 @@ TEST(ScreenFlushTest, LosingBoldResetsAndSetsTheColoursAgain) {
   Put(screen, 1, 2, "A", 0x0F);  // bright white: bold on 8 colours
   Put(screen, 2, 2, "B", 0x07);
   EXPECT_EQ(terminal.Show(screen), caps.rowAddress.Expanded(1) + caps.enterBold + "A" +
-                                       caps.exitAttributeMode + terminal.Fg(7) + terminal.Bg(0) +
-                                       "B");
+                                       caps.exitAttributeMode + "\x1b[37;40m" + "B");
 }
 
 TEST(ScreenFlushTest, GlyphsGoOutAsUtf8) {
@@ -172,10 +172,10 @@ TEST(ScreenFlushTest, BlinkingOnOrOffRedrawsOnlyCellsWithBit7) {
   screen.blink = true;
   // Blinking white on blue now, where it was white on bright blue.
   EXPECT_EQ(terminal.Show(screen),
-            terminal.Cup(2, 5) + terminal.caps.enterBlink + terminal.Fg(15) + terminal.Bg(4) + "A");
+            terminal.Cup(2, 5) + "\x1b[5;97;44m" + "A");
   screen.blink = false;
-  EXPECT_EQ(terminal.Show(screen), terminal.caps.cursorLeft + terminal.caps.exitAttributeMode +
-                                       terminal.Fg(15) + terminal.Bg(12) + "A");
+  // sgr0 (ESC ( B ESC [ m) takes the new colours into its SGR sequence.
+  EXPECT_EQ(terminal.Show(screen), terminal.caps.cursorLeft + "\x1b(B\x1b[0;97;104m" + "A");
 }
 
 TEST(ScreenFlushTest, ChangingTheRowCountDrawsOrClearsTheRows) {
@@ -203,9 +203,7 @@ TEST(ScreenFlushTest, MonochromeUsesBoldUnderlineAndReverseOnly) {
   Put(screen, 3, 1, "B", 0x0F);
   Put(screen, 4, 1, "I", 0x00);  // invisible: a blank like the one shown
   // The cursor is still at the top left, where the clear of the repaint left it.
-  EXPECT_EQ(terminal.Show(screen), caps.enterReverse + "R" + caps.exitAttributeMode +
-                                       caps.enterUnderline + "U" + caps.exitAttributeMode +
-                                       caps.enterBold + "B");
+  EXPECT_EQ(terminal.Show(screen), caps.enterReverse + "R" + "\x1b[0;4m" + "U" + "\x1b[0;1m" + "B");
 }
 
 TEST(ScreenFlushTest, RepaintClearsAndSkipsPlainBlanks) {

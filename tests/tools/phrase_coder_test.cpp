@@ -121,6 +121,20 @@ TEST(ChoosePhrasesTest, SameLinesSameSet) {
   EXPECT_EQ(ChoosePhrases(ProseLines()).phrases, ProseSet().phrases);
 }
 
+// Equal lines are counted once with their number; the choice must be the
+// same as when every copy is parsed, whatever their order.
+TEST(ChoosePhrasesTest, RepeatedLinesWeighAsTheirCopies) {
+  const std::vector<std::string> prose = ProseLines();
+  std::vector<std::string> twice = prose;
+  twice.insert(twice.end(), prose.begin(), prose.end());
+  EXPECT_EQ(ChoosePhrases(twice).phrases, ProseSet().phrases);
+  // One line many times over outweighs the rest of the text.
+  std::vector<std::string> loud = prose;
+  for (int i = 0; i < 2000; ++i) loud.insert(loud.begin() + i % 300, "zyzzyva quagga");
+  const PhraseSet set = ChoosePhrases(loud);
+  EXPECT_LE(Coded("zyzzyva quagga", set).size(), 4u);
+}
+
 TEST(ChoosePhrasesTest, PacksEnglishProseWell) {
   const std::vector<std::string> lines = ProseLines();
   ASSERT_GT(lines.size(), 300u);

@@ -1,0 +1,69 @@
+#include "platform/row_moves.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace tome {
+
+namespace {
+
+// A hash of one row's cells, to find equal rows without comparing them all.
+uint64_t RowHash(const uint8_t* row) {
+  uint64_t hash = 0;
+  for (int i = 0; i < kRowBytes; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, row + i, 8);
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+  }
+  return hash ^ (hash >> 29);
+}
+
+// Cells of a row that show a character: not 00h, 20h or FFh.
+int TextCells(const uint8_t* row) {
+  int count = 0;
+  for (int i = 0; i < kRowBytes; i += 2) count += row[i] != 0 && row[i] != ' ' && row[i] != 0xFF;
+  return count;
+}
+
+}  // namespace
+
+RowMove FindRowMove(const ScreenMemory& before, const ScreenMemory& after) {
+  if (before.rows != after.rows || before.blink != after.blink) return {};
+  const int rows = after.rows;
+  const uint8_t* old = before.bytes.data();
+  const uint8_t* now = after.bytes.data();
+  uint64_t oldHash[kMaxScreenRows], newHash[kMaxScreenRows];
+  // A bit for each old row's hash, to pass over new rows seen nowhere before.
+  uint64_t seen[4] = {0, 0, 0, 0};
+  for (int r = 0; r < rows; ++r) {
+    oldHash[r] = RowHash(old + r * kRowBytes);
+    newHash[r] = RowHash(now + r * kRowBytes);
+    seen[oldHash[r] >> 62] |= 1ull << (oldHash[r] & 63);
+  }
+  // Row r of the new screen is row s of the old one.
+  auto same = [&](int r, int s) {
+    return newHash[r] == oldHash[s] &&
+           std::memcmp(now + r * kRowBytes, old + s * kRowBytes, kRowBytes) == 0;
+  };
+
+  RowMove best;
+  int bestCells = 0;
+  for (int r = 0; r < rows; ++r) {
+    if (!(seen[newHash[r] >> 62] >> (newHash[r] & 63) & 1)) continue;
+    for (int s = 0; s < rows; ++s) {
+      // Each block is measured once, from its first row.
+      if (s == r || !same(r, s) || (r > 0 && s > 0 && same(r - 1, s - 1))) continue;
+      int cells = 0, last = r;
+      for (; last < rows && last + s - r < rows && same(last, last + s - r); ++last) {
+        if (!same(last, last)) cells += TextCells(now + last * kRowBytes);
+      }
+      if (cells > bestCells) {
+        bestCells = cells;
+        best = {r, last - 1, s - r};
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace tome

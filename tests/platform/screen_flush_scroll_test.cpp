@@ -1,0 +1,112 @@
+// Rows that moved are scrolled into place with the terminal's line delete
+// and insert where that is shorter than drawing them, and only then.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/row_moves.h"
+#include "platform/screen_flush.h"
+#include "platform/terminal_caps.h"
+
+namespace tome {
+namespace {
+
+TerminalCaps Xterm() {
+  std::string error;
+  std::optional<TerminalCaps> caps = LoadTerminalCaps("xterm-256color", error);
+  EXPECT_TRUE(caps) << error;
+  TerminalCaps loaded = caps.value_or(TerminalCaps{});
+  loaded.utf8 = true;
+  return loaded;
+}
+
+// Line n of a text of words: no two lines alike.
+std::string TextLine(int n) {
+  const char* words[] = {"garden", "soil", "the", "and", "seed", "spade", "of", "rain", "grew"};
+  std::string line = std::to_string(n);
+  for (int k = 0; line.size() < 60; ++k) line += std::string(" ") + words[(n * 7 + k * k) % 9];
+  return line;
+}
+
+// A viewer's screen: a bar on the first and last rows, and between them
+// rows of text, the first of them line `first` of a text.
+ScreenMemory Page(int first) {
+  ScreenMemory screen;
+  screen.cursorHidden = true;
+  screen.blink = false;
+  for (int row = 1; row <= screen.rows; ++row) {
+    const bool bar = row == 1 || row == screen.rows;
+    const std::string text = bar ? "Bar" : TextLine(first + row - 2);
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const size_t i = static_cast<size_t>(column - 1);
+      screen.Char(column, row) = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+      screen.Attr(column, row) = bar ? 0x70 : 0x07;
+    }
+  }
+  return screen;
+}
+
+// The bytes that change the terminal from showing `before` to `after`.
+std::string Bytes(const TerminalCaps& caps, const ScreenMemory& before, const ScreenMemory& after) {
+  ScreenFlush flush(caps, ColourModel::Colour16);
+  TerminalState state;
+  std::string out;
+  flush.Repaint(before, state, out);
+  out.clear();
+  flush.Flush(before, after, state, out);
+  return out;
+}
+
+TEST(RowMoveTest, FindsTheBlockOfRowsThatMoved) {
+  const ScreenMemory page = Page(1);
+  RowMove move = FindRowMove(page, Page(23));  // a page on: one line is kept
+  EXPECT_EQ(move.first, 1);
+  EXPECT_EQ(move.last, 1);
+  EXPECT_EQ(move.shift, 22);
+  move = FindRowMove(page, Page(0));  // a line back
+  EXPECT_EQ(move.first, 2);
+  EXPECT_EQ(move.last, 23);
+  EXPECT_EQ(move.shift, -1);
+  EXPECT_TRUE(FindRowMove(page, page).Empty());
+  ScreenMemory taller = Page(2);
+  taller.rows = 50;
+  EXPECT_TRUE(FindRowMove(page, taller).Empty());
+}
+
+TEST(ScreenFlushScrollTest, APageOrALineOnDeletesAndInsertsLines) {
+  const TerminalCaps caps = Xterm();
+  TerminalCaps plain = caps;
+  plain.insertLines = plain.deleteLines = ParamString();
+  const ScreenMemory page = Page(1);
+  const std::string pageOn = Bytes(caps, page, Page(23));
+  EXPECT_NE(pageOn.find("\x1b[22M"), std::string::npos);
+  EXPECT_NE(pageOn.find("\x1b[22L"), std::string::npos);
+  EXPECT_LT(pageOn.size(), Bytes(plain, page, Page(23)).size());
+
+  // A line on: one line out at the top of the text, one in at its bottom,
+  // and only the new line drawn.
+  const std::string lineOn = Bytes(caps, page, Page(2));
+  EXPECT_NE(lineOn.find(caps.deleteLines.Expanded(1)), std::string::npos);
+  EXPECT_NE(lineOn.find(caps.insertLines.Expanded(1)), std::string::npos);
+  EXPECT_NE(lineOn.find(TextLine(24)), std::string::npos);
+  EXPECT_LT(lineOn.size(), TextLine(24).size() + 30);
+}
+
+TEST(ScreenFlushScrollTest, ARowTooShortToPayForTheMoveIsDrawn) {
+  const TerminalCaps caps = Xterm();
+  ScreenMemory before = Page(1), after = Page(1);
+  for (ScreenMemory* screen : {&before, &after}) {
+    for (int row = 2; row < screen->rows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) screen->Char(column, row) = ' ';
+    }
+  }
+  before.Char(1, 3) = 'x';
+  after.Char(1, 4) = 'x';  // one character one row lower
+  const std::string out = Bytes(caps, before, after);
+  EXPECT_EQ(out.find(caps.insertLines.Expanded(1)), std::string::npos);
+  EXPECT_LT(out.size(), 20u) << out;
+}
+
+}  // namespace
+}  // namespace tome

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@
 #include "bench/prose_book.h"
 #include "book/book_loader.h"
 #include "book/line_reader.h"
+#include "tools/book_program.h"
 #include "platform/files.h"
 
 namespace {
@@ -70,17 +72,18 @@ std::optional<ProseBook> MakeProseBook(const fs::path& dir) {
   std::ofstream text(book.text);
   for (int i = 0; i < book.lines; ++i) text << tome::bench::ProseLine(prose, i) << '\n';
 
-  // The viewer next to the benchmarks (build/tome) with the book appended.
+  // The viewer next to the benchmarks (build/tome) with the book written in
+  // place of its built-in one, as tomebind binds a book program by default.
   const fs::path tome = fs::path(tome::OwnExecutablePath()).parent_path().parent_path() / "tome";
   std::ifstream in(tome, std::ios::binary);
   if (!in) return std::nullopt;
+  std::vector<uint8_t> program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::optional<tome::LinkedImage> linked = tome::FindLinkedImage(program);
+  if (!linked) return std::nullopt;
+  tome::BindInPlace(program, *linked, *book.image);
   book.program = dir / "prose";
   std::ofstream out(book.program, std::ios::binary);
-  out << in.rdbuf();
-  out.write(reinterpret_cast<const char*>(book.image->bytes.data()), tome::kImageSize);
-  const std::vector<uint8_t> trailer =
-      tome::MakeTrailer(book.image->bytes.data(), tome::kImageSize);
-  out.write(reinterpret_cast<const char*>(trailer.data()), trailer.size());
+  out.write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
   out.close();
   chmod(book.program.c_str(), 0700);
   return book;

@@ -1,12 +1,14 @@
 // The book image: descriptor, text block A, text block B and phrase table,
 // 166,880 bytes in this order. The viewer changes a few descriptor fields in
 // memory (scheme number, decoration level, menu entries); nothing is written
-// back. The image linked into the program is read in place: only the head
-// of its descriptor, the part the viewer changes, is copied.
+// back. The image linked into the program, or mapped from the program's
+// file, is read in place: only the head of its descriptor, the part the
+// viewer changes, is copied.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,17 +79,28 @@ class BookImage {
   // The image at `image` (kImageSize bytes that outlive this object), read
   // in place.
   static BookImage InPlace(const uint8_t* image) { return BookImage(image); }
+  // The image at `image` read in place, kept while this image or a copy of
+  // it lives (a file's mapping, say).
+  static BookImage InPlace(std::shared_ptr<const uint8_t> image) {
+    BookImage b(image.get());
+    b.kept_ = std::move(image);
+    return b;
+  }
   // Whether this image reads the one at `image` in place.
   bool ReadsInPlace(const uint8_t* image) const { return linked_ && linked_ == image; }
 
-  BookImage(const BookImage& o) : own_(o.own_), linked_(o.linked_) { bytes = Whole(); }
-  BookImage(BookImage&& o) noexcept : own_(std::move(o.own_)), linked_(o.linked_) {
+  BookImage(const BookImage& o) : own_(o.own_), linked_(o.linked_), kept_(o.kept_) {
+    bytes = Whole();
+  }
+  BookImage(BookImage&& o) noexcept
+      : own_(std::move(o.own_)), linked_(o.linked_), kept_(std::move(o.kept_)) {
     bytes = Whole();
     o.bytes = {};
   }
   BookImage& operator=(BookImage o) noexcept {
     own_.swap(o.own_);
     std::swap(linked_, o.linked_);
+    kept_.swap(o.kept_);
     bytes = Whole();
     return *this;
   }
@@ -149,6 +162,7 @@ class BookImage {
 
   std::vector<uint8_t> own_;         // the whole image, or the descriptor's head
   const uint8_t* linked_ = nullptr;  // the image read in place, if it is
+  std::shared_ptr<const uint8_t> kept_;  // what holds that image, when this image keeps it
 };
 
 }  // namespace tome

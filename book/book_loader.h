@@ -1,6 +1,6 @@
 // Finding the book of this program: the one appended to its executable file
-// (image, then "TOMEBOOK", length and CRC-32, little-endian), or the one
-// linked into it, read in place.
+// (image, then "TOMEBOOK", length and CRC-32, little-endian), mapped from
+// the file, or the one linked into it; both read in place.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,15 @@ enum class LoadResult { Appended, BuiltIn, Damaged, Unreadable };
 // Damaged, the magic with a wrong length or CRC; Unreadable, the file cannot
 // be read. Only Appended changes `image`.
 LoadResult ReadAppendedBook(const std::string& path, BookImage& image);
+// The same, but Appended makes `image` read the book in place from a
+// read-only mapping of the file (a copy of the descriptor's head aside).
+// For the running program's own file, which cannot be written while it
+// runs; a file that cannot be mapped is read as ReadAppendedBook reads it.
+LoadResult MapAppendedBook(const std::string& path, BookImage& image);
 
 // The book of the program at `executablePath` whose linked image is
-// `linked`: the appended one when there is one, else `linked` read in
+// `linked`: the appended one when there is one (mapped, as MapAppendedBook
+// does), else `linked` read in
 // place (an image that already reads `linked` in place is left as it is,
 // so that its descriptor is copied only once). When the file cannot be read, `linked` still serves
 // if a book was bound in its place (`linkedIsBound`); the built-in handbook does not, since the

@@ -27,8 +27,8 @@ constexpr CrcTables kTables = MakeTables();
 
 }  // namespace
 
-uint32_t Crc32(const uint8_t* data, size_t length) {
-  uint32_t crc = 0xFFFFFFFFu;
+uint32_t Crc32(const uint8_t* data, size_t length, uint32_t previous) {
+  uint32_t crc = previous ^ 0xFFFFFFFFu;
   for (; length >= 8; data += 8, length -= 8) {
     const uint32_t low = crc ^ (data[0] | data[1] << 8 | data[2] << 16 | uint32_t{data[3]} << 24);
     crc = kTables[7][low & 0xFF] ^ kTables[6][(low >> 8) & 0xFF] ^ kTables[5][(low >> 16) & 0xFF] ^

@@ -7,6 +7,8 @@
 
 namespace tome {
 
-uint32_t Crc32(const uint8_t* data, size_t length);
+// The CRC of `data`; with `previous` the CRC of the bytes before it, the CRC
+// of both together, so a long run can be taken piece by piece.
+uint32_t Crc32(const uint8_t* data, size_t length, uint32_t previous = 0);
 
 }  // namespace tome

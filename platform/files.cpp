@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/auxv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,26 +229,74 @@ void InputFile::Close() {
   next_ = 0;
 }
 
-bool ReadFileRangeInto(const std::string& path, uint64_t offset, std::span<uint8_t> out) {
+namespace {
+
+// A file opened for reading `length` bytes at `offset`, or -1 when it cannot
+// be opened, is not a regular file or is shorter.
+int OpenRange(const std::string& path, uint64_t offset, uint64_t length) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat st;
-  const uint64_t length = out.size();
-  bool fits = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              offset <= static_cast<uint64_t>(st.st_size) &&
-              length <= static_cast<uint64_t>(st.st_size) - offset;
-  if (fits) {
-    uint64_t done = 0;
-    while (done < length) {
-      ssize_t n = pread(fd, out.data() + done, length - done, static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<uint64_t>(n);
-    }
-    fits = done == length;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || offset > static_cast<uint64_t>(st.st_size) ||
+      length > static_cast<uint64_t>(st.st_size) - offset) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads all of `out` at `offset` of an open file; false when it ends first.
+bool ReadAt(int fd, uint64_t offset, std::span<uint8_t> out) {
+  uint64_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadFileRangeInto(const std::string& path, uint64_t offset, std::span<uint8_t> out) {
+  const int fd = OpenRange(path, offset, out.size());
+  if (fd < 0) return false;
+  const bool read = ReadAt(fd, offset, out);
+  close(fd);
+  return read;
+}
+
+bool ReadFileRangeInPieces(const std::string& path, uint64_t offset, uint64_t length,
+                           const std::function<void(std::span<const uint8_t>)>& take) {
+  const int fd = OpenRange(path, offset, length);
+  if (fd < 0) return false;
+  uint8_t buffer[4096];
+  bool read = true;
+  for (uint64_t done = 0; read && done < length;) {
+    const std::span<uint8_t> piece(buffer, std::min<uint64_t>(sizeof buffer, length - done));
+    read = ReadAt(fd, offset + done, piece);
+    if (read) take(piece);
+    done += piece.size();
   }
   close(fd);
-  return fits;
+  return read;
+}
+
+std::shared_ptr<const uint8_t> MapFileRange(const std::string& path, uint64_t offset,
+                                            uint64_t length) {
+  if (length == 0) return nullptr;
+  const int fd = OpenRange(path, offset, length);
+  if (fd < 0) return nullptr;
+  // A mapping starts at a page boundary; the range lies `lead` bytes into it.
+  const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  const uint64_t lead = offset % page;
+  const size_t size = static_cast<size_t>(lead + length);
+  void* start = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(offset - lead));
+  close(fd);
+  if (start == MAP_FAILED) return nullptr;
+  return std::shared_ptr<const uint8_t>(static_cast<const uint8_t*>(start) + lead,
+                                        [start, size](const uint8_t*) { munmap(start, size); });
 }
 
 std::optional<std::vector<uint8_t>> ReadFileRange(const std::string& path, uint64_t offset,

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,6 +74,19 @@ std::optional<std::vector<uint8_t>> ReadFileRange(const std::string& path, uint6
 // The same into `out` (its size is the length); false when the file cannot
 // be read or is shorter.
 bool ReadFileRangeInto(const std::string& path, uint64_t offset, std::span<uint8_t> out);
+
+// Reads `length` bytes at `offset` of a file through a small buffer, handing
+// them to `take` piece by piece, in order; false when the file cannot be read
+// or is shorter (`take` may have had some pieces by then).
+bool ReadFileRangeInPieces(const std::string& path, uint64_t offset, uint64_t length,
+                           const std::function<void(std::span<const uint8_t>)>& take);
+
+// `length` bytes at `offset` of a file mapped read-only (a private mapping,
+// its pages read from the file as they are first touched), unmapped when the
+// last copy of the pointer goes; null when the file cannot be mapped or is
+// shorter. The file must not be shortened while it is mapped.
+std::shared_ptr<const uint8_t> MapFileRange(const std::string& path, uint64_t offset,
+                                            uint64_t length);
 
 // The size of a file in bytes, or nullopt.
 std::optional<uint64_t> FileSize(const std::string& path);

@@ -52,8 +52,15 @@ class BookLoaderTest : public testing::Test {
     return LoadBook(path.string(), *loaded, linked.data(), linkedIsBound);
   }
 
-  bool Holds(const Bytes& expected) const {
-    return std::equal(expected.begin(), expected.end(), loaded->bytes.begin());
+  // Whether `loaded` reads `expected` in place from the file's mapping: every
+  // byte the same, only the descriptor's head a copy of its own.
+  bool MapsInPlace(const Bytes& expected) const {
+    if (!loaded->bytes.empty() || loaded->HeldBytes().size() != kChangedDescriptorSize)
+      return false;
+    for (uint32_t i = 0; i < kImageSize; ++i) {
+      if (loaded->Byte(i) != expected[i]) return false;
+    }
+    return true;
   }
   bool Untouched() const {
     return loaded->bytes.size() == kImageSize &&
@@ -85,10 +92,20 @@ TEST_F(BookLoaderTest, TrailerLayout) {
   EXPECT_EQ(trailer.size(), kTrailerSize);
 }
 
-TEST_F(BookLoaderTest, AppendedBookIsTaken) {
+TEST_F(BookLoaderTest, AppendedBookIsMappedInPlace) {
   WriteFile(BookExecutable());
   EXPECT_EQ(Load(), LoadResult::Appended);
-  EXPECT_TRUE(Holds(appended));
+  EXPECT_TRUE(MapsInPlace(appended));
+  // The viewer's changes stay in its copy of the descriptor's head.
+  loaded->SetString(offset::kTitle, kTitleMax, "Changed");
+  EXPECT_EQ(loaded->Title(), "Changed");
+  // The mapping lives as long as an image that reads it, copies included.
+  fs::remove(path);
+  BookImage copy = *loaded;
+  loaded.reset();
+  EXPECT_EQ(copy.Byte(kImageSize - 1), appended[kImageSize - 1]);
+  EXPECT_EQ(copy.Word(kBlockAOffset), appended[kBlockAOffset] | appended[kBlockAOffset + 1] << 8);
+  EXPECT_EQ(copy.Title(), "Changed");
 }
 
 TEST_F(BookLoaderTest, ImageAtTheStartOfTheFileIsTaken) {
@@ -96,7 +113,13 @@ TEST_F(BookLoaderTest, ImageAtTheStartOfTheFileIsTaken) {
   file.erase(file.begin(), file.begin() + kProgramSize);  // nothing in front of the image
   WriteFile(file);
   EXPECT_EQ(Load(), LoadResult::Appended);
-  EXPECT_TRUE(Holds(appended));
+  EXPECT_TRUE(MapsInPlace(appended));
+}
+
+TEST_F(BookLoaderTest, AppendedBookCanBeReadIntoAnImageOfItsOwn) {
+  WriteFile(BookExecutable());
+  EXPECT_EQ(ReadAppendedBook(path.string(), *loaded), LoadResult::Appended);
+  EXPECT_EQ(Bytes(loaded->bytes.begin(), loaded->bytes.end()), appended);
 }
 
 TEST_F(BookLoaderTest, WithoutTrailerTheLinkedBookIsReadInPlace) {
@@ -150,9 +173,12 @@ TEST_F(BookLoaderTest, DamagedTrailerLoadsNothing) {
   cases.push_back({"truncated file", truncated});
   cases.push_back({"trailer only", Bytes(good.begin() + trailerAt, good.end())});
 
+  // Both when the book is mapped and when it is read into an image of its own.
   for (const auto& [name, file] : cases) {
     WriteFile(file);
     EXPECT_EQ(Load(), LoadResult::Damaged) << name;
+    EXPECT_TRUE(Untouched()) << name;
+    EXPECT_EQ(ReadAppendedBook(path.string(), *loaded), LoadResult::Damaged) << name;
     EXPECT_TRUE(Untouched()) << name;
   }
 }

@@ -188,28 +188,31 @@ const std::string& TerminalCaps::At(const std::vector<std::string>& table, int i
 }
 
 bool LocaleIsUtf8() {
-  // The codeset of the locale the environment names, as the C library
-  // knows it, from a locale object of its own: the process's locale is not
-  // changed, and the locale's data is let go again.
+  // The locale the environment names for characters, as the C library picks it.
+  const char* name = "";
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  std::string lower;
+  for (const char* c = name; *c; ++c) {
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  }
+  // A name that says UTF-8 is taken at its word: loading the locale only to
+  // ask would bring the C library's conversion tables into memory.
+  if (lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos) {
+    return true;
+  }
+  // Otherwise the codeset of that locale as the C library knows it, from a
+  // locale object of its own: the process's locale is not changed, and the
+  // locale's data is let go again. A locale that is not installed is not UTF-8.
   bool utf8 = false;
   if (locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
     utf8 = std::strcmp(nl_langinfo_l(CODESET, named), "UTF-8") == 0;
     freelocale(named);
-  } else {
-    // A locale that is not installed: go by its name.
-    const char* name = nullptr;
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      const char* value = std::getenv(variable);
-      if (value != nullptr && *value != '\0') {
-        name = value;
-        break;
-      }
-    }
-    std::string lower;
-    for (const char* c = name ? name : ""; *c; ++c) {
-      lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    }
-    utf8 = lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
   }
   return utf8;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace tome {
@@ -71,11 +72,6 @@ TEST(HelpDocTest, TheFirstPageHoldsTheEssentialKeys) {
     EXPECT_TRUE(keys.count(key)) << key << " is missing from the first 21 lines";
 }
 
-int RunCommand(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::set<std::string> FilesBelow(const fs::path& root) {
   std::set<std::string> files;
   std::error_code ec;
@@ -109,7 +105,7 @@ TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExact
   const std::string make =
       "make -C " TOME_SOURCE_DIR " BUILD=" TOME_BUILD_DIR " DESTDIR=" + stage.string() +
       " PREFIX=/usr ";
-  ASSERT_EQ(RunCommand(make + "-o viewer install"), 0);  // the programs are built
+  ASSERT_EQ(RunCommand(make + "-o viewer install").status, 0);  // the programs are built
   const std::set<std::string> expected = {"usr/bin/tome",
                                           "usr/bin/tomebind",
                                           "usr/bin/other-program",
@@ -126,7 +122,7 @@ TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExact
   EXPECT_TRUE(HasSection(TOME_BUILD_DIR "/tomebind", ".debug_info"));
   EXPECT_TRUE(HasSection(TOME_BUILD_DIR "/tome.debug", ".debug_info"));
 
-  ASSERT_EQ(RunCommand(make + "uninstall"), 0);
+  ASSERT_EQ(RunCommand(make + "uninstall").status, 0);
   EXPECT_EQ(FilesBelow(stage), std::set<std::string>{"usr/bin/other-program"});
   EXPECT_FALSE(fs::exists(stage / "usr/share/tome"));
   EXPECT_FALSE(fs::exists(stage / "usr/share/doc/tome"));

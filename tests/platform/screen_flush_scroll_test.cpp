@@ -8,6 +8,7 @@
 #include "platform/row_moves.h"
 #include "platform/screen_flush.h"
 #include "platform/terminal_caps.h"
+#include "tests/platform/flush_test_support.h"
 
 namespace tome {
 namespace {
@@ -47,17 +48,6 @@ ScreenMemory Page(int first) {
   return screen;
 }
 
-// The bytes that change the terminal from showing `before` to `after`.
-std::string Bytes(const TerminalCaps& caps, const ScreenMemory& before, const ScreenMemory& after) {
-  ScreenFlush flush(caps, ColourModel::Colour16);
-  TerminalState state;
-  std::string out;
-  flush.Repaint(before, state, out);
-  out.clear();
-  flush.Flush(before, after, state, out);
-  return out;
-}
-
 TEST(RowMoveTest, FindsTheBlockOfRowsThatMoved) {
   const ScreenMemory page = Page(1);
   RowMove move = FindRowMove(page, Page(23));  // a page on: one line is kept
@@ -79,14 +69,14 @@ TEST(ScreenFlushScrollTest, APageOrALineOnDeletesAndInsertsLines) {
   TerminalCaps plain = caps;
   plain.insertLines = plain.deleteLines = ParamString();
   const ScreenMemory page = Page(1);
-  const std::string pageOn = Bytes(caps, page, Page(23));
+  const std::string pageOn = FlushBytes(caps, ColourModel::Colour16, page, Page(23));
   EXPECT_NE(pageOn.find("\x1b[22M"), std::string::npos);
   EXPECT_NE(pageOn.find("\x1b[22L"), std::string::npos);
-  EXPECT_LT(pageOn.size(), Bytes(plain, page, Page(23)).size());
+  EXPECT_LT(pageOn.size(), FlushBytes(plain, ColourModel::Colour16, page, Page(23)).size());
 
   // A line on: one line out at the top of the text, one in at its bottom,
   // and only the new line drawn.
-  const std::string lineOn = Bytes(caps, page, Page(2));
+  const std::string lineOn = FlushBytes(caps, ColourModel::Colour16, page, Page(2));
   EXPECT_NE(lineOn.find(caps.deleteLines.Expanded(1)), std::string::npos);
   EXPECT_NE(lineOn.find(caps.insertLines.Expanded(1)), std::string::npos);
   EXPECT_NE(lineOn.find(TextLine(24)), std::string::npos);
@@ -103,7 +93,7 @@ TEST(ScreenFlushScrollTest, ARowTooShortToPayForTheMoveIsDrawn) {
   }
   before.Char(1, 3) = 'x';
   after.Char(1, 4) = 'x';  // one character one row lower
-  const std::string out = Bytes(caps, before, after);
+  const std::string out = FlushBytes(caps, ColourModel::Colour16, before, after);
   EXPECT_EQ(out.find(caps.insertLines.Expanded(1)), std::string::npos);
   EXPECT_LT(out.size(), 20u) << out;
 }

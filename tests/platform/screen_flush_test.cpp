@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal_caps.h"
+#include "tests/platform/flush_test_support.h"
 
 namespace tome {
 namespace {
@@ -18,18 +19,6 @@ const TerminalCaps& Caps(const std::string& type) {
     it->second.utf8 = true;  // whatever the test's own locale
   }
   return it->second;
-}
-
-ScreenMemory Blank(uint8_t attribute, int rows = 25) {
-  ScreenMemory screen;
-  screen.rows = rows;
-  for (size_t i = 0; i < screen.bytes.size(); i += 2) {
-    screen.bytes[i] = ' ';
-    screen.bytes[i + 1] = attribute;
-  }
-  screen.cursorHidden = true;
-  screen.blink = false;
-  return screen;
 }
 
 void Put(ScreenMemory& screen, int column, int row, const std::string& text, uint8_t attribute) {
@@ -68,7 +57,7 @@ struct Terminal {
 };
 
 TEST(ScreenFlushTest, AnUnchangedScreenSendsNothing) {
-  ScreenMemory screen = Blank(0x1E);
+  ScreenMemory screen = BlankScreen(0x1E);
   Put(screen, 1, 1, "Title", 0x70);
   screen.cursorHidden = false;
   screen.cursorColumn = 5;
@@ -78,7 +67,7 @@ TEST(ScreenFlushTest, AnUnchangedScreenSendsNothing) {
 }
 
 TEST(ScreenFlushTest, OneChangedCellSendsAMoveItsColoursAndItsGlyph) {
-  ScreenMemory screen = Blank(0x07);
+  ScreenMemory screen = BlankScreen(0x07);
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   Put(screen, 10, 5, "X", 0x1E);  // yellow on blue
   std::string out = terminal.Show(screen);
@@ -88,13 +77,12 @@ TEST(ScreenFlushTest, OneChangedCellSendsAMoveItsColoursAndItsGlyph) {
 }
 
 TEST(ScreenFlushTest, AttributesAreSentOnlyWhenTheyChange) {
-  ScreenMemory screen = Blank(0x07);
+  ScreenMemory screen = BlankScreen(0x07);
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   Put(screen, 1, 3, "Hello", 0x1E);
   // From the top left, where the repaint left the cursor, down to row 3.
   const TerminalCaps& caps = terminal.caps;
-  EXPECT_EQ(terminal.Show(screen),
-            caps.rowAddress.Expanded(2) + "\x1b[93;44m" + "Hello");
+  EXPECT_EQ(terminal.Show(screen), caps.rowAddress.Expanded(2) + "\x1b[93;44m" + "Hello");
   Put(screen, 6, 3, "World", 0x1A);  // only the foreground differs
   EXPECT_EQ(terminal.Show(screen), terminal.Fg(10) + "World");
   Put(screen, 6, 3, "W", 0x2A);  // only the background differs
@@ -102,7 +90,7 @@ TEST(ScreenFlushTest, AttributesAreSentOnlyWhenTheyChange) {
 }
 
 TEST(ScreenFlushTest, LosingBoldResetsAndSetsTheColoursAgain) {
-  ScreenMemory screen = Blank(0x07);
+  ScreenMemory screen = BlankScreen(0x07);
   Terminal terminal("linux", ColourModel::Colour8, screen);
   const TerminalCaps& caps = terminal.caps;
   Put(screen, 1, 2, "A", 0x0F);  // bright white: bold on 8 colours
@@ -112,7 +100,7 @@ TEST(ScreenFlushTest, LosingBoldResetsAndSetsTheColoursAgain) {
 }
 
 TEST(ScreenFlushTest, GlyphsGoOutAsUtf8) {
-  ScreenMemory screen = Blank(0x07);
+  ScreenMemory screen = BlankScreen(0x07);
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   Put(screen, 1, 4, std::string("\x01\xC9\xCD\xBB\x00\xFF\x7F", 7), 0x07);
   EXPECT_EQ(terminal.Show(screen),
@@ -120,14 +108,14 @@ TEST(ScreenFlushTest, GlyphsGoOutAsUtf8) {
 }
 
 TEST(ScreenFlushTest, BlanksOfEveryKindLookAlike) {
-  ScreenMemory screen = Blank(0x07);
+  ScreenMemory screen = BlankScreen(0x07);
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   Put(screen, 1, 1, std::string("\x00\xFF", 2), 0x07);
   EXPECT_EQ(terminal.Show(screen), "");
 }
 
 TEST(ScreenFlushTest, AShortGapIsCrossedByWritingItAgain) {
-  ScreenMemory screen = Blank(0x07);
+  ScreenMemory screen = BlankScreen(0x07);
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   Put(screen, 10, 5, "X", 0x07);
   Put(screen, 12, 5, "Y", 0x07);
@@ -135,7 +123,7 @@ TEST(ScreenFlushTest, AShortGapIsCrossedByWritingItAgain) {
 }
 
 TEST(ScreenFlushTest, MovesWithinARowAreRelative) {
-  ScreenMemory screen = Blank(0x07);
+  ScreenMemory screen = BlankScreen(0x07);
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   Put(screen, 10, 5, "X", 0x07);
   Put(screen, 40, 5, "Z", 0x07);
@@ -145,7 +133,7 @@ TEST(ScreenFlushTest, MovesWithinARowAreRelative) {
 }
 
 TEST(ScreenFlushTest, TheCursorIsShownWithItsShapeOrHidden) {
-  ScreenMemory screen = Blank(0x07);
+  ScreenMemory screen = BlankScreen(0x07);
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   const TerminalCaps& caps = terminal.caps;
   screen.cursorHidden = false;
@@ -166,27 +154,27 @@ TEST(ScreenFlushTest, TheCursorIsShownWithItsShapeOrHidden) {
 }
 
 TEST(ScreenFlushTest, BlinkingOnOrOffRedrawsOnlyCellsWithBit7) {
-  ScreenMemory screen = Blank(0x07);
+  ScreenMemory screen = BlankScreen(0x07);
   Put(screen, 5, 2, "A", 0x9F);
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   screen.blink = true;
   // Blinking white on blue now, where it was white on bright blue.
-  EXPECT_EQ(terminal.Show(screen),
-            terminal.Cup(2, 5) + "\x1b[5;97;44m" + "A");
+  EXPECT_EQ(terminal.Show(screen), terminal.Cup(2, 5) + "\x1b[5;97;44m" + "A");
   screen.blink = false;
   // sgr0 (ESC ( B ESC [ m) takes the new colours into its SGR sequence.
   EXPECT_EQ(terminal.Show(screen), terminal.caps.cursorLeft + "\x1b(B\x1b[0;97;104m" + "A");
 }
 
 TEST(ScreenFlushTest, ChangingTheRowCountDrawsOrClearsTheRows) {
-  ScreenMemory screen = Blank(0x07, 25);
+  ScreenMemory screen = BlankScreen(0x07, 25);
   Terminal terminal("xterm-256color", ColourModel::Colour16, screen);
   screen.rows = 50;
   std::string grown = terminal.Show(screen);
   // Rows 26 to 50, each cleared in the colours of 07h; the repaint left the
   // cursor on row 25.
   std::string rows;
-  for (int row = 26; row <= 50; ++row) rows += terminal.caps.cursorDown + terminal.caps.clearToEndOfLine;
+  for (int row = 26; row <= 50; ++row)
+    rows += terminal.caps.cursorDown + terminal.caps.clearToEndOfLine;
   EXPECT_EQ(grown, rows);
   screen.rows = 25;
   std::string shrunk = terminal.Show(screen);
@@ -195,7 +183,7 @@ TEST(ScreenFlushTest, ChangingTheRowCountDrawsOrClearsTheRows) {
 }
 
 TEST(ScreenFlushTest, MonochromeUsesBoldUnderlineAndReverseOnly) {
-  ScreenMemory screen = Blank(0x07);
+  ScreenMemory screen = BlankScreen(0x07);
   Terminal terminal("xterm-mono", ColourModel::Monochrome, screen);
   const TerminalCaps& caps = terminal.caps;
   Put(screen, 1, 1, "R", 0x70);
@@ -207,7 +195,7 @@ TEST(ScreenFlushTest, MonochromeUsesBoldUnderlineAndReverseOnly) {
 }
 
 TEST(ScreenFlushTest, RepaintClearsAndSkipsPlainBlanks) {
-  ScreenMemory screen = Blank(0x07);
+  ScreenMemory screen = BlankScreen(0x07);
   Put(screen, 3, 2, "ok", 0x07);
   const TerminalCaps& caps = Caps("xterm-mono");
   ScreenFlush flush(caps, ColourModel::Monochrome);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "book/book_loader.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/tool_test_support.h"
 
@@ -14,24 +15,6 @@ namespace tome {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
-
-// Runs a shell command, its standard error joined to its output.
-RunResult RunCommand(const std::string& line) {
-  RunResult run;
-  const std::string command = line + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  while (const size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 RunResult Tomebind(const std::string& arguments) {
   return RunCommand(std::string(TOMEBIND_PATH) + " " + arguments);

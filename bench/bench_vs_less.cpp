@@ -36,8 +36,8 @@
 #include "bench/prose_book.h"
 #include "book/book_loader.h"
 #include "book/line_reader.h"
-#include "tools/book_program.h"
 #include "platform/files.h"
+#include "tools/book_program.h"
 
 namespace {
 
@@ -77,13 +77,15 @@ std::optional<ProseBook> MakeProseBook(const fs::path& dir) {
   const fs::path tome = fs::path(tome::OwnExecutablePath()).parent_path().parent_path() / "tome";
   std::ifstream in(tome, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<uint8_t> program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> program{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
   const std::optional<tome::LinkedImage> linked = tome::FindLinkedImage(program);
   if (!linked) return std::nullopt;
   tome::BindInPlace(program, *linked, *book.image);
   book.program = dir / "prose";
   std::ofstream out(book.program, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
+  out.write(reinterpret_cast<const char*>(program.data()),
+            static_cast<std::streamsize>(program.size()));
   out.close();
   chmod(book.program.c_str(), 0700);
   return book;

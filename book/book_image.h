@@ -160,8 +160,8 @@ class BookImage {
     return linked_ && at >= kChangedDescriptorSize ? linked_ + at : own_.data() + at;
   }
 
-  std::vector<uint8_t> own_;         // the whole image, or the descriptor's head
-  const uint8_t* linked_ = nullptr;  // the image read in place, if it is
+  std::vector<uint8_t> own_;             // the whole image, or the descriptor's head
+  const uint8_t* linked_ = nullptr;      // the image read in place, if it is
   std::shared_ptr<const uint8_t> kept_;  // what holds that image, when this image keeps it
 };
 

@@ -62,12 +62,13 @@ LoadResult ReadAppendedBook(const std::string& path, BookImage& image) {
 LoadResult MapAppendedBook(const std::string& path, BookImage& image) {
   const Trailer t = ReadTrailer(path);
   if (t.result != LoadResult::Appended) return t.result;
-  // The CRC is taken through a small buffer, so that only the pages the
-  // viewer reads later come into memory.
+  // The CRC is taken through a small buffer: the image is not copied into
+  // the heap to be checked.
   uint32_t crc = 0;
-  if (!ReadFileRangeInPieces(path, t.imageAt, kImageSize, [&crc](std::span<const uint8_t> piece) {
-        crc = Crc32(piece.data(), piece.size(), crc);
-      }) ||
+  if (!ReadFileRangeInPieces(path, t.imageAt, kImageSize,
+                             [&crc](std::span<const uint8_t> piece) {
+                               crc = Crc32(piece.data(), piece.size(), crc);
+                             }) ||
       crc != t.crc)
     return LoadResult::Damaged;
   std::shared_ptr<const uint8_t> mapped = MapFileRange(path, t.imageAt, kImageSize);

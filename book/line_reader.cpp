@@ -132,7 +132,16 @@ uint32_t OpenLine(LineReader& r, uint16_t line) {
   r.literalLine = r.book->PhraseCoding() && r.At(pos) == kLiteralMarker;
   if (r.literalLine) ++pos;
   SetLineKind(r, r.At(pos));
-  if (r.isPicture) ++pos;
+  if (r.isPicture) {
+    ++pos;
+    // A cell cut short by the carriage return keeps the values of the cell
+    // before it; the first cell of a line has none, so it must not take
+    // those of a line read earlier (the line would read differently
+    // depending on what was read ahead of it).
+    r.cellAttr = r.textAttr;
+    r.cellChar = ' ';
+    r.cellCount = 0;
+  }
   return pos;
 }
 

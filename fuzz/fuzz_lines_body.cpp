@@ -113,6 +113,13 @@ std::string RunLineReaders(const uint8_t* data, size_t size) {
     if (std::string error = CheckCells(r, line); !error.empty())
       return error + " (line " + std::to_string(line) + ")";
   }
+  // A line reads the same whatever was read before it.
+  r.lineCount = count;
+  std::vector<std::string> first;
+  for (uint16_t line : lines) first.push_back(ExtractLine(r, line, true));
+  for (size_t i = lines.size(); i-- > 0;)
+    if (ExtractLine(r, lines[i], true) != first[i])
+      return "line " + std::to_string(lines[i]) + " reads differently after other lines";
   ClearLineKind(r);
   if (r.isPicture || r.escPicture || r.nulPicture) return "ClearLineKind left a flag set";
   return "";

@@ -244,6 +244,21 @@ TEST(ReadPictureCellTest, CellCutShortKeepsOldValuesAndEndsTheLine) {
   EXPECT_EQ(ReadCells(Bytes({0, 'A', 0, 0})), (Cells{{7, 'A', 0, 3}}));
 }
 
+// A first cell cut short has no cell before it on its line: it reads the
+// same whatever line was read ahead of it.
+TEST(ReadPictureCellTest, ACutFirstCellDoesNotTakeAnEarlierLinesValues) {
+  BookBuilder b;
+  b.image.SetByte(offset::kPhraseCoding, 0);
+  b.Line(Bytes({27, 0x1E, 'A', 9}));  // nine A's
+  b.Line(Bytes({27, 0x1E, 'B'}));     // count missing
+  const BookImage image = b.Build();
+  LineReader r = ReaderFor(image);
+  const std::string alone = ExtractLine(r, 2, false);
+  ExtractLine(r, 1, false);
+  EXPECT_EQ(ExtractLine(r, 2, false), alone);
+  EXPECT_EQ(alone, "");
+}
+
 TEST(LineKindTest, SetClearAndBlankControl) {
   LineReader r;
   SetLineKind(r, 27);

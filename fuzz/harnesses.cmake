@@ -1,12 +1,8 @@
 # The harnesses and what they are built from, shared by the fuzz build and
 # the tests' sanitized replay of fuzz/corpus.
+# The names are those of kHarnesses in harnesses.h; fuzz_<name> runs the
+# harness of that name.
 set(TOME_FUZZ_HARNESS_NAMES lines keys pictures viewer compiler output)
-set(TOME_FUZZ_FUNCTION_lines RunLineReaders)
-set(TOME_FUZZ_FUNCTION_keys RunKeyDecoder)
-set(TOME_FUZZ_FUNCTION_pictures RunPictureImport)
-set(TOME_FUZZ_FUNCTION_viewer RunViewerScript)
-set(TOME_FUZZ_FUNCTION_compiler RunBookCompiler)
-set(TOME_FUZZ_FUNCTION_output RunOutputStreams)
 
 set(FUZZ_DIR ${CMAKE_SOURCE_DIR}/fuzz)
 set(TOME_FUZZ_HARNESS_SOURCES

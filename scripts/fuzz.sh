@@ -9,7 +9,9 @@
 set -e
 build=$1
 shift
-[ $# -gt 0 ] || set -- lines keys pictures viewer compiler output
+if [ $# -eq 0 ]; then
+  for target in "$build"/fuzz/fuzz_*; do [ -x "$target" ] && set -- "$@" "${target##*/fuzz_}"; done
+fi
 seconds=${FUZZ_SECONDS:-60}
 corpora=${TOME_FUZZ_CORPORA:-${XDG_CACHE_HOME:-$HOME/.cache}/tome-fuzz}
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -9,12 +9,8 @@
 
 namespace tome {
 
-// Writes the question and the offered letter at column 1 of the bottom row
-// in promptAttr, with the cursor shown on the letter, and reads keys
-// (upper-cased, extended keys ignored) until Enter, Esc or one of `letters`
-// arrives; returns that key (Enter as 13) with the cursor hidden again.
-// `under` paints the row before the question is written; after a resize
-// the screen is painted anew and `under` and the question with it.
+// Asks as AskLetter does; Enter, Esc and each of `letters` answer, and the
+// key is returned (Enter as 13).
 uint8_t AskChoice(ViewerState& v, std::string_view question, uint8_t offered,
                   std::string_view letters, const std::function<void()>& under = {});
 

@@ -44,6 +44,24 @@ uint8_t ReadAnswer(ViewerState& v, std::string_view answers, const std::function
   }
 }
 
+uint8_t AskLetter(ViewerState& v, std::string_view question, uint8_t offered,
+                  std::string_view answers, const std::function<void()>& under) {
+  ScreenLayer& s = v.screen;
+  auto ask = [&] {
+    if (under) under();
+    s.textAttr = v.promptAttr;
+    MoveCursor(s, 1, v.screenRows);
+    WriteHere(s, question);
+    WriteHere(s, std::string(1, static_cast<char>(offered)) + " ");
+    MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
+    CursorOn(s);
+  };
+  ask();
+  const uint8_t key = ReadAnswer(v, answers, ask);
+  CursorOff(s);
+  return key;
+}
+
 // The cells right of the message keep what the key bar had there.
 void ShowMessage(ViewerState& v, std::string_view text) {
   std::string line = "  ";
@@ -86,20 +104,9 @@ std::string AskText(ViewerState& v, std::string_view prompt, const std::string& 
 // The current answer is the default, shown with the cursor on it; Y, N or
 // Enter answers, every other key (extended keys included) is ignored.
 void AskYesNo(ViewerState& v, std::string_view question, bool& answer) {
-  ScreenLayer& s = v.screen;
-  auto draw = [&] {
-    s.textAttr = v.promptAttr;
-    MoveCursor(s, 1, v.screenRows);
-    WriteHere(s, " " + std::string(question) + " ? (Y/N) ");
-    WriteHere(s, answer ? "Y " : "N ");
-    MoveCursor(s, CursorColumn(s) - 2, v.screenRows);
-    CursorOn(s);
-  };
-  draw();
-  v.answerKey = ReadAnswer(v, "YN\r", draw);
+  v.answerKey = AskLetter(v, " " + std::string(question) + " ? (Y/N) ", answer ? 'Y' : 'N', "YN\r");
   if (v.answerKey == 'Y') answer = true;
   if (v.answerKey == 'N') answer = false;
-  CursorOff(s);
   UseTextAttr(v);
   DrawStatusBars(v);
 }

@@ -28,5 +28,12 @@ uint8_t ReadPromptKey(ViewerState& v, const std::function<void()>& redraw);
 // `answers` (capitals, Enter 13, Esc 27) once upper-cased; returns it
 // upper-cased. Extended keys and every other key are ignored.
 uint8_t ReadAnswer(ViewerState& v, std::string_view answers, const std::function<void()>& redraw);
+// Writes the question and the offered letter at column 1 of the bottom row
+// in promptAttr, with the cursor shown on the letter, and reads keys as
+// ReadAnswer does until one of `answers`; returns it with the cursor hidden
+// again. `under` paints the row before the question is written; after a
+// resize the screen is painted anew and `under` and the question with it.
+uint8_t AskLetter(ViewerState& v, std::string_view question, uint8_t offered,
+                  std::string_view answers, const std::function<void()>& under = {});
 
 }  // namespace tome

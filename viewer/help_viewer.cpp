@@ -5,8 +5,7 @@
 // after the CR belongs to that line end; Ctrl-Z ends the file. Files written
 // on this system end their lines with a lone LF, so that ends a line too. A
 // line keeps its first 255 characters. The file is read up to kReadLimit
-// bytes, so a huge file or one without line ends costs little more than a
-// page. A file that is valid UTF-8 and holds characters beyond ASCII was
+// bytes, so a huge file or one without line ends is never read whole. A file that is valid UTF-8 and holds characters beyond ASCII was
 // written on a system of today: its characters are shown in code page 437,
 // as "?" where it has none; any other file is shown byte for byte.
 #include "viewer/help_viewer.h"

@@ -65,8 +65,8 @@ std::string Escaped(const std::string& line) {
 
 // A source of `lines` lines of the prose file, repeated as needed, or
 // (`varied`) of a word chain over it.
-std::string WriteProseBook(int lines, const std::string& name, bool varied = false) {
-  static const std::vector<std::string> prose = tome::bench::ProseLines();
+std::string WriteProseBook(const std::vector<std::string>& prose, int lines,
+                           const std::string& name, bool varied = false) {
   const std::vector<std::string> chain =
       varied ? tome::bench::ChainBook(prose, size_t(lines)) : std::vector<std::string>();
   const auto path = fs::temp_directory_path() / name;
@@ -92,12 +92,12 @@ double TimeCommand(const std::string& command) {
 }
 
 // The most lines of prose that still fit the image.
-int LargestProseBook(bool varied) {
+int LargestProseBook(const std::vector<std::string>& prose, bool varied) {
   auto image = std::make_unique<tome::BookImage>();
   int low = 1000, high = 16800;  // low fits, high may not
   while (high - low > 25) {
     const int middle = (low + high) / 2;
-    const std::string path = WriteProseBook(middle, "bench_compile_probe.tome", varied);
+    const std::string path = WriteProseBook(prose, middle, "bench_compile_probe.tome", varied);
     tome::Diagnostics diag;
     tome::CompileStats stats;
     const bool fits = tome::CompileBook(path, *image, diag, &stats) && stats.phraseCoding;
@@ -107,9 +107,9 @@ int LargestProseBook(bool varied) {
   return low;
 }
 
-bool CompareWithGzip(const char* name, bool varied) {
-  const int lines = LargestProseBook(varied);
-  const std::string source = WriteProseBook(lines, "bench_compile_largest.tome", varied);
+bool CompareWithGzip(const std::vector<std::string>& prose, const char* name, bool varied) {
+  const int lines = LargestProseBook(prose, varied);
+  const std::string source = WriteProseBook(prose, lines, "bench_compile_largest.tome", varied);
   const std::string image = source + ".img", zipped = source + ".gz";
   auto compiled = std::make_unique<tome::BookImage>();
   tome::Diagnostics diag;
@@ -136,10 +136,11 @@ bool CompareWithGzip(const char* name, bool varied) {
 
 int main() {
   bool ok = Report("built-in book", std::string(TOME_DATA_DIR) + "/book.tome");
-  const std::string prose = WriteProseBook(3000, "bench_compile_prose.tome");
-  ok = Report("prose book", prose) && ok;
-  fs::remove(prose);
-  ok = CompareWithGzip("largest prose", false) && ok;
-  ok = CompareWithGzip("largest varied", true) && ok;
+  const std::vector<std::string> prose = tome::bench::ProseLines();
+  const std::string source = WriteProseBook(prose, 3000, "bench_compile_prose.tome");
+  ok = Report("prose book", source) && ok;
+  fs::remove(source);
+  ok = CompareWithGzip(prose, "largest prose", false) && ok;
+  ok = CompareWithGzip(prose, "largest varied", true) && ok;
   return ok ? 0 : 1;
 }

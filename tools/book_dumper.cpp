@@ -119,9 +119,7 @@ std::string TextLineSource(const std::string& bytes, const BookSettings& setting
 
 std::vector<PictureCell> ReadCells(LineReader& r, uint16_t n) {
   std::vector<PictureCell> cells;
-  uint32_t pos = LineStart(r, n);
-  SetLineKind(r, r.At(pos));
-  ++pos;
+  uint32_t pos = OpenLine(r, n);
   while (r.At(pos) != kCR) {
     ReadPictureCell(r, pos);
     cells.insert(cells.end(), r.cellCount, PictureCell{r.cellAttr, r.cellChar});

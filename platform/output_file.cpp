@@ -95,9 +95,4 @@ void OutputTextFile::CloseAndDelete() {
   if (same) unlink(path_.c_str());
 }
 
-bool RegularFileExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace tome

@@ -68,10 +68,4 @@ class OutputTextFile {
   int used_ = 0;
 };
 
-// True when the name stands for a regular file (through links): the
-// existence test before an export. A file that may not be read counts too,
-// so that it is never overwritten without the question; a directory or a
-// device does not.
-bool RegularFileExists(const std::string& path);
-
 }  // namespace tome

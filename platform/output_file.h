@@ -3,8 +3,6 @@
 // and clears after it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 
@@ -61,9 +59,6 @@ class OutputTextFile {
   IoResult& io_;
   int fd_ = -1;
   std::string path_;
-  dev_t device_ = 0;  // identity of the open file, for CloseAndDelete
-  ino_t inode_ = 0;
-  bool regular_ = false;
   uint8_t buffer_[kBufferSize];
   int used_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "book/line_reader.h"
 #include "output/check_io.h"
 #include "output/output_line.h"
+#include "platform/files.h"
 #include "platform/output_file.h"
 #include "screen/keyboard.h"
 #include "screen/popups.h"

@@ -16,11 +16,6 @@ namespace tome {
 
 namespace {
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 char FoldCase(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -49,7 +44,7 @@ bool IsDirectory(const std::string& path) {
 // the first in byte order when several do, so the answer never depends on
 // the order of the directory.
 std::string FindIgnoringCase(const std::string& directory, const std::string& name,
-                             bool (*wanted)(const std::string&) = IsRegularFile) {
+                             bool (*wanted)(const std::string&) = RegularFileExists) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return "";
   std::string best;
@@ -102,6 +97,11 @@ std::vector<std::string> DistinctDirectories(const std::vector<std::string>& dir
 
 }  // namespace
 
+bool RegularFileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string GetEnvironment(const std::string& name) {
   std::string upper;
   for (char c : name) upper += FoldCase(c);
@@ -126,7 +126,7 @@ std::string SearchFileInDirectories(const std::vector<std::string>& directories,
   if (fileName.empty()) return "";
   for (const std::string& directory : DistinctDirectories(directories)) {
     std::string exact = Join(directory, fileName);
-    if (IsRegularFile(exact)) return exact;
+    if (RegularFileExists(exact)) return exact;
     std::string found = FindIgnoringCase(directory, fileName);
     if (!found.empty()) return found;
   }
@@ -136,7 +136,7 @@ std::string SearchFileInDirectories(const std::vector<std::string>& directories,
 bool FileInDirectories(const std::vector<std::string>& directories, const std::string& fileName) {
   if (fileName.empty()) return false;
   for (const std::string& directory : DistinctDirectories(directories)) {
-    if (IsRegularFile(Join(directory, fileName))) return true;
+    if (RegularFileExists(Join(directory, fileName))) return true;
   }
   return !SearchFileInDirectories(directories, fileName).empty();
 }

@@ -41,6 +41,10 @@ bool FileInDirectories(const std::vector<std::string>& directories, const std::s
 // to case).
 std::string SearchFileOnList(const std::string& directoryList, const std::string& fileName);
 
+// True when the name stands for a regular file (through links). A file that
+// may not be read counts too; a directory or a device does not.
+bool RegularFileExists(const std::string& path);
+
 // The absolute form of a path (without resolving links).
 std::string FullPath(const std::string& path);
 

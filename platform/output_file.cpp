@@ -26,14 +26,6 @@ void OutputTextFile::Open(const std::string& path, int flags) {
     return;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  struct stat st;
-  if (fstat(fd, &st) == 0) {
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
-    regular_ = S_ISREG(st.st_mode);
-  } else {
-    regular_ = false;
-  }
   fd_ = fd;
   path_ = path;
 }
@@ -86,18 +78,14 @@ void OutputTextFile::Close() {
 
 void OutputTextFile::CloseAndDelete() {
   if (fd_ < 0) return;
-  struct stat st;
-  const bool same = regular_ && lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                    st.st_dev == device_ && st.st_ino == inode_;
+  struct stat opened, named;
+  const bool same = fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                    lstat(path_.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+                    named.st_ino == opened.st_ino;
   close(fd_);
   fd_ = -1;
   used_ = 0;
   if (same) unlink(path_.c_str());
-}
-
-bool RegularFileExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace tome

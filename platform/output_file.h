@@ -3,8 +3,6 @@
 // and clears after it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 
@@ -61,17 +59,8 @@ class OutputTextFile {
   IoResult& io_;
   int fd_ = -1;
   std::string path_;
-  dev_t device_ = 0;  // identity of the open file, for CloseAndDelete
-  ino_t inode_ = 0;
-  bool regular_ = false;
   uint8_t buffer_[kBufferSize];
   int used_ = 0;
 };
-
-// True when the name stands for a regular file (through links): the
-// existence test before an export. A file that may not be read counts too,
-// so that it is never overwritten without the question; a directory or a
-// device does not.
-bool RegularFileExists(const std::string& path);
 
 }  // namespace tome

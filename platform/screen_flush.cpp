@@ -187,7 +187,7 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     const Rendition blank = BlankLook(look.rendition);
     look.erasable = !blank.reverse && !blank.underline &&
                     (blank.background < 0 || caps.backColourErase);
-    look.erasesAlike = look.erasable && BlankLook(look.rendition) == look.rendition;
+    look.erasesAlike = look.erasable && blank == look.rendition;
     look.sent = look.rendition.invisible ? Rendition{} : look.rendition;
     attributeKeys_[i / 256][i % 256] = look.rendition.invisible ? kBlankKey : look.id;
   }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace tome {

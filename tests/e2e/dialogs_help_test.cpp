@@ -12,6 +12,7 @@
 
 #include "tests/e2e/dialogs_text.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace tome::e2e {
 namespace {
@@ -22,16 +23,7 @@ const std::string kBook = std::string(FIXTURE_DIR) + "/menu7";
 
 class HelpSession : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tome-dialogs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    session.reset();
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(dir.empty()); }
   void WriteHelp(const std::string& bytes) {
     std::ofstream(dir / "HELP.DOC", std::ios::binary) << bytes;
   }
@@ -53,8 +45,9 @@ class HelpSession : public ::testing::Test {
     return session->WaitUntil([&] { return session->Row(row) == text; }, 3000);
   }
 
-  fs::path dir;
-  std::unique_ptr<TmuxSession> session;
+  TempDir temp{"tome-dialogs"};
+  const fs::path dir{temp.path()};
+  std::unique_ptr<TmuxSession> session;  // ends before the directory goes
 };
 
 // The help file that comes with the program, shown whole as far as the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace tome::e2e {
 namespace {
@@ -34,9 +35,7 @@ class HelpLookupTest : public ::testing::TestWithParam<Layout> {
  protected:
   void SetUp() override {
     if (access(kBook.c_str(), X_OK) != 0) GTEST_SKIP() << "the fixture book is not built";
-    std::string pattern = (fs::temp_directory_path() / "tome-help-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    ASSERT_FALSE(root.empty());
     fs::create_directories(root / "prefix" / "bin");
     fs::create_directories(root / "elsewhere");
     fs::copy_file(kBook, root / "prefix" / "bin" / "book");
@@ -46,11 +45,8 @@ class HelpLookupTest : public ::testing::TestWithParam<Layout> {
       std::ofstream(help, std::ios::binary) << kHelpLine << "\r\n";
     }
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  fs::path root;
+  TempDir temp{"tome-help"};
+  const fs::path root{temp.path()};
 };
 
 TEST_P(HelpLookupTest, FindsTheHelpFileBesideTheProgramOrInShareTome) {

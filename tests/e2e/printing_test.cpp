@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace tome::e2e {
 namespace {
@@ -26,15 +27,7 @@ const std::string kNotice = "  PRINTING (press Esc to cancel)  ";
 
 class PrintingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tome-e2e-print-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    session.reset();
-    fs::remove_all(dir);
-  }
+  void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
   // Starts a fixture book with TOME_PRINTER set and waits for the text.
   void Start(const std::string& book, const std::string& printer) {
@@ -86,8 +79,9 @@ class PrintingTest : public ::testing::Test {
     EXPECT_EQ(job.substr(job.size() - end.size()), end);
   }
 
-  std::string dir;
-  std::unique_ptr<TmuxSession> session;
+  TempDir temp{"tome-e2e-print"};
+  const std::string dir{temp.path()};
+  std::unique_ptr<TmuxSession> session;  // ends before the directory goes
 };
 
 TEST_F(PrintingTest, AJobToAFile) {

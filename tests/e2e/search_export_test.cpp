@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace tome::e2e {
 namespace {
@@ -32,18 +33,12 @@ class SearchExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (access(kNav.c_str(), X_OK) != 0) GTEST_SKIP() << "the fixture book is not built";
-    std::string pattern = (fs::temp_directory_path() / "tome-e2e-out-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(dir.empty());
     SessionOptions options;
     options.workingDirectory = dir;
     session = std::make_unique<TmuxSession>(std::vector<std::string>{kNav}, options);
     ASSERT_TRUE(session->started());
     ASSERT_TRUE(session->WaitForText("<Q>uit"));
-  }
-  void TearDown() override {
-    session.reset();
-    if (!dir.empty()) fs::remove_all(dir);
   }
 
   bool RowIs(int row, const std::string& text, int timeoutMs = 5000) {
@@ -79,8 +74,9 @@ class SearchExportTest : public ::testing::Test {
     session->SendKeys({"Enter"});
   }
 
-  std::string dir;
-  std::unique_ptr<TmuxSession> session;
+  TempDir temp{"tome-e2e-out"};
+  const std::string dir{temp.path()};
+  std::unique_ptr<TmuxSession> session;  // ends before the directory goes
 };
 
 TEST_F(SearchExportTest, FoundOnRow12InTheHitColour) {

@@ -14,6 +14,7 @@
 
 #include "tests/e2e/dialogs_text.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace tome::e2e {
 namespace {
@@ -28,16 +29,7 @@ const std::string kQuitQuestion = "  Quit? (Y/N) Y  ";
 
 class SmallScreen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tome-small-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    session.reset();
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(dir.empty()); }
   // Starts a fixture book on 24 rows in the test's directory, which comes
   // first on PATH (so HELP.DOC is the one a test writes there, if any); the
   // system's directories follow for the shell that holds a terminal open.
@@ -74,8 +66,9 @@ class SmallScreen : public ::testing::Test {
     }, 3000);
   }
 
-  fs::path dir;
-  std::unique_ptr<TmuxSession> session;
+  TempDir temp{"tome-small"};
+  const fs::path dir{temp.path()};
+  std::unique_ptr<TmuxSession> session;  // ends before the directory goes
 };
 
 // 22 lines in the window, pages of 21 lines, the end on row 23.

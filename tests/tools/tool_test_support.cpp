@@ -1,25 +1,11 @@
 #include "tests/tools/tool_test_support.h"
 
 #include <fstream>
-#include <random>
 
 #include "book/line_reader.h"
 #include "tools/diagnostics.h"
 
 namespace tome {
-
-ScratchDir::ScratchDir() {
-  std::random_device random;
-  const auto base = std::filesystem::temp_directory_path();
-  do {
-    dir_ = base / ("tomebind-test-" + std::to_string(random()));
-  } while (!std::filesystem::create_directory(dir_));
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
 
 std::string ScratchDir::Write(const std::string& name, const std::string& bytes) const {
   const std::string path = Path(name);

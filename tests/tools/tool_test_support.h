@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "book/book_image.h"
+#include "tests/support/temp_dir.h"
 #include "tools/book_compiler.h"
 #include "tools/phrase_coder.h"
 
@@ -15,11 +16,6 @@ namespace tome {
 
 class ScratchDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   // Writes a file (bytes as given) and returns its path.
   std::string Write(const std::string& name, const std::string& bytes) const;
@@ -27,7 +23,8 @@ class ScratchDir {
   std::vector<std::string> Files() const;
 
  private:
-  std::filesystem::path dir_;
+  TempDir temp_{"tomebind-test"};
+  const std::filesystem::path dir_{temp_.path()};
 };
 
 struct Compiled {

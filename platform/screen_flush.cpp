@@ -170,20 +170,19 @@ Rendition RenditionOf(uint8_t attribute, bool blink, ColourModel model) {
 }
 
 ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(caps) {
-  // Looks are numbered across both blink states, so that an attribute that
-  // shows differently once blinking is switched counts as changed.
-  std::vector<Rendition> looks = {Rendition{}};  // 0: the terminal's own colours
-  auto number = [](std::vector<Rendition>& seen, const Rendition& r) {
-    for (size_t i = 0; i < seen.size(); ++i) {
-      if (seen[i] == r) return static_cast<uint16_t>(i);
-    }
-    seen.push_back(r);
-    return static_cast<uint16_t>(seen.size() - 1);
+  // A look's number is its rendition packed into 15 bits, so that it is the
+  // same across both blink states exactly when the rendition is: an
+  // attribute that shows differently once blinking is switched counts as
+  // changed. The terminal's own colours are 0.
+  auto number = [](const Rendition& r) {
+    return static_cast<uint16_t>((r.foreground + 1) | (r.background + 1) << 5 | r.bold << 10 |
+                                 r.blink << 11 | r.underline << 12 | r.reverse << 13 |
+                                 r.invisible << 14);
   };
   for (int i = 0; i < 512; ++i) {
     Look& look = looks_[i / 256][i % 256];
     look.rendition = RenditionOf(static_cast<uint8_t>(i % 256), i >= 256, model);
-    look.id = number(looks, look.rendition);
+    look.id = number(look.rendition);
     const Rendition blank = BlankLook(look.rendition);
     look.erasable = !blank.reverse && !blank.underline &&
                     (blank.background < 0 || caps.backColourErase);

@@ -338,6 +338,13 @@ std::vector<std::string> KeyCapabilityNames() {
   return names;
 }
 
+int KeyCapabilityIndex(std::string_view name) {
+  if (const NamedKey* named = NamedKeyOf(name)) return static_cast<int>(named - kNamedKeys.begin());
+  if (name == "kent") return static_cast<int>(kNamedKeys.count);
+  if (name == "kbs") return static_cast<int>(kNamedKeys.count) + 1;
+  return -1;
+}
+
 KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, std::string>>& terminfoKeys) {
   terminfoSequences_.reserve(terminfoKeys.size());
   for (const auto& [name, sequence] : terminfoKeys) {

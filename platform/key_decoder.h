@@ -32,6 +32,9 @@ namespace tome {
 
 // The terminfo key capabilities the decoder knows how to map.
 std::vector<std::string> KeyCapabilityNames();
+// The position of `name` in KeyCapabilityNames(), or -1 for a name the
+// decoder does not map.
+int KeyCapabilityIndex(std::string_view name);
 
 class KeyDecoder {
  public:

@@ -27,8 +27,13 @@ int CollectPadded(int c) {
 }
 
 // `text` as tputs sends it to this terminal: delays as pad characters, or
-// nothing where the terminal needs no padding.
+// nothing where the terminal needs no padding. tputs only changes a string
+// at a "$<..>" delay (or, in BSD builds, a leading count of milliseconds),
+// so a string without '$' that does not start with a digit goes as it is.
 std::string Padded(const char* text) {
+  if (std::strchr(text, '$') == nullptr && !std::isdigit(static_cast<unsigned char>(text[0]))) {
+    return text;
+  }
   std::string out;
   gPadded = &out;
   tputs(text, 1, CollectPadded);
@@ -36,61 +41,103 @@ std::string Padded(const char* text) {
   return out;
 }
 
-// A string capability by its terminfo name, raw; empty when absent.
-std::string Raw(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
-  return value;
+// A string capability of the entry as it stands; null when absent or cancelled.
+const char* Valid(const char* value) {
+  return value == nullptr || value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// A string capability, raw; empty when absent.
+std::string Raw(const char* value) {
+  value = Valid(value);
+  return value ? value : "";
 }
 
 // A string capability as it is sent; empty when absent.
-std::string Str(const char* name) {
-  std::string raw = Raw(name);
-  return raw.empty() ? raw : Padded(raw.c_str());
+std::string Str(const char* value) {
+  value = Valid(value);
+  return value ? Padded(value) : "";
+}
+
+// Calls `visit(name, value)` for every string capability the current entry
+// has, its standard ones and its extended ones (such as Ss and kLFT5), in
+// one pass over the entry instead of a search by name for each.
+template <typename Visit>
+void ForEachString(Visit visit) {
+  const TERMTYPE& entry = cur_term->type;
+  const int firstExtended = entry.num_Strings - entry.ext_Strings;
+  for (int i = 0; i < entry.num_Strings; ++i) {
+    const char* value = Valid(entry.Strings[i]);
+    if (value == nullptr) continue;
+    if (i >= firstExtended) {
+      visit(entry.ext_Names[i - firstExtended + entry.ext_Booleans + entry.ext_Numbers], value);
+    } else if (i < STRCOUNT) {
+      visit(strnames[i], value);
+    }
+  }
 }
 
 // `capability` expanded with two parameters and padded; empty when absent.
-std::string Expand(const std::string& capability, long p1, long p2 = 0) {
-  if (capability.empty()) return "";
-  const char* out = tparm(capability.c_str(), p1, p2, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+std::string Expand(const char* capability, long p1, long p2 = 0) {
+  capability = Valid(capability);
+  if (capability == nullptr || *capability == '\0') return "";
+  const char* out = tparm(capability, p1, p2, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
   return out ? Padded(out) : "";
 }
 
 // `capability` expanded for 0 .. count - 1; no table when it is absent.
-std::vector<std::string> ExpandEach(const std::string& capability, int count) {
+std::vector<std::string> ExpandEach(const char* capability, int count) {
   std::vector<std::string> table;
-  if (capability.empty()) return table;
+  capability = Valid(capability);
+  if (capability == nullptr || *capability == '\0') return table;
   table.reserve(count);
   for (int i = 0; i < count; ++i) table.push_back(Expand(capability, i));
   return table;
 }
 
-// A parameterised capability by name, prepared for the given value ranges.
-ParamString Param(const char* name, int limit1, int limit2 = 0) {
-  std::string raw = Raw(name);
-  if (raw.empty()) return ParamString();
-  return ParamString::Prepare(limit1, limit2, [&](int p1, int p2) { return Expand(raw, p1, p2); });
+// A parameterised capability, prepared for the given value ranges.
+ParamString Param(const char* capability, int limit1, int limit2 = 0) {
+  capability = Valid(capability);
+  if (capability == nullptr || *capability == '\0') return ParamString();
+  return ParamString::Prepare(limit1, limit2,
+                              [&](int p1, int p2) { return Expand(capability, p1, p2); });
 }
 
 // rep (c, n) where it sends c and then what repeats it: that second part.
-ParamString RepeatLast(int limit) {
-  std::string raw = Raw("rep");
-  if (raw.empty()) return ParamString();
+// Each count is expanded once, for the check and for preparing alike.
+ParamString RepeatLast(const char* capability, int limit) {
+  capability = Valid(capability);
+  if (capability == nullptr || *capability == '\0') return ParamString();
   auto tail = [&](char probe, int n) {
-    std::string out = Expand(raw, probe, n);
+    std::string out = Expand(capability, probe, n);
     return out.empty() || out[0] != probe ? std::string("\x01") : out.substr(1);
   };
+  std::vector<std::string> tails(limit);
+  std::vector<bool> known(limit, false);
+  auto tailOfX = [&](int n, int) -> std::string {
+    if (n < 0 || n >= limit) return tail('x', n);
+    if (!known[n]) tails[n] = tail('x', n), known[n] = true;
+    return tails[n];
+  };
   for (int n : {1, 2, 9, 10, limit - 1}) {
-    if (tail('x', n) != tail('y', n) || tail('x', n) == "\x01") return ParamString();
+    const std::string x = tailOfX(n, 0);
+    if (x == "\x01" || x != tail('y', n)) return ParamString();
   }
-  return ParamString::Prepare(limit, 0, [&](int n, int) { return tail('x', n); });
+  // The counts just expanded check the decimal form too, at no cost.
+  return ParamString::Prepare(limit, 0, tailOfX, {1, 2, 9, 10});
 }
 
+// The characters of n written in decimal (a minus sign included).
 int Digits(int n) {
+  if (n < 0) return 1 + Digits(-n);
   return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
 }
 
+// Appends n in decimal, as %d writes it.
 void AppendNumber(std::string& out, int n) {
+  if (n < 0) {
+    out += '-';
+    n = -n;
+  }
   char digits[12];
   int length = 0;
   do {
@@ -102,12 +149,28 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
-ParamString ParamString::Prepare(int limit1, int limit2, const Expander& expand) {
+ParamString ParamString::Prepare(int limit1, int limit2, const Expander& expand,
+                                 std::initializer_list<int> alsoCheck) {
   ParamString p;
   p.present_ = true;
   p.limit1_ = limit1;
   p.limit2_ = limit2;
   const int last2 = limit2 > 0 ? limit2 - 1 : 0;
+  // The values a decimal form is checked at: zero, one digit, the step to
+  // two digits (and to three), the largest, and any the caller adds for one
+  // parameter. Each probe is expanded once, however many offsets it checks.
+  struct Probe {
+    int p1, p2;
+    bool expanded;
+    std::string text;
+  };
+  std::vector<Probe> probes;
+  probes.reserve(6 + alsoCheck.size());
+  const int pairs[][2] = {{0, 0}, {1, 9}, {9, 10}, {10, 1}, {limit1 - 1, last2}, {99, 99}};
+  for (const auto& pair : pairs) probes.push_back({pair[0], pair[1], false, {}});
+  if (limit2 == 0) {
+    for (int p1 : alsoCheck) probes.push_back({p1, 0, false, {}});
+  }
   // Look for the decimal form, trying the offsets terminfo entries use
   // (%i adds one; rep's count is one less).
   const std::string sample = expand(41, limit2 > 0 ? 62 : 0);
@@ -132,10 +195,13 @@ ParamString ParamString::Prepare(int limit1, int limit2, const Expander& expand)
       p.offsets_[1] = o2;
       p.decimal_ = true;
       bool same = true;
-      const int probes[][2] = {{0, 0}, {1, 9}, {9, 10}, {10, 1}, {limit1 - 1, last2}, {99, 99}};
-      for (const auto& probe : probes) {
-        if (probe[0] >= limit1 || probe[1] > last2) continue;
-        same = same && expand(probe[0], probe[1]) == p.Expanded(probe[0], probe[1]);
+      for (Probe& probe : probes) {
+        if (!same || probe.p1 >= limit1 || probe.p2 > last2) continue;
+        if (!probe.expanded) {
+          probe.text = expand(probe.p1, probe.p2);
+          probe.expanded = true;
+        }
+        same = probe.text == p.Expanded(probe.p1, probe.p2);
       }
       if (same) return p;
       p.decimal_ = false;
@@ -237,66 +303,82 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   TerminalCaps caps;
   caps.name = terminalType;
   caps.colours = tigetnum("colors") > 0 ? tigetnum("colors") : 0;
-  caps.backColourErase = tigetflag("bce") > 0;
-  caps.wrapsAtLastColumn = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  caps.backColourErase = back_color_erase > 0;
+  caps.wrapsAtLastColumn = auto_right_margin > 0 && eat_newline_glitch <= 0;
   caps.utf8 = LocaleIsUtf8();
 
-  caps.enterCaMode = Str("smcup");
-  caps.exitCaMode = Str("rmcup");
-  caps.keypadXmit = Str("smkx");
-  caps.keypadLocal = Str("rmkx");
-  caps.clearScreen = Str("clear");
-  caps.clearToEndOfScreen = Str("ed");
-  caps.clearToEndOfLine = Str("el");
-  caps.cursorHome = Str("home");
-  caps.carriageReturn = Str("cr");
-  caps.cursorUp = Str("cuu1");
-  caps.cursorDown = Str("cud1");
-  caps.cursorLeft = Str("cub1");
-  caps.cursorRight = Str("cuf1");
-  caps.cursorInvisible = Str("civis");
-  caps.cursorNormal = Str("cnorm");
-  caps.cursorVisible = Str("cvvis");
-  caps.exitAttributeMode = Str("sgr0");
-  caps.enterBold = Str("bold");
-  caps.enterBlink = Str("blink");
-  caps.enterReverse = Str("rev");
-  caps.enterUnderline = Str("smul");
-  caps.enterAltCharset = Str("smacs");
-  caps.exitAltCharset = Str("rmacs");
-  caps.enableAltCharset = Str("enacs");
-  caps.altCharsetPairs = Raw("acsc");
-  caps.enterInsertMode = Str("smir");
-  caps.exitInsertMode = Str("rmir");
-  caps.insertCharacter = Str("ich1");
-  if (caps.insertCharacter.empty()) caps.insertCharacter = Expand(Raw("ich"), 1);
-  caps.insertPadding = Str("ip");
-  caps.resetCursorStyle = Str("Se");
-  caps.ringBell = Str("bel");
+  caps.enterCaMode = Str(enter_ca_mode);
+  caps.exitCaMode = Str(exit_ca_mode);
+  caps.keypadXmit = Str(keypad_xmit);
+  caps.keypadLocal = Str(keypad_local);
+  caps.clearScreen = Str(clear_screen);
+  caps.clearToEndOfScreen = Str(clr_eos);
+  caps.clearToEndOfLine = Str(clr_eol);
+  caps.cursorHome = Str(cursor_home);
+  caps.carriageReturn = Str(carriage_return);
+  caps.cursorUp = Str(cursor_up);
+  caps.cursorDown = Str(cursor_down);
+  caps.cursorLeft = Str(cursor_left);
+  caps.cursorRight = Str(cursor_right);
+  caps.cursorInvisible = Str(cursor_invisible);
+  caps.cursorNormal = Str(cursor_normal);
+  caps.cursorVisible = Str(cursor_visible);
+  caps.exitAttributeMode = Str(exit_attribute_mode);
+  caps.enterBold = Str(enter_bold_mode);
+  caps.enterBlink = Str(enter_blink_mode);
+  caps.enterReverse = Str(enter_reverse_mode);
+  caps.enterUnderline = Str(enter_underline_mode);
+  caps.enterAltCharset = Str(enter_alt_charset_mode);
+  caps.exitAltCharset = Str(exit_alt_charset_mode);
+  caps.enableAltCharset = Str(ena_acs);
+  caps.altCharsetPairs = Raw(acs_chars);
+  caps.enterInsertMode = Str(enter_insert_mode);
+  caps.exitInsertMode = Str(exit_insert_mode);
+  caps.insertCharacter = Str(insert_character);
+  if (caps.insertCharacter.empty()) caps.insertCharacter = Expand(parm_ich, 1);
+  caps.insertPadding = Str(insert_padding);
+  caps.ringBell = Str(bell);
 
-  caps.cursorAddress = Param("cup", kCapsRows, kCapsColumns);
-  caps.columnAddress = Param("hpa", kCapsColumns);
-  caps.rowAddress = Param("vpa", kCapsRows);
-  caps.cursorRightBy = Param("cuf", kCapsColumns + 1);
-  caps.cursorLeftBy = Param("cub", kCapsColumns + 1);
-  caps.cursorDownBy = Param("cud", kCapsRows + 1);
-  caps.cursorUpBy = Param("cuu", kCapsRows + 1);
-  caps.eraseChars = Param("ech", kCapsColumns + 1);
-  if (tigetflag("da") <= 0 && tigetflag("db") <= 0) {
-    caps.insertLines = Param("il", kCapsRows + 1);
-    caps.deleteLines = Param("dl", kCapsRows + 1);
+  caps.cursorAddress = Param(cursor_address, kCapsRows, kCapsColumns);
+  caps.columnAddress = Param(column_address, kCapsColumns);
+  caps.rowAddress = Param(row_address, kCapsRows);
+  caps.cursorRightBy = Param(parm_right_cursor, kCapsColumns + 1);
+  caps.cursorLeftBy = Param(parm_left_cursor, kCapsColumns + 1);
+  caps.cursorDownBy = Param(parm_down_cursor, kCapsRows + 1);
+  caps.cursorUpBy = Param(parm_up_cursor, kCapsRows + 1);
+  caps.eraseChars = Param(erase_chars, kCapsColumns + 1);
+  if (memory_above <= 0 && memory_below <= 0) {
+    caps.insertLines = Param(parm_insert_line, kCapsRows + 1);
+    caps.deleteLines = Param(parm_delete_line, kCapsRows + 1);
   }
-  caps.repeatLast = RepeatLast(kCapsColumns + 1);
+  caps.repeatLast = RepeatLast(repeat_char, kCapsColumns + 1);
   int colours = caps.colours < 16 ? caps.colours : 16;
-  caps.foreground = ExpandEach(Raw("setaf"), colours);
-  caps.background = ExpandEach(Raw("setab"), colours);
-  caps.cursorStyle = ExpandEach(Raw("Ss"), 7);
+  caps.foreground = ExpandEach(set_a_foreground, colours);
+  caps.background = ExpandEach(set_a_background, colours);
 
+  // The extended strings (cursor styles) and the keys, from one pass over
+  // the entry; the keys are kept in the order the key decoder names them.
+  const char* setCursorStyle = nullptr;
+  const char* resetCursorStyle = nullptr;
   const std::vector<std::string> keyNames = KeyCapabilityNames();
+  std::vector<const char*> keySequences(keyNames.size(), nullptr);
+  ForEachString([&](const char* name, const char* value) {
+    if (name[0] == 'k') {
+      const int key = KeyCapabilityIndex(name);
+      if (key >= 0) keySequences[key] = value;
+    } else if (std::strcmp(name, "Ss") == 0) {
+      setCursorStyle = value;
+    } else if (std::strcmp(name, "Se") == 0) {
+      resetCursorStyle = value;
+    }
+  });
+  caps.resetCursorStyle = Str(resetCursorStyle);
+  caps.cursorStyle = ExpandEach(setCursorStyle, 7);
   caps.keys.reserve(keyNames.size());
-  for (const std::string& name : keyNames) {
-    std::string sequence = Raw(name.c_str());
-    if (!sequence.empty()) caps.keys.emplace_back(name, sequence);
+  for (size_t i = 0; i < keyNames.size(); ++i) {
+    if (keySequences[i] != nullptr && *keySequences[i] != '\0') {
+      caps.keys.emplace_back(keyNames[i], keySequences[i]);
+    }
   }
 
   del_curterm(cur_term);  // also makes no terminal current

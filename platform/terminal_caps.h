@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,8 +37,10 @@ class ParamString {
   using Expander = std::function<std::string(int, int)>;
   // Prepares a capability for the values 0 .. limit1 - 1 (and 0 .. limit2 - 1
   // for a second parameter; limit2 0: one parameter), from the expansions
-  // `expand` gives; only for a capability the terminal has.
-  static ParamString Prepare(int limit1, int limit2, const Expander& expand);
+  // `expand` gives; only for a capability the terminal has. `alsoCheck`:
+  // more values a one-parameter decimal form must match `expand` at.
+  static ParamString Prepare(int limit1, int limit2, const Expander& expand,
+                             std::initializer_list<int> alsoCheck = {});
 
   bool Present() const { return present_; }
   // Bytes of the expansion for (p1, p2); kNoCapability when absent or out of range.

@@ -214,13 +214,34 @@ constexpr bool NamesDistinct() {
 }
 static_assert(NamesDistinct());
 
+// The first eight bytes of `text` as one number, zero bytes after its end:
+// texts whose numbers differ sort as their numbers do, so that names and
+// sequences are mostly compared as numbers.
+constexpr uint64_t Head(std::string_view text) {
+  uint64_t number = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    number = number << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0u);
+  }
+  return number;
+}
+
+// The names of kNamedKeys as numbers (a name has at most eight characters,
+// so its number stands for it whole), in the order of kNamedKeysByName.
+constexpr std::array<uint64_t, kNamedKeys.count> kNamedKeyNumbers = [] {
+  std::array<uint64_t, kNamedKeys.count> numbers{};
+  for (size_t i = 0; i < numbers.size(); ++i)
+    numbers[i] = Head(kNamedKeys.entries[kNamedKeysByName[i]].name.View());
+  return numbers;
+}();
+static_assert(ShortText::kMax <= 8);
+
 // The key capability of a name, or null.
 const NamedKey* NamedKeyOf(std::string_view name) {
-  auto at = std::lower_bound(
-      kNamedKeysByName.begin(), kNamedKeysByName.end(), name,
-      [](uint8_t i, std::string_view n) { return kNamedKeys.entries[i].name.View() < n; });
-  if (at == kNamedKeysByName.end() || kNamedKeys.entries[*at].name.View() != name) return nullptr;
-  return &kNamedKeys.entries[*at];
+  if (name.size() > ShortText::kMax) return nullptr;
+  const uint64_t number = Head(name);
+  auto at = std::lower_bound(kNamedKeyNumbers.begin(), kNamedKeyNumbers.end(), number);
+  if (at == kNamedKeyNumbers.end() || *at != number) return nullptr;
+  return &kNamedKeys.entries[kNamedKeysByName[at - kNamedKeyNumbers.begin()]];
 }
 
 struct Form {
@@ -346,24 +367,34 @@ int KeyCapabilityIndex(std::string_view name) {
 }
 
 KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, std::string>>& terminfoKeys) {
-  terminfoSequences_.reserve(terminfoKeys.size());
+  // The entries that name a key, sorted by sequence, in a stable sort: a
+  // sequence named twice means the later name's key.
+  struct Named {
+    uint64_t head;
+    std::string_view sequence;
+    BiosKey key;
+  };
+  std::vector<Named> named;
+  named.reserve(terminfoKeys.size());
   for (const auto& [name, sequence] : terminfoKeys) {
     if (sequence.size() < 2 || static_cast<uint8_t>(sequence[0]) != kEsc) continue;
-    std::optional<BiosKey> key;
     if (name == "kent") {
-      key = CharacterKey('\r');
+      named.push_back({Head(sequence), sequence, CharacterKey('\r')});
     } else if (name == "kbs") {
-      key = CharacterKey(0x08);
-    } else if (const NamedKey* named = NamedKeyOf(name)) {
-      key = KeyReport(named->key, named->modifiers);
+      named.push_back({Head(sequence), sequence, CharacterKey(0x08)});
+    } else if (const NamedKey* k = NamedKeyOf(name)) {
+      named.push_back({Head(sequence), sequence, KeyReport(k->key, k->modifiers)});
     }
-    if (!key) continue;
-    // A sequence named twice means the later name's key.
-    auto at = FirstNotBelow(terminfoSequences_, sequence);
-    if (at != terminfoSequences_.end() && at->sequence == sequence) {
-      at->key = *key;
+  }
+  std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+    return a.head != b.head ? a.head < b.head : a.sequence < b.sequence;
+  });
+  terminfoSequences_.reserve(named.size());
+  for (const Named& n : named) {
+    if (!terminfoSequences_.empty() && terminfoSequences_.back().sequence == n.sequence) {
+      terminfoSequences_.back().key = n.key;
     } else {
-      terminfoSequences_.insert(at, {sequence, *key});
+      terminfoSequences_.push_back({std::string(n.sequence), n.key});
     }
   }
 }

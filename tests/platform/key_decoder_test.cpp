@@ -249,6 +249,28 @@ TEST(KeyDecoderTest, TheTableFollowsTheTerminfoNames) {
                       });
 }
 
+TEST(KeyDecoderTest, ASequenceNamedTwiceIsTheLaterNamesKey) {
+  // Sequences alike in their first eight bytes are still told apart.
+  KeyDecoder decoder({{"kf1", "\x1b[longer1"},
+                      {"kf2", "\x1b[longer"},
+                      {"kf3", "\x1b[longer12"},
+                      {"kf4", "\x1b[longer1"},
+                      {"kf5", "\x1b[x"},
+                      {"kf6", "\x1b[x"},
+                      {"kf7", "\x1b[x"},
+                      {"kfoo12345", "\x1b[y"}});  // not a key capability
+  ExpectKeys(decoder, {
+                          {"kf4 after kf1", "\x1b[longer1", {Scan(0x3E)}},
+                          {"the shorter one", "\x1b[longer", {Scan(0x3C)}},
+                          {"the longer one", "\x1b[longer12", {Scan(0x3D)}},
+                          {"the last of three", "\x1b[x", {Scan(0x41)}},
+                          {"an unknown name maps nothing", "\x1b[y", {}},
+                      });
+  EXPECT_EQ(KeyCapabilityIndex("kfoo12345"), -1);
+  EXPECT_EQ(KeyCapabilityNames()[KeyCapabilityIndex("kLFT5")], "kLFT5");
+  EXPECT_EQ(KeyCapabilityNames()[KeyCapabilityIndex("kbs")], "kbs");
+}
+
 TEST(KeyDecoderTest, OtherTerminalsForms) {
   std::string error;
   std::optional<TerminalCaps> linux = LoadTerminalCaps("linux", error);

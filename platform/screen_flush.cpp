@@ -263,7 +263,6 @@ const ScreenFlush::Glyph& ScreenFlush::GlyphAt(const ScreenMemory& screen, int r
 // cells' colours reports the same for a blank however it was reached.
 void ScreenFlush::Keys(const ScreenMemory& screen, int row, RowKeys& keys) const {
   const uint8_t* cell = screen.bytes.data() + row * kRowBytes;
-  // Local copies: the compiler cannot know that writing `keys` leaves the tables alone.
   const uint32_t* attributeKeys = attributeKeys_[screen.blink ? 1 : 0];
   const uint32_t* characterKeys = characterKeys_;
   for (int column = 0; column < kScreenColumns; ++column, cell += 2) {
@@ -341,9 +340,16 @@ int HighestCell(CellBits bits) {
   return high ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(static_cast<uint64_t>(bits));
 }
 
+// Set bits of a word, without a call where the processor has no instruction for it.
+int BitCount(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 int CellCount(CellBits bits) {
-  return __builtin_popcountll(static_cast<uint64_t>(bits)) +
-         __builtin_popcountll(static_cast<uint64_t>(bits >> 64));
+  return BitCount(static_cast<uint64_t>(bits)) + BitCount(static_cast<uint64_t>(bits >> 64));
 }
 
 // The cells (two bytes each) that differ between two rows, four at a time:

@@ -1,6 +1,9 @@
 // Tome against less -R -S, side by side in one run, on the same text: a book
-// of English prose as large as a book can be (bench/data/prose.txt repeated
-// until the blocks are full) and the same lines as a file for less.
+// of English prose as large as a book can be and the same lines as a file for
+// less. Two texts in turn: the GNU GPL version 3 as Debian ships it
+// (/usr/share/common-licenses/GPL-3, left out with a note when missing), then
+// our own prose (bench/data/prose.txt), each repeated until the blocks are
+// full.
 //
 // Both programs run on a pseudo-terminal of 80x25 and of 80x50 rows, with
 // TERM=xterm-256color, one key at a time: a key is typed only once the
@@ -8,11 +11,12 @@
 // for a moment). Runs alternate between the two programs; every figure is
 // the median over the runs.
 //
-// Figures: bytes to the terminal per PgDn; CPU per PgDn (the process's run
-// time from /proc/PID/schedstat over the PgDn keys); spawn to the last byte of
-// the first full screen; spawn to exit with the quit key typed before the
-// program starts; peak resident memory (VmHWM) after the PgDn keys; and
-// ExtractLine's speed over every line of the book, in the benchmark itself.
+// Figures, for each text: bytes to the terminal per PgDn; CPU per PgDn (the
+// process's run time from /proc/PID/schedstat over the PgDn keys); spawn to
+// the last byte of the first full screen; spawn to exit with the quit key
+// typed before the program starts; peak resident memory (VmHWM) after the
+// PgDn keys; and ExtractLine's speed over every line of the book, in the
+// benchmark itself.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -56,21 +60,44 @@ double Since(Clock::time_point start) {
 
 // ---- The book and the text ----
 
-struct ProseBook {
+// A text to measure on: the name of its files, the line naming it in the
+// output, the book's title and the text's lines.
+struct Text {
+  std::string name, description, title;
+  std::vector<std::string> lines;
+};
+
+// The texts in the order they are measured: the GPL when the system has it,
+// then our prose. Says so when the GPL is missing.
+std::vector<Text> TextsToMeasure() {
+  std::vector<Text> texts;
+  const char* gpl = "/usr/share/common-licenses/GPL-3";
+  std::vector<std::string> gplLines = tome::bench::TextFileLines(gpl);
+  if (gplLines.empty())
+    std::printf("%s not found (package base-files): measuring only our prose\n", gpl);
+  else
+    texts.push_back({"gpl-3", std::string("the GNU GPL version 3 (") + gpl + ") repeated",
+                     "GNU General Public License", std::move(gplLines)});
+  texts.push_back({"prose", "our English prose (bench/data/prose.txt) repeated", "Prose",
+                   tome::bench::ProseLines()});
+  return texts;
+}
+
+struct TextBook {
   std::unique_ptr<tome::BookImage> image = std::make_unique<tome::BookImage>();
   int lines = 0;
   fs::path program, text;  // the tome program with the book, the text for less
 };
 
-// The largest book the prose makes: the most lines that still compile.
-std::optional<ProseBook> MakeProseBook(const fs::path& dir) {
-  const std::vector<std::string> prose = tome::bench::ProseLines();
-  ProseBook book;
-  book.lines = tome::bench::MaxProseBook(prose, "", *book.image);
+// The largest book the text makes (the most lines that still compile), as a
+// tome program and as a file, both in `dir`.
+std::optional<TextBook> MakeTextBook(const Text& source, const fs::path& dir) {
+  TextBook book;
+  book.lines = tome::bench::MaxProseBook(source.lines, "", *book.image, source.title);
 
-  book.text = dir / "prose.txt";
+  book.text = dir / (source.name + ".txt");
   std::ofstream text(book.text);
-  for (int i = 0; i < book.lines; ++i) text << tome::bench::ProseLine(prose, i) << '\n';
+  for (int i = 0; i < book.lines; ++i) text << tome::bench::ProseLine(source.lines, i) << '\n';
 
   // The viewer next to the benchmarks (build/tome) with the book written in
   // place of its built-in one, as tomebind binds a book program by default.
@@ -82,7 +109,7 @@ std::optional<ProseBook> MakeProseBook(const fs::path& dir) {
   const std::optional<tome::LinkedImage> linked = tome::FindLinkedImage(program);
   if (!linked) return std::nullopt;
   tome::BindInPlace(program, *linked, *book.image);
-  book.program = dir / "prose";
+  book.program = dir / source.name;
   std::ofstream out(book.program, std::ios::binary);
   out.write(reinterpret_cast<const char*>(program.data()),
             static_cast<std::streamsize>(program.size()));
@@ -276,7 +303,8 @@ struct Medians {
 // ---- Printing ----
 
 // One row: the figure for both programs, their ratio and the goal, a ratio
-// of at most `goalRatio` meeting it.
+// of at most `goalRatio` meeting it. A figure missing on either side (no run
+// answered) meets nothing.
 void PrintRow(const char* figure, const char* size, const char* unit, const char* format,
               double tome, double less, double goalRatio, const char* goal) {
   char tomeText[32], lessText[32];
@@ -285,7 +313,7 @@ void PrintRow(const char* figure, const char* size, const char* unit, const char
   const double ratio = less > 0 ? tome / less : 0;
   std::printf("%-38s %-6s %10s %-4s %10s %-4s %6.2fx  %-14s %s\n", figure, size, tomeText, unit,
               lessText, unit, ratio, goal,
-              less > 0 && ratio <= goalRatio ? "goal met" : "goal NOT met");
+              tome > 0 && less > 0 && ratio <= goalRatio ? "goal met" : "goal NOT met");
 }
 
 void PrintSize(int rows, const Medians& tome, const Medians& less) {
@@ -327,32 +355,21 @@ double ExtractLineMbPerSecond(const tome::BookImage& image) {
   return Median(speeds);
 }
 
-}  // namespace
-
-int main() {
-  const fs::path dir = fs::temp_directory_path() / ("tome-bench-less-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const std::optional<ProseBook> book = MakeProseBook(dir);
+// Measures one text: makes its book, runs both programs at both sizes and
+// prints its header line and its table. False when something could not be
+// measured.
+bool MeasureText(const Text& source, const fs::path& dir, const std::string& lessPath) {
+  const std::optional<TextBook> book = MakeTextBook(source, dir);
   if (!book) {
-    std::printf("bench_vs_less: cannot make the prose book (bench/data/prose.txt, build/tome)\n");
-    fs::remove_all(dir);
-    return 1;
-  }
-  const std::string lessPath = "/usr/bin/less";
-  if (access(lessPath.c_str(), X_OK) != 0) {
-    std::printf("bench_vs_less: %s not found (scripts/setup.sh installs it)\n", lessPath.c_str());
-    fs::remove_all(dir);
-    return 1;
+    std::printf("bench_vs_less: cannot make the book of %s (build/tome)\n",
+                source.description.c_str());
+    return false;
   }
   const Program tome{"tome", {book->program.string()}, "<Q>uit", "q"};
   const Program less{
       "less", {lessPath, "-R", "-S", book->text.string()}, book->text.filename().string(), "q"};
 
-  std::printf(
-      "Tome against less -R -S: %d lines of English prose (a book as large as one can be, and "
-      "the same text as a file), pty 80 columns, TERM=xterm-256color, %d PgDn keys a run one at "
-      "a time, medians of %d alternating runs\n",
-      book->lines, kPageKeys, kRuns);
+  std::printf("\n%s: %d lines\n", source.description.c_str(), book->lines);
   std::printf("%-38s %-6s %15s %15s %7s  %-14s\n", "figure", "pty", "tome", "less", "ratio",
               "goal");
   bool complete = true;
@@ -377,6 +394,26 @@ int main() {
   std::printf("%-38s %-6s %10.0f %-4s %10s %-4s %7s  %-14s %s\n", "ExtractLine over the whole book",
               "-", speed, "MB/s", "-", "", "-", ">= 1000 MB/s",
               speed >= 1000 ? "goal met" : "goal NOT met");
+  return complete;
+}
+
+}  // namespace
+
+int main() {
+  const std::string lessPath = "/usr/bin/less";
+  if (access(lessPath.c_str(), X_OK) != 0) {
+    std::printf("bench_vs_less: %s not found (scripts/setup.sh installs it)\n", lessPath.c_str());
+    return 1;
+  }
+  const fs::path dir = fs::temp_directory_path() / ("tome-bench-less-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::printf(
+      "Tome against less -R -S on English prose: each text as a book as large as one can be and "
+      "the same lines as a file, pty 80 columns, TERM=xterm-256color, %d PgDn keys a run one at "
+      "a time, medians of %d alternating runs\n",
+      kPageKeys, kRuns);
+  bool complete = true;
+  for (const Text& text : TextsToMeasure()) complete = MeasureText(text, dir, lessPath) && complete;
   fs::remove_all(dir);
   return complete ? 0 : 1;
 }

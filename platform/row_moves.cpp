@@ -1,5 +1,6 @@
 #include "platform/row_moves.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -45,6 +46,14 @@ RowMove FindRowMove(const ScreenMemory& before, const ScreenMemory& after) {
     return newHash[r] == oldHash[s] &&
            std::memcmp(now + r * kRowBytes, old + s * kRowBytes, kRowBytes) == 0;
   };
+  // What a new row gains when it comes from elsewhere: its text cells, or
+  // nothing when it is already in place. Counted once, when first asked.
+  int gain[kMaxScreenRows];
+  std::fill(gain, gain + rows, -1);
+  auto gainOf = [&](int r) {
+    if (gain[r] < 0) gain[r] = same(r, r) ? 0 : TextCells(now + r * kRowBytes);
+    return gain[r];
+  };
 
   RowMove best;
   int bestCells = 0;
@@ -55,7 +64,7 @@ RowMove FindRowMove(const ScreenMemory& before, const ScreenMemory& after) {
       if (s == r || !same(r, s) || (r > 0 && s > 0 && same(r - 1, s - 1))) continue;
       int cells = 0, last = r;
       for (; last < rows && last + s - r < rows && same(last, last + s - r); ++last) {
-        if (!same(last, last)) cells += TextCells(now + last * kRowBytes);
+        cells += gainOf(last);
       }
       if (cells > bestCells) {
         bestCells = cells;

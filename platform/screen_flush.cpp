@@ -1,9 +1,11 @@
 #include "platform/screen_flush.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -216,7 +218,9 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     }
   }
   for (int code = 0; code < 256; ++code) {
-    characterKeys_[code] = glyphs_[code].IsBlank() ? kBlankKey : static_cast<uint32_t>(code) << 16;
+    const Glyph& g = glyphs_[code];
+    characterKeys_[code] = g.IsBlank() ? kBlankKey : static_cast<uint32_t>(code) << 16;
+    plainBytes_[code] = g.length == 1 && !g.alt ? static_cast<uint8_t>(g.bytes[0]) : -1;
   }
   sgr0ExitsAlt_ = !caps.exitAltCharset.empty() &&
                   caps.exitAttributeMode.find(caps.exitAltCharset) != std::string::npos;
@@ -227,6 +231,18 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
   if (!caps.cursorRight.empty()) {
     shortestMove_ = std::min(shortestMove_, static_cast<int>(caps.cursorRight.size()));
   }
+  minRun_ = kScreenColumns + 1;
+  for (int n = kScreenColumns; n >= 2; --n) {
+    if (ErasesCheaper(n) || RepeatsCheaper(n)) minRun_ = n;
+  }
+}
+
+bool ScreenFlush::ErasesCheaper(int count) const {
+  return caps_.eraseChars.Cost(count) + caps_.cursorRightBy.Cost(count) < count;
+}
+
+bool ScreenFlush::RepeatsCheaper(int count) const {
+  return 1 + caps_.repeatLast.Cost(count) < count;
 }
 
 const ScreenFlush::Look& ScreenFlush::LookAt(const ScreenMemory& screen, int row,
@@ -248,9 +264,11 @@ const ScreenFlush::Glyph& ScreenFlush::GlyphAt(const ScreenMemory& screen, int r
 void ScreenFlush::Keys(const ScreenMemory& screen, int row, RowKeys& keys) const {
   const uint8_t* cell = screen.bytes.data() + row * kRowBytes;
   const uint32_t* attributeKeys = attributeKeys_[screen.blink ? 1 : 0];
+  const uint32_t* characterKeys = characterKeys_;
   for (int column = 0; column < kScreenColumns; ++column, cell += 2) {
     const uint32_t attribute = attributeKeys[cell[1]];
-    keys[column] = attribute & kBlankKey ? kBlankKey : characterKeys_[cell[0]] | attribute;
+    const uint32_t character = characterKeys[cell[0]];
+    keys[column] = attribute & kBlankKey ? kBlankKey : character | attribute;
   }
 }
 
@@ -262,94 +280,177 @@ void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, T
   int shown[kMaxScreenRows];
   for (int row = 0; row < after.rows; ++row) shown[row] = row < before.rows ? row : kNewRow;
   uint32_t blankKey = kBlankKey;
-  ScrollRows(FindRowMove(before, after), before, after, shown, blankKey, state, out);
-
   RowKeys old;
-  for (int row = 0; row < after.rows; ++row) {
+  // The keys of what the terminal shows at `row`; false when it shows the
+  // row as it is to be.
+  auto shownKeys = [&](int row) {
     const int source = shown[row];
     if (source >= 0) {
       if (before.blink == after.blink &&
           std::memcmp(before.bytes.data() + source * kRowBytes,
                       after.bytes.data() + row * kRowBytes, kRowBytes) == 0) {
-        continue;
+        return false;
       }
       Keys(before, source, old);
     } else {
       std::fill(std::begin(old), std::end(old), source == kBlankRow ? blankKey : ~0u);
     }
-    DrawRow(old, after, row, state, out);
+    return true;
+  };
+
+  int drawnFirst = -1;
+  if (const std::optional<Scroll> scroll = WeighScroll(FindRowMove(before, after), before, after)) {
+    // The scroll switches to the look of the blank rows; a changed row
+    // outside it where the cursor is, that starts in the current rendition,
+    // is drawn before that (the status bar on a page move).
+    const int row = state.row;
+    if (state.renditionKnown && !(state.rendition == scroll->erased) && row >= 0 &&
+        row < after.rows && (row < scroll->top || row > scroll->bottom) && shownKeys(row) &&
+        StartsInRendition(old, after, row, state)) {
+      DrawRow(old, after, row, state, out);
+      drawnFirst = row;
+    }
+    ScrollRows(*scroll, after, shown, blankKey, state, out);
+  }
+  for (int row = 0; row < after.rows; ++row) {
+    if (row != drawnFirst && shownKeys(row)) DrawRow(old, after, row, state, out);
   }
   if (before.rows > after.rows) ClearRowsBelow(after, before.rows, state, out);
   PlaceCursor(after, state, out);
 }
+
+namespace {
+
+// A bit for each cell of a row, column 0 in bit 0. Rows are read as words,
+// the first cell in the low bits.
+static_assert(std::endian::native == std::endian::little);
+using CellBits = unsigned __int128;
+
+CellBits CellsUpTo(int column) {  // columns 0 .. column
+  return column >= 127 ? ~CellBits{0} : (CellBits{1} << (column + 1)) - 1;
+}
+
+int LowestCell(CellBits bits) {
+  const uint64_t low = static_cast<uint64_t>(bits);
+  return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(bits >> 64));
+}
+
+int HighestCell(CellBits bits) {
+  const uint64_t high = static_cast<uint64_t>(bits >> 64);
+  return high ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(static_cast<uint64_t>(bits));
+}
+
+// Set bits of a word, without a call where the processor has no instruction for it.
+int BitCount(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+int CellCount(CellBits bits) {
+  return BitCount(static_cast<uint64_t>(bits)) + BitCount(static_cast<uint64_t>(bits >> 64));
+}
+
+// The cells (two bytes each) that differ between two rows, four at a time:
+// a 16-bit lane of the difference is non-zero exactly when its top bit
+// comes out set, and a multiplication gathers the four top bits.
+CellBits ChangedCells(const uint8_t* before, const uint8_t* after) {
+  auto four = [&](int word) {
+    uint64_t was, now;
+    std::memcpy(&was, before + word * 8, 8);
+    std::memcpy(&now, after + word * 8, 8);
+    const uint64_t x = was ^ now;
+    const uint64_t top = (((x & 0x7FFF7FFF7FFF7FFFull) + 0x7FFF7FFF7FFF7FFFull) | x) &
+                         0x8000800080008000ull;
+    return ((top >> 15) * 0x0001000200040008ull) >> 48 & 0xF;
+  };
+  uint64_t low = 0, high = 0;
+  for (int word = 0; word < 16; ++word) low |= four(word) << (word * 4);
+  for (int word = 16; word < kRowBytes / 8; ++word) high |= four(word) << (word * 4 - 64);
+  return static_cast<CellBits>(high) << 64 | low;
+}
+
+// The first column of the row's tail of blanks that look like its last
+// cell (the row ends in a blank); blanks are 00h, 20h and FFh.
+int BlankTail(const uint8_t* row) {
+  const uint8_t attribute = row[kRowBytes - 1];
+  auto blankLike = [&](int column) {
+    const uint8_t c = row[column * 2];
+    return (c == ' ' || c == 0 || c == 0xFF) && row[column * 2 + 1] == attribute;
+  };
+  // Four spaces at a time first, the usual tail.
+  const uint64_t spaces = 0x0001000100010001ull * (' ' | attribute << 8);
+  int tail = kScreenColumns;
+  for (uint64_t word; tail >= 4; tail -= 4) {
+    std::memcpy(&word, row + (tail - 4) * 2, 8);
+    if (word != spaces) break;
+  }
+  while (tail > 0 && blankLike(tail - 1)) --tail;
+  return tail;
+}
+
+}  // namespace
 
 // About the bytes DrawRow sends to change a row of cells from `before` to
 // `after` (160 bytes each): one for each changed cell, at most a short move
 // for each run of unchanged cells between them, and one el for a changed
 // tail of blanks.
 int ScreenFlush::RowCost(const uint8_t* before, const uint8_t* after) const {
-  // Cells as 16-bit numbers (character and attribute), compared at once.
-  uint16_t was[kScreenColumns], now[kScreenColumns];
-  std::memcpy(was, before, kRowBytes);
-  std::memcpy(now, after, kRowBytes);
-  auto same = [&](int column) { return was[column] == now[column]; };
-  auto blank = [&](int column) {
-    const uint8_t c = after[column * 2];
-    return c == ' ' || c == 0 || c == 0xFF;
-  };
-  int last = kScreenColumns - 1;
-  while (last >= 0 && same(last)) --last;
-  if (last < 0) return 0;
+  CellBits changed = ChangedCells(before, after);
+  if (changed == 0) return 0;
+  int last = HighestCell(changed);
   int cost = 0;
-  const int lastColumn = kScreenColumns - 1;
-  if (blank(lastColumn) && !caps_.clearToEndOfLine.empty()) {
-    int tail = lastColumn;
-    while (tail > 0 && blank(tail - 1) && after[tail * 2 - 1] == after[lastColumn * 2 + 1]) --tail;
+  const uint8_t lastCharacter = after[kRowBytes - 2];
+  const bool endsBlank = lastCharacter == ' ' || lastCharacter == 0 || lastCharacter == 0xFF;
+  if (endsBlank && !caps_.clearToEndOfLine.empty()) {
+    const int tail = BlankTail(after);
     if (tail <= last) {
       cost = static_cast<int>(caps_.clearToEndOfLine.size());
-      last = tail - 1;
+      changed &= tail > 0 ? CellsUpTo(tail - 1) : 0;
+      if (changed == 0) return cost;
+      last = HighestCell(changed);
     }
   }
-  bool started = false;
-  int gap = 0;
-  for (int column = 0; column <= last; ++column) {
-    const bool changed = !same(column);
-    cost += changed ? 1 + std::min(gap, kShortMove) : 0;
-    gap = changed ? 0 : gap + started;
-    started |= changed;
-  }
-  return cost;
+  // Each changed cell, and each unchanged one between two changed cells
+  // up to kShortMove into its run: the cells whose kShortMove left
+  // neighbours are not all unchanged ones of the same run.
+  const CellBits gaps = ~changed & CellsUpTo(last) & ~CellsUpTo(LowestCell(changed));
+  CellBits deep = ~CellBits{0};
+  for (int k = 1; k <= kShortMove; ++k) deep &= gaps << k;
+  return cost + CellCount(changed) + CellCount(gaps & ~deep);
 }
 
-// Where rows of the screen moved (`move`), moves them into place with the
-// terminal's line delete and insert when that costs fewer bytes than
-// drawing the rows they span; `shown` and `blankKey` then tell what each of
-// those rows shows (see Flush).
-void ScreenFlush::ScrollRows(const RowMove& move, const ScreenMemory& before,
-                             const ScreenMemory& after, int shown[], uint32_t& blankKey,
-                             TerminalState& state, std::string& out) const {
-  if (move.Empty() || !caps_.insertLines.Present() || !caps_.deleteLines.Present()) return;
-  const int count = move.shift > 0 ? move.shift : -move.shift;
-  const int top = std::min(move.first, move.first + move.shift);
-  const int bottom = std::max(move.last, move.last + move.shift);
+// Where rows of the screen moved (`move`), whether moving them into place
+// with the terminal's line delete and insert costs fewer bytes than
+// drawing the rows they span; the scroll when it does.
+std::optional<ScreenFlush::Scroll> ScreenFlush::WeighScroll(const RowMove& move,
+                                                            const ScreenMemory& before,
+                                                            const ScreenMemory& after) const {
+  if (move.Empty() || !caps_.insertLines.Present() || !caps_.deleteLines.Present()) return {};
+  Scroll scroll;
+  scroll.move = move;
+  scroll.count = move.shift > 0 ? move.shift : -move.shift;
+  scroll.top = std::min(move.first, move.first + move.shift);
+  scroll.bottom = std::max(move.last, move.last + move.shift);
   // The rows left blank: below the block when it moves up, above it when down.
-  const int blankFirst = move.shift > 0 ? move.last + 1 : top;
-  const int blankLast = blankFirst + count - 1;
+  scroll.blankFirst = move.shift > 0 ? move.last + 1 : scroll.top;
+  scroll.blankLast = scroll.blankFirst + scroll.count - 1;
   // Lines deleted at `deleteRow` and inserted at `insertRow`; nothing needs
   // to come back from below the screen's last row.
-  const int deleteRow = move.shift > 0 ? top : bottom - count + 1;
-  const int insertRow = move.shift > 0 ? bottom - count + 1 : top;
-  const bool reachesBottom = bottom == after.rows - 1;
+  scroll.deleteRow = move.shift > 0 ? scroll.top : scroll.bottom - scroll.count + 1;
+  scroll.insertRow = move.shift > 0 ? scroll.bottom - scroll.count + 1 : scroll.top;
 
   // The blank rows take the look of the first one's last cell where
   // erasing can give it, else the terminal's own colours.
   const uint8_t* now = after.bytes.data();
   const uint8_t* was = before.bytes.data();
-  const uint8_t* tail = now + blankFirst * kRowBytes + (kScreenColumns - 1) * 2;
+  const uint8_t* tail = now + scroll.blankFirst * kRowBytes + (kScreenColumns - 1) * 2;
   const Look& tailLook = looks_[after.blink ? 1 : 0][tail[1]];
   const bool tailErases = !tailLook.rendition.invisible && glyphs_[tail[0]].IsBlank() &&
                           tailLook.erasable;
-  const uint32_t key = tailErases ? kBlankKey | tailLook.id : kBlankKey;
+  scroll.blankKey = tailErases ? kBlankKey | tailLook.id : kBlankKey;
+  scroll.erased = tailErases ? tailLook.rendition : Rendition{};
   // The blank rows as cells, for weighing: blanks like the tail's where
   // erasing gives them, else cells unlike any (all of them to be drawn).
   uint8_t blank[kRowBytes];
@@ -358,34 +459,44 @@ void ScreenFlush::ScrollRows(const RowMove& move, const ScreenMemory& before,
     blank[i + 1] = tailErases ? tail[1] : static_cast<uint8_t>(~tail[1]);
   }
 
-  int scrolled = caps_.deleteLines.Cost(count) + caps_.insertLines.Cost(count) +
-                 caps_.cursorAddress.Cost(deleteRow, 0) + caps_.cursorAddress.Cost(insertRow, 0);
+  int scrolled = caps_.deleteLines.Cost(scroll.count) + caps_.insertLines.Cost(scroll.count) +
+                 caps_.cursorAddress.Cost(scroll.deleteRow, 0) +
+                 caps_.cursorAddress.Cost(scroll.insertRow, 0);
   int drawn = 0;
-  for (int row = top; row <= bottom; ++row) {
+  for (int row = scroll.top; row <= scroll.bottom; ++row) {
     drawn += RowCost(was + row * kRowBytes, now + row * kRowBytes);
-    if (row >= blankFirst && row <= blankLast) scrolled += RowCost(blank, now + row * kRowBytes);
+    if (row >= scroll.blankFirst && row <= scroll.blankLast) {
+      scrolled += RowCost(blank, now + row * kRowBytes);
+    }
   }
-  if (scrolled >= drawn) return;
+  if (scrolled >= drawn) return {};
+  return scroll;
+}
 
-  const Rendition erased = tailErases ? tailLook.rendition : Rendition{};
+// Moves the rows of `scroll` into place; `shown` and `blankKey` then tell
+// what each of those rows shows (see Flush).
+void ScreenFlush::ScrollRows(const Scroll& scroll, const ScreenMemory& after, int shown[],
+                             uint32_t& blankKey, TerminalState& state, std::string& out) const {
   // From the row's first column, where the lines go, the cursor stays put
   // (terminals that move it at all move it to that column).
   auto lines = [&](const ParamString& edit, int row) {
     MoveCursor(row, 0, after, state, out);
-    SetRendition(erased, state, out);
-    edit.Append(out, count);
+    SetRendition(scroll.erased, state, out);
+    edit.Append(out, scroll.count);
   };
-  if (move.shift > 0) {
-    lines(caps_.deleteLines, deleteRow);
-    if (!reachesBottom) lines(caps_.insertLines, insertRow);
+  const bool reachesBottom = scroll.bottom == after.rows - 1;
+  if (scroll.move.shift > 0) {
+    lines(caps_.deleteLines, scroll.deleteRow);
+    if (!reachesBottom) lines(caps_.insertLines, scroll.insertRow);
   } else {
-    if (!reachesBottom) lines(caps_.deleteLines, deleteRow);
-    lines(caps_.insertLines, insertRow);
+    if (!reachesBottom) lines(caps_.deleteLines, scroll.deleteRow);
+    lines(caps_.insertLines, scroll.insertRow);
   }
-  for (int row = top; row <= bottom; ++row) {
-    shown[row] = row >= blankFirst && row <= blankLast ? kBlankRow : row + move.shift;
+  for (int row = scroll.top; row <= scroll.bottom; ++row) {
+    const bool blank = row >= scroll.blankFirst && row <= scroll.blankLast;
+    shown[row] = blank ? kBlankRow : row + scroll.move.shift;
   }
-  blankKey = key;
+  blankKey = scroll.blankKey;
 }
 
 void ScreenFlush::Repaint(const ScreenMemory& after, TerminalState& state, std::string& out) const {
@@ -444,12 +555,11 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
     const Look& look = LookAt(after, row, column);
     const Glyph& glyph = GlyphAt(after, row, column);
     const bool blank = (keys[column] & kBlankKey) != 0;
-    if (count > 1 && blank && look.erasesAlike &&
-        caps_.eraseChars.Cost(count) + caps_.cursorRightBy.Cost(count) < count) {
+    if (count > 1 && blank && look.erasesAlike && ErasesCheaper(count)) {
       MoveCursor(row, column, after, state, out);
       SetRendition(look.rendition, state, out);
       caps_.eraseChars.Append(out, count);
-    } else if (count > 1 && glyph.length == 1 && 1 + caps_.repeatLast.Cost(count) < count &&
+    } else if (count > 1 && glyph.length == 1 && RepeatsCheaper(count) &&
                !ScrollsWhenWritten(row, column + count - 1, after)) {
       WriteCell(row, column, after, state, out);
       caps_.repeatLast.Append(out, count);
@@ -466,6 +576,17 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
     SetRendition(LookAt(after, row, end).rendition, state, out);
     out += caps_.clearToEndOfLine;
   }
+}
+
+// Whether the first cell of `row` that differs from `before` goes out in
+// the terminal's current rendition.
+bool ScreenFlush::StartsInRendition(const RowKeys& before, const ScreenMemory& after, int row,
+                                    const TerminalState& state) const {
+  RowKeys keys;
+  Keys(after, row, keys);
+  int first = 0;
+  while (first < kScreenColumns && keys[first] == before[first]) ++first;
+  return first < kScreenColumns && LookAt(after, row, first).sent == state.rendition;
 }
 
 // Whether (row, column) is the bottom-right cell on a terminal that would
@@ -486,36 +607,53 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
   const uint8_t* cells = after.bytes.data() + row * kRowBytes;
   const Look* looks = looks_[after.blink ? 1 : 0];
   int plainAttribute = -1;  // an attribute found to show in the current rendition
+  bool invisible = false;   // ... and whether it hides its characters
   // The one byte cell c goes out as, or -1 when it needs more or another rendition.
   auto plainByte = [&](int c) -> int {
     const uint8_t attribute = cells[c * 2 + 1];
-    const Look& look = looks[attribute];
     if (attribute != plainAttribute) {
+      const Look& look = looks[attribute];
       if (!(look.sent == state.rendition)) return -1;
       plainAttribute = attribute;
+      invisible = look.rendition.invisible;
     }
-    const Glyph& g = glyphs_[look.rendition.invisible ? ' ' : cells[c * 2]];
-    return g.length == 1 && !g.alt ? static_cast<uint8_t>(g.bytes[0]) : -1;
+    return plainBytes_[invisible ? ' ' : cells[c * 2]];
+  };
+  // Whether a run that ech or rep may send starts at c: it is left to
+  // DrawRow. Shorter runs go out here, as DrawRow would send them too.
+  auto runStarts = [&](int c) {
+    int run = c + 1;
+    while (run < end && run - c < minRun_ && keys[run] == keys[c]) ++run;
+    return run - c >= minRun_;
   };
   const int stop = std::min(end, kScreenColumns - 1);
   char bytes[kScreenColumns];
   int length = 0, c = column;
   while (c < stop) {
-    int next = c;
-    while (next < stop && keys[next] == before[next]) ++next;
-    if (next > c && (next >= stop || next - c >= shortestMove_)) break;
-    if (next + 1 < end && keys[next + 1] == keys[next]) break;
-    // The unchanged cells up to the changed one at `next`, and that one.
-    const int kept = length;
-    int to = c;
-    for (int byte; to <= next && (byte = plainByte(to)) >= 0; ++to) {
-      bytes[length++] = static_cast<char>(byte);
+    if (keys[c] == before[c]) {
+      // Unchanged cells are crossed by writing them again while that is
+      // shorter than any move, and only up to a changed cell written too.
+      int next = c + 1;
+      while (next < stop && keys[next] == before[next]) ++next;
+      if (next >= stop || next - c >= shortestMove_) break;
+      if (runStarts(next)) break;
+      const int kept = length;
+      int to = c;
+      for (int byte; to <= next && (byte = plainByte(to)) >= 0; ++to) {
+        bytes[length++] = static_cast<char>(byte);
+      }
+      if (to <= next) {
+        length = kept;
+        break;
+      }
+      c = next + 1;
+      continue;
     }
-    if (to <= next) {
-      length = kept;
-      break;
-    }
-    c = next + 1;
+    if (keys[c + 1] == keys[c] && runStarts(c)) break;
+    const int byte = plainByte(c);
+    if (byte < 0) break;
+    bytes[length++] = static_cast<char>(byte);
+    ++c;
   }
   out.append(bytes, static_cast<size_t>(length));
   state.column = c;
@@ -612,6 +750,15 @@ int ScreenFlush::RewriteCost(int row, int from, int to, const ScreenMemory& afte
   return cost;
 }
 
+// Writes again the cells of a row from `from` up to `to`.
+void ScreenFlush::Rewrite(int row, int from, int to, const ScreenMemory& after,
+                          std::string& out) const {
+  for (int c = from; c < to; ++c) {
+    const Glyph& glyph = GlyphAt(after, row, c);
+    out.append(glyph.bytes, glyph.length);
+  }
+}
+
 // Moves the terminal's cursor to (row, column), from 0, by the shortest of
 // the moves the terminal offers: absolute, along the row or column, by
 // single steps, from the line's start, or by writing again the few
@@ -619,7 +766,7 @@ int ScreenFlush::RewriteCost(int row, int from, int to, const ScreenMemory& afte
 void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, TerminalState& state,
                              std::string& out) const {
   if (state.row == row && state.column == column) return;
-  enum class Plan { Address, Home, Relative, Return, Rewrite } plan = Plan::Address;
+  enum class Plan { Address, Home, Relative, Return, ReturnRewrite, Rewrite } plan = Plan::Address;
   // A gap shorter than any move is written again, without weighing the moves.
   const bool shortGap = state.row == row && column > state.column &&
                         column - state.column < shortestMove_ &&
@@ -649,6 +796,14 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
         best = cost;
         plan = Plan::Return;
       }
+      // ... or from the line's start by writing again the few cells before
+      // the column (an indented line's blanks).
+      const int rewrite = static_cast<int>(caps_.carriageReturn.size()) + down.cost +
+                          RewriteCost(row, 0, column, after, state);
+      if (column > 0 && rewrite < best) {
+        best = rewrite;
+        plan = Plan::ReturnRewrite;
+      }
     }
     if (state.row == row && column > state.column &&
         RewriteCost(row, state.column, column, after, state) < best) {
@@ -673,11 +828,14 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
            caps_.cursorRightBy, caps_.cursorLeft, caps_.cursorLeftBy, caps_.columnAddress, out);
       break;
     }
+    case Plan::ReturnRewrite:
+      out += caps_.carriageReturn;
+      Emit(down, state.row, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp,
+           caps_.cursorUpBy, caps_.rowAddress, out);
+      Rewrite(row, 0, column, after, out);
+      break;
     case Plan::Rewrite:
-      for (int c = state.column; c < column; ++c) {
-        const Glyph& glyph = GlyphAt(after, row, c);
-        out.append(glyph.bytes, glyph.length);
-      }
+      Rewrite(row, state.column, column, after, out);
       break;
   }
   state.row = row;

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/row_moves.h"
@@ -109,8 +110,22 @@ class ScreenFlush {
 
   void Keys(const ScreenMemory& screen, int row, RowKeys& keys) const;
   int RowCost(const uint8_t* before, const uint8_t* after) const;
-  void ScrollRows(const RowMove& move, const ScreenMemory& before, const ScreenMemory& after,
-                  int shown[], uint32_t& blankKey, TerminalState& state, std::string& out) const;
+  // Rows moved into place by deleting and inserting `count` lines.
+  struct Scroll {
+    RowMove move;
+    int count = 0;
+    int top = 0, bottom = 0;             // the rows it changes
+    int blankFirst = 0, blankLast = 0;   // the rows it leaves blank
+    int deleteRow = 0, insertRow = 0;    // where the lines go and come
+    uint32_t blankKey = 0;               // the key of the blank rows' cells
+    Rendition erased;                    // the look the blank rows are erased in
+  };
+  std::optional<Scroll> WeighScroll(const RowMove& move, const ScreenMemory& before,
+                                    const ScreenMemory& after) const;
+  void ScrollRows(const Scroll& scroll, const ScreenMemory& after, int shown[],
+                  uint32_t& blankKey, TerminalState& state, std::string& out) const;
+  bool StartsInRendition(const RowKeys& before, const ScreenMemory& after, int row,
+                         const TerminalState& state) const;
   void DrawRow(const RowKeys& before, const ScreenMemory& after, int row, TerminalState& state,
                std::string& out) const;
   void ClearRowsBelow(const ScreenMemory& after, int oldRows, TerminalState& state,
@@ -119,6 +134,7 @@ class ScreenFlush {
                   std::string& out) const;
   int RewriteCost(int row, int from, int to, const ScreenMemory& after,
                   const TerminalState& state) const;
+  void Rewrite(int row, int from, int to, const ScreenMemory& after, std::string& out) const;
   void SetRendition(const Rendition& wanted, TerminalState& state, std::string& out) const;
   void SetCharset(bool alt, TerminalState& state, std::string& out) const;
   int WriteStretch(const RowKeys& before, const RowKeys& keys, const ScreenMemory& after, int row,
@@ -126,6 +142,10 @@ class ScreenFlush {
   void WriteCell(int row, int column, const ScreenMemory& after, TerminalState& state,
                  std::string& out) const;
   bool ScrollsWhenWritten(int row, int column, const ScreenMemory& after) const;
+  // Whether ech (and a move past the blanks), or rep after the first cell,
+  // sends a run of `count` like cells in fewer bytes than writing them.
+  bool ErasesCheaper(int count) const;
+  bool RepeatsCheaper(int count) const;
   void WriteBottomRight(int row, const ScreenMemory& after, TerminalState& state,
                         std::string& out) const;
   void PlaceCursor(const ScreenMemory& after, TerminalState& state, std::string& out) const;
@@ -140,9 +160,13 @@ class ScreenFlush {
   // else the character in bits 16 to 23.
   uint32_t attributeKeys_[2][256];
   uint32_t characterKeys_[256];
+  // The one byte each character goes out as in the normal character set;
+  // -1 for one that needs more bytes or the alternate set.
+  int16_t plainBytes_[256];
   bool usesAlt_ = false;        // some glyph goes out in the alternate character set
   bool sgr0ExitsAlt_ = false;   // sgr0 also leaves the alternate character set
   int shortestMove_ = 0;        // bytes of the shortest move forward along a row
+  int minRun_ = 0;              // the shortest run that ErasesCheaper or RepeatsCheaper takes
 };
 
 }  // namespace tome

@@ -10,6 +10,15 @@ namespace {
 
 constexpr size_t kMaxRowText = 80;
 
+// The part of `count` cells from `index` on that lies on the screen, as
+// [first, last) offsets from `index`.
+struct OnScreen {
+  int first, last;
+};
+OnScreen CellsOnScreen(const ScreenMemory& memory, int index, int count) {
+  return {std::max(0, -index), std::min(count, memory.CellCount() - index)};
+}
+
 std::string_view CutTo80(std::string_view text) {
   return text.substr(0, kMaxRowText);
 }
@@ -25,13 +34,26 @@ int CentredStart(int x1, int x2, size_t length) {
 }  // namespace
 
 void WriteAt(ScreenLayer& s, int column, int row, uint8_t attr, std::string_view text) {
-  int index = CellIndex(column, row);
   ScreenMemory& memory = s.memory();
-  for (char c : text) {
-    if (uint8_t* cell = CellAt(memory, index++)) {
-      cell[0] = static_cast<uint8_t>(c);
-      cell[1] = attr;
-    }
+  const int index = CellIndex(column, row);
+  const OnScreen part = CellsOnScreen(memory, index, static_cast<int>(text.size()));
+  if (part.first >= part.last) return;
+  uint8_t* cell = memory.bytes.data() + 2 * (index + part.first);
+  for (int i = part.first; i < part.last; ++i, cell += 2) {
+    cell[0] = static_cast<uint8_t>(text[i]);
+    cell[1] = attr;
+  }
+}
+
+void WriteRunAt(ScreenLayer& s, int column, int row, uint8_t attr, uint8_t character, int count) {
+  ScreenMemory& memory = s.memory();
+  const int index = CellIndex(column, row);
+  const OnScreen part = CellsOnScreen(memory, index, count);
+  if (part.first >= part.last) return;
+  uint8_t* cell = memory.bytes.data() + 2 * (index + part.first);
+  for (int i = part.first; i < part.last; ++i, cell += 2) {
+    cell[0] = character;
+    cell[1] = attr;
   }
 }
 

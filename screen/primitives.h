@@ -32,6 +32,8 @@ enum DisplayKind : uint8_t {
 constexpr uint8_t kClassMono = 1, kClassCga = 2, kClassEgaVga = 3;
 
 void WriteAt(ScreenLayer& s, int column, int row, uint8_t attr, std::string_view text);
+// `count` copies of one character from (column, row) on, in `attr`.
+void WriteRunAt(ScreenLayer& s, int column, int row, uint8_t attr, uint8_t character, int count);
 void WriteCharsAt(ScreenLayer& s, int column, int row, std::string_view text);
 void SetAttrRun(ScreenLayer& s, int column, int row, uint8_t attr, int count);
 uint8_t MakeAttr(int foreground, int background);

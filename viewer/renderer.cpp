@@ -26,7 +26,9 @@ struct LineDraw {
   bool marked;     // the line lies in the marked block
   int column = 1;  // where the next element goes; may run past 80
 
-  char run[kLastColumn] = {};  // characters waiting to be written from runColumn on
+  // Characters waiting to be written from runColumn on; room for a whole
+  // expansion past the last column, which is copied whole and counted in part.
+  char run[kLastColumn + sizeof(ByteEntry::text)] = {};
   int runColumn = 1, runLength = 0;
   uint8_t runAttr = 0;
 
@@ -38,19 +40,26 @@ struct LineDraw {
   // n copies of a character at a column, cut at column 80.
   void Run(int at, uint8_t attr, uint8_t character, int n) {
     if (at > kLastColumn || n <= 0) return;
-    WriteAt(v.screen, at, row, attr, CharString(character, std::min(n, kLastColumn - at + 1)));
+    WriteRunAt(v.screen, at, row, attr, character, std::min(n, kLastColumn - at + 1));
   }
-  // Puts n characters at the current column (the part up to column 80 into
-  // the run) and moves the column past them.
-  void Put(uint8_t attr, const char* text, int n) {
+  // Puts a byte's expansion (n characters of `text`) at the current column,
+  // the part up to column 80 into the run, and moves the column past them.
+  void Put(uint8_t attr, const char (&text)[sizeof(ByteEntry::text)], int n) {
     const int visible = std::min(n, kLastColumn + 1 - column);
     if (visible > 0) {
       if (runLength > 0 && (attr != runAttr || column != runColumn + runLength)) Flush();
       if (runLength == 0) runColumn = column, runAttr = attr;
-      std::memcpy(run + runLength, text, visible);
+      std::memcpy(run + runLength, text, sizeof text);
       runLength += visible;
     }
     column += n;
+  }
+  // Put for one character at a column up to 80.
+  void PutChar(uint8_t attr, char c) {
+    if (runLength > 0 && (attr != runAttr || column != runColumn + runLength)) Flush();
+    if (runLength == 0) runColumn = column, runAttr = attr;
+    run[runLength++] = c;
+    ++column;
   }
   // Writes the waiting run.
   void Flush() {
@@ -126,7 +135,7 @@ bool DrawTextBytes(LineDraw& d, uint32_t pos) {
           d.Flush();
           return true;
         }
-        d.Put(v.drawAttr, &e.shown, 1);
+        d.PutChar(v.drawAttr, e.shown);
         break;
       case ByteKind::Hidden:  // shows nothing and takes no column
       case ByteKind::End:

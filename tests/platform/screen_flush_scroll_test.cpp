@@ -83,6 +83,49 @@ TEST(ScreenFlushScrollTest, APageOrALineOnDeletesAndInsertsLines) {
   EXPECT_LT(lineOn.size(), TextLine(24).size() + 30);
 }
 
+// The viewer's page move: the status bar, where the cursor was left in the
+// bar's colours, changes too. It is drawn before the scroll switches to the
+// text's colours, so that the colours are switched once, not twice.
+TEST(ScreenFlushScrollTest, TheChangedBarUnderTheCursorGoesBeforeTheScroll) {
+  const TerminalCaps caps = Xterm();
+  ScreenMemory before = Page(1), after = Page(23);
+  const int bar = before.rows;
+  before.Char(5, bar) = '1';
+  after.Char(5, bar) = '2';
+  ScreenFlush flush(caps, ColourModel::Colour16);
+  TerminalState state;
+  std::string out;
+  flush.Repaint(before, state, out);  // ends on the bar, in its colours
+  out.clear();
+  flush.Flush(before, after, state, out);
+  const size_t scroll = out.find("\x1b[22M");
+  ASSERT_NE(scroll, std::string::npos) << out;
+  EXPECT_LT(out.find('2'), scroll) << out;
+  size_t switches = 0;
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    const size_t end = out.find_first_not_of("0123456789;", at + 2);
+    switches += end != std::string::npos && out[end] == 'm';
+  }
+  EXPECT_EQ(switches, 1u) << out;
+}
+
+// A line indented by a few blanks is reached from the line's start by
+// writing the blanks again where that is shorter than a move to its column.
+TEST(ScreenFlushScrollTest, AnIndentedLineIsReachedByItsBlanks) {
+  const TerminalCaps caps = Xterm();
+  ScreenMemory before = BlankScreen(0x07), after = BlankScreen(0x07);
+  for (ScreenMemory* screen : {&before, &after}) screen->Char(1, 1) = 'x';
+  const std::string lines[] = {"the first line", "  second", "    third"};
+  for (int i = 0; i < 3; ++i) {
+    for (size_t c = 0; c < lines[i].size(); ++c) {
+      after.Char(static_cast<int>(c) + 1, i + 3) = static_cast<uint8_t>(lines[i][c]);
+    }
+  }
+  const std::string out = FlushBytes(caps, ColourModel::Colour16, before, after);
+  EXPECT_NE(out.find("line\r\n  second"), std::string::npos) << out;
+  EXPECT_NE(out.find("second\n\x1b[5Gthird"), std::string::npos) << out;  // a move is shorter
+}
+
 TEST(ScreenFlushScrollTest, ARowTooShortToPayForTheMoveIsDrawn) {
   const TerminalCaps caps = Xterm();
   ScreenMemory before = Page(1), after = Page(1);

@@ -49,9 +49,14 @@ ByteEntry MakeEntry(const BookImage& book, uint8_t c, bool phrases) {
 }  // namespace
 
 void BuildByteTables(const BookImage& book, ByteTables& tables) {
-  for (unsigned c = 0; c < 256; ++c) {
+  for (unsigned c = 0; c < 256; ++c)
     tables.literal[c] = MakeEntry(book, static_cast<uint8_t>(c), false);
-    tables.phrased[c] = MakeEntry(book, static_cast<uint8_t>(c), true);
+  // The tables differ only where a phrase code expands.
+  tables.phrased = tables.literal;
+  for (unsigned c = 0; c < 256; ++c) {
+    if (IsPhraseCode(static_cast<uint8_t>(c))) {
+      tables.phrased[c] = MakeEntry(book, static_cast<uint8_t>(c), true);
+    }
   }
 }
 

@@ -71,6 +71,12 @@ void DrawPanel(ScreenLayer& s, int x1, int y1, int x2, int y2, int fg, int bg, i
 }
 
 void FillRect(ScreenLayer& s, int x1, int y1, int x2, int y2, int fg, int bg, uint8_t character) {
+  const int width = x2 - x1 + 1;
+  if (width >= 1 && width <= 80) {  // character and attribute runs alike: one pass a row
+    const uint8_t attr = MakeAttr(fg, bg);
+    for (int row = y1; row <= y2; ++row) WriteRunAt(s, x1, row, attr, character, width);
+    return;
+  }
   SetRectAttr(s, x1, y1, x2, y2, fg, bg);
   std::string run = FillString(x2 - x1 + 1, character);
   for (int row = y1; row <= y2; ++row) WriteCharsAt(s, x1, row, run);

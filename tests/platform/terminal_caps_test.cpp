@@ -2,8 +2,9 @@
 // asked directly, capability by capability and value by value, on terminal
 // types with the forms that matter: decimal numbers with and without %i and
 // padding, characters (%c), terminals with rep, hidden lines, direct colour.
-#include <gtest/gtest.h>
+#include "platform/terminal_caps.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
-#include "platform/terminal_caps.h"
 
 // Last: <term.h> defines many short lower-case macros.
 #include <term.h>

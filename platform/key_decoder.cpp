@@ -219,8 +219,8 @@ static_assert(NamesDistinct());
 // sequences are mostly compared as numbers.
 constexpr uint64_t Head(std::string_view text) {
   uint64_t number = 0;
-  for (size_t i = 0; i < 8; ++i) {
-    number = number << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0u);
+  for (size_t i = 0; i < text.size() && i < 8; ++i) {
+    number |= uint64_t{static_cast<uint8_t>(text[i])} << (56 - 8 * i);
   }
   return number;
 }

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -302,7 +303,8 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
 
   TerminalCaps caps;
   caps.name = terminalType;
-  caps.colours = tigetnum("colors") > 0 ? tigetnum("colors") : 0;
+  // By name: term.h's max_colors is a short, too small for direct colour.
+  caps.colours = std::max(tigetnum("colors"), 0);
   caps.backColourErase = back_color_erase > 0;
   caps.wrapsAtLastColumn = auto_right_margin > 0 && eat_newline_glitch <= 0;
   caps.utf8 = LocaleIsUtf8();

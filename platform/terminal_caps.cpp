@@ -47,6 +47,11 @@ const char* Valid(const char* value) {
   return value == nullptr || value == reinterpret_cast<const char*>(-1) ? nullptr : value;
 }
 
+// Whether the entry has the capability, and it is not empty.
+bool Has(const char* capability) {
+  return Valid(capability) != nullptr && *capability != '\0';
+}
+
 // A string capability, raw; empty when absent.
 std::string Raw(const char* value) {
   value = Valid(value);
@@ -79,8 +84,7 @@ void ForEachString(Visit visit) {
 
 // `capability` expanded with two parameters and padded; empty when absent.
 std::string Expand(const char* capability, long p1, long p2 = 0) {
-  capability = Valid(capability);
-  if (capability == nullptr || *capability == '\0') return "";
+  if (!Has(capability)) return "";
   const char* out = tparm(capability, p1, p2, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
   return out ? Padded(out) : "";
 }
@@ -88,8 +92,7 @@ std::string Expand(const char* capability, long p1, long p2 = 0) {
 // `capability` expanded for 0 .. count - 1; no table when it is absent.
 std::vector<std::string> ExpandEach(const char* capability, int count) {
   std::vector<std::string> table;
-  capability = Valid(capability);
-  if (capability == nullptr || *capability == '\0') return table;
+  if (!Has(capability)) return table;
   table.reserve(count);
   for (int i = 0; i < count; ++i) table.push_back(Expand(capability, i));
   return table;
@@ -97,8 +100,7 @@ std::vector<std::string> ExpandEach(const char* capability, int count) {
 
 // A parameterised capability, prepared for the given value ranges.
 ParamString Param(const char* capability, int limit1, int limit2 = 0) {
-  capability = Valid(capability);
-  if (capability == nullptr || *capability == '\0') return ParamString();
+  if (!Has(capability)) return ParamString();
   return ParamString::Prepare(limit1, limit2,
                               [&](int p1, int p2) { return Expand(capability, p1, p2); });
 }
@@ -106,18 +108,16 @@ ParamString Param(const char* capability, int limit1, int limit2 = 0) {
 // rep (c, n) where it sends c and then what repeats it: that second part.
 // Each count is expanded once, for the check and for preparing alike.
 ParamString RepeatLast(const char* capability, int limit) {
-  capability = Valid(capability);
-  if (capability == nullptr || *capability == '\0') return ParamString();
+  if (!Has(capability)) return ParamString();
   auto tail = [&](char probe, int n) {
     std::string out = Expand(capability, probe, n);
     return out.empty() || out[0] != probe ? std::string("\x01") : out.substr(1);
   };
-  std::vector<std::string> tails(limit);
-  std::vector<bool> known(limit, false);
+  std::vector<std::optional<std::string>> tails(limit);
   auto tailOfX = [&](int n, int) -> std::string {
     if (n < 0 || n >= limit) return tail('x', n);
-    if (!known[n]) tails[n] = tail('x', n), known[n] = true;
-    return tails[n];
+    if (!tails[n]) tails[n] = tail('x', n);
+    return *tails[n];
   };
   for (int n : {1, 2, 9, 10, limit - 1}) {
     const std::string x = tailOfX(n, 0);

@@ -3,6 +3,7 @@
 #include "screen/console.h"
 
 #include "screen/cells.h"
+#include "screen/primitives.h"
 
 namespace tome {
 
@@ -11,12 +12,7 @@ namespace {
 constexpr uint8_t kNormalAttr = 0x07;
 
 void BlankRow(ScreenLayer& s, int row) {
-  for (int column = s.windowX1; column <= s.windowX2; ++column) {
-    if (uint8_t* cell = CellAt(s.memory(), CellIndex(column, row))) {
-      cell[0] = ' ';
-      cell[1] = s.textAttr;
-    }
-  }
+  WriteRunAt(s, s.windowX1, row, s.textAttr, ' ', s.windowX2 - s.windowX1 + 1);
 }
 
 // Copies the window's part of one row onto another.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -303,8 +304,9 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
 
   TerminalCaps caps;
   caps.name = terminalType;
-  // By name: term.h's max_colors is a short, too small for direct colour.
-  caps.colours = std::max(tigetnum("colors"), 0);
+  // term.h's max_colors is a short, held at its largest value for direct
+  // colour: then the count is asked for by name (a slower lookup).
+  caps.colours = max_colors < SHRT_MAX ? std::max<int>(max_colors, 0) : tigetnum("colors");
   caps.backColourErase = back_color_erase > 0;
   caps.wrapsAtLastColumn = auto_right_margin > 0 && eat_newline_glitch <= 0;
   caps.utf8 = LocaleIsUtf8();

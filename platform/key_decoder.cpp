@@ -244,6 +244,15 @@ const NamedKey* NamedKeyOf(std::string_view name) {
   return &kNamedKeys.entries[kNamedKeysByName[at - kNamedKeyNumbers.begin()]];
 }
 
+// The key a terminfo key capability stands for; nothing for a name the
+// decoder does not map.
+std::optional<BiosKey> KeyOfCapability(std::string_view name) {
+  if (const NamedKey* named = NamedKeyOf(name)) return KeyReport(named->key, named->modifiers);
+  if (name == "kent") return CharacterKey('\r');
+  if (name == "kbs") return CharacterKey(0x08);
+  return std::nullopt;
+}
+
 struct Form {
   ShortText sequence;
   BiosKey key;
@@ -378,12 +387,8 @@ KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, std::string>>& t
   named.reserve(terminfoKeys.size());
   for (const auto& [name, sequence] : terminfoKeys) {
     if (sequence.size() < 2 || static_cast<uint8_t>(sequence[0]) != kEsc) continue;
-    if (name == "kent") {
-      named.push_back({Head(sequence), sequence, CharacterKey('\r')});
-    } else if (name == "kbs") {
-      named.push_back({Head(sequence), sequence, CharacterKey(0x08)});
-    } else if (const NamedKey* k = NamedKeyOf(name)) {
-      named.push_back({Head(sequence), sequence, KeyReport(k->key, k->modifiers)});
+    if (std::optional<BiosKey> key = KeyOfCapability(name)) {
+      named.push_back({Head(sequence), sequence, *key});
     }
   }
   std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {

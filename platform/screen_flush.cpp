@@ -810,6 +810,17 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
       plan = Plan::Rewrite;
     }
   }
+  // Home, and down from there to a row's start (the text window's first
+  // row), where that is shorter than every move above.
+  Move fromHome;
+  if (!shortGap && row > 0 && column == 0 && !caps_.cursorHome.empty()) {
+    fromHome = Along(0, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp,
+                     caps_.cursorUpBy, caps_.rowAddress);
+    if (static_cast<int>(caps_.cursorHome.size()) + fromHome.cost < best) {
+      best = static_cast<int>(caps_.cursorHome.size()) + fromHome.cost;
+      plan = Plan::Home;
+    }
+  }
 
   switch (plan) {
     case Plan::Address:
@@ -817,6 +828,8 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
       break;
     case Plan::Home:
       out += caps_.cursorHome;
+      Emit(fromHome, 0, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp,
+           caps_.cursorUpBy, caps_.rowAddress, out);
       break;
     case Plan::Relative:
     case Plan::Return: {

@@ -126,6 +126,16 @@ TEST(ScreenFlushScrollTest, AnIndentedLineIsReachedByItsBlanks) {
   EXPECT_NE(out.find("second\n\x1b[5Gthird"), std::string::npos) << out;  // a move is shorter
 }
 
+// The text window's first row, from the bottom of the screen: home and one
+// line down is shorter than an address or a return and a row address.
+TEST(ScreenFlushScrollTest, TheSecondRowIsReachedFromHome) {
+  const TerminalCaps caps = Xterm();
+  ScreenMemory before = Page(1), after = Page(1);
+  after.Char(1, 2) = 'Z';
+  const std::string out = FlushBytes(caps, ColourModel::Colour16, before, after);
+  EXPECT_EQ(out.rfind("\x1b[H\n", 0), 0u) << out;
+}
+
 TEST(ScreenFlushScrollTest, ARowTooShortToPayForTheMoveIsDrawn) {
   const TerminalCaps caps = Xterm();
   ScreenMemory before = Page(1), after = Page(1);

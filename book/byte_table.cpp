@@ -12,10 +12,11 @@ namespace {
 
 constexpr int kTabWidth = 8;
 
-// The entry of one byte; phrase codes expand when `phrases` is set. The
-// order of the tests is the order in which the text window tells bytes apart:
-// style codes, the tab, phrases, the hidden character, then characters.
-ByteEntry MakeEntry(const BookImage& book, uint8_t c, bool phrases) {
+// The entry of one byte; a phrase code expands to `phrase` where one is
+// given (the code's own phrase). The order of the tests is the order in
+// which the text window tells bytes apart: style codes, the tab, phrases,
+// the book's hidden character, then characters.
+ByteEntry MakeEntry(uint8_t c, uint8_t hidden, const std::string_view* phrase) {
   ByteEntry e;
   e.text[0] = static_cast<char>(c);
   e.textLength[0] = e.textLength[1] = 1;
@@ -30,13 +31,12 @@ ByteEntry MakeEntry(const BookImage& book, uint8_t c, bool phrases) {
     e.kind = ByteKind::Expansion;
     std::memset(e.text, ' ', kTabWidth);
     e.textLength[0] = e.textLength[1] = e.width = kTabWidth;
-  } else if (phrases && IsPhraseCode(c)) {
-    const std::string_view phrase = book.Phrase(c);
+  } else if (phrase != nullptr && IsPhraseCode(c)) {
     e.kind = ByteKind::Expansion;
     e.text[0] = 0;
-    std::copy(phrase.begin(), phrase.end(), e.text);
-    e.textLength[0] = e.textLength[1] = e.width = static_cast<uint8_t>(phrase.size());
-  } else if (c == book.HiddenChar()) {
+    std::copy(phrase->begin(), phrase->end(), e.text);
+    e.textLength[0] = e.textLength[1] = e.width = static_cast<uint8_t>(phrase->size());
+  } else if (c == hidden) {
     e.kind = ByteKind::Hidden;
   } else {
     e.kind = ByteKind::Char;
@@ -49,13 +49,16 @@ ByteEntry MakeEntry(const BookImage& book, uint8_t c, bool phrases) {
 }  // namespace
 
 void BuildByteTables(const BookImage& book, ByteTables& tables) {
-  for (unsigned c = 0; c < 256; ++c)
-    tables.literal[c] = MakeEntry(book, static_cast<uint8_t>(c), false);
+  const uint8_t hidden = book.HiddenChar();
+  for (unsigned c = 0; c < 256; ++c) {
+    tables.literal[c] = MakeEntry(static_cast<uint8_t>(c), hidden, nullptr);
+  }
   // The tables differ only where a phrase code expands.
   tables.phrased = tables.literal;
   for (unsigned c = 0; c < 256; ++c) {
     if (IsPhraseCode(static_cast<uint8_t>(c))) {
-      tables.phrased[c] = MakeEntry(book, static_cast<uint8_t>(c), true);
+      const std::string_view phrase = book.Phrase(static_cast<uint8_t>(c));
+      tables.phrased[c] = MakeEntry(static_cast<uint8_t>(c), hidden, &phrase);
     }
   }
 }

@@ -359,13 +359,20 @@ bool HoldsLonger(const Range& table, std::string_view bytes) {
 
 }  // namespace
 
-std::vector<std::string> KeyCapabilityNames() {
-  std::vector<std::string> names;
-  names.reserve(kNamedKeys.count + 2);
-  for (const NamedKey& k : kNamedKeys) names.emplace_back(k.name.View());
-  names.push_back("kent");
-  names.push_back("kbs");
+namespace {
+
+constexpr std::array<std::string_view, kNamedKeys.count + 2> kKeyCapabilityNames = [] {
+  std::array<std::string_view, kNamedKeys.count + 2> names{};
+  for (size_t i = 0; i < kNamedKeys.count; ++i) names[i] = kNamedKeys.entries[i].name.View();
+  names[kNamedKeys.count] = "kent";
+  names[kNamedKeys.count + 1] = "kbs";
   return names;
+}();
+
+}  // namespace
+
+std::span<const std::string_view> KeyCapabilityNames() {
+  return kKeyCapabilityNames;
 }
 
 int KeyCapabilityIndex(std::string_view name) {

@@ -21,6 +21,7 @@
 
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,7 +32,7 @@
 namespace tome {
 
 // The terminfo key capabilities the decoder knows how to map.
-std::vector<std::string> KeyCapabilityNames();
+std::span<const std::string_view> KeyCapabilityNames();
 // The position of `name` in KeyCapabilityNames(), or -1 for a name the
 // decoder does not map.
 int KeyCapabilityIndex(std::string_view name);

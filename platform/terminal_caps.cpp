@@ -364,7 +364,7 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   // the entry; the keys are kept in the order the key decoder names them.
   const char* setCursorStyle = nullptr;
   const char* resetCursorStyle = nullptr;
-  const std::vector<std::string> keyNames = KeyCapabilityNames();
+  const std::span<const std::string_view> keyNames = KeyCapabilityNames();
   std::vector<const char*> keySequences(keyNames.size(), nullptr);
   ForEachString([&](const char* name, const char* value) {
     if (name[0] == 'k') {
@@ -381,7 +381,7 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   caps.keys.reserve(keyNames.size());
   for (size_t i = 0; i < keyNames.size(); ++i) {
     if (keySequences[i] != nullptr && *keySequences[i] != '\0') {
-      caps.keys.emplace_back(keyNames[i], keySequences[i]);
+      caps.keys.emplace_back(std::string(keyNames[i]), keySequences[i]);
     }
   }
 

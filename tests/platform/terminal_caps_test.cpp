@@ -107,8 +107,8 @@ TEST_P(TerminalCapsEntryTest, EverythingCopiedMatchesNcursesByName) {
   // The keys in the order the decoder names them, which decides between two
   // names for one sequence.
   std::vector<std::pair<std::string, std::string>> keys;
-  for (const std::string& name : KeyCapabilityNames()) {
-    const char* sequence = Capability(name.c_str());
+  for (std::string_view name : KeyCapabilityNames()) {
+    const char* sequence = Capability(std::string(name).c_str());
     if (sequence != nullptr && *sequence != '\0') keys.emplace_back(name, sequence);
   }
   EXPECT_EQ(caps.keys, keys);

@@ -299,7 +299,9 @@ void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, T
   };
 
   int drawnFirst = -1;
-  if (const std::optional<Scroll> scroll = WeighScroll(FindRowMove(before, after), before, after)) {
+  std::optional<Scroll> scroll = WeighScroll(FindRowMove(before, after), before, after);
+  if (!scroll) scroll = WeighClear(before, after);
+  if (scroll) {
     // The scroll switches to the look of the blank rows; a changed row
     // outside it where the cursor is, that starts in the current rendition,
     // is drawn before that (the status bar on a page move).
@@ -440,7 +442,60 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::WeighScroll(const RowMove& move,
   // to come back from below the screen's last row.
   scroll.deleteRow = move.shift > 0 ? scroll.top : scroll.bottom - scroll.count + 1;
   scroll.insertRow = move.shift > 0 ? scroll.bottom - scroll.count + 1 : scroll.top;
+  return Weigh(scroll, before, after);
+}
 
+// Where no rows moved: whether the rows of one look, from the first that
+// changed to the last, cost fewer bytes cleared by line delete and insert
+// and then drawn on blank rows than drawn over what they show (a new page
+// whose first line is not the old page's last). Rows of one look: their
+// last cells alike, before and after (a page in new colours is drawn over
+// the old one, so that its blanks are written as a repaint writes them).
+std::optional<ScreenFlush::Scroll> ScreenFlush::WeighClear(const ScreenMemory& before,
+                                                           const ScreenMemory& after) const {
+  if (!caps_.insertLines.Present() || !caps_.deleteLines.Present()) return {};
+  if (before.rows != after.rows || before.blink != after.blink) return {};
+  auto changed = [&](int row) {
+    return std::memcmp(before.bytes.data() + row * kRowBytes, after.bytes.data() + row * kRowBytes,
+                       kRowBytes) != 0;
+  };
+  // The attribute of a row's last cell where it is the same before and after; else none.
+  auto tailAttribute = [&](int row) {
+    const uint8_t was = before.bytes[row * kRowBytes + kRowBytes - 1];
+    const uint8_t now = after.bytes[row * kRowBytes + kRowBytes - 1];
+    return was == now ? now : -1;
+  };
+  int first = 0, last = -1, mostChanged = 0;
+  for (int row = 0; row < after.rows;) {
+    const int look = tailAttribute(row);
+    int end = row + 1;
+    while (end < after.rows && tailAttribute(end) == look) ++end;
+    if (look < 0) {
+      row = end;
+      continue;
+    }
+    int from = -1, to = -1, changedRows = 0;
+    for (int r = row; r < end; ++r) {
+      if (!changed(r)) continue;
+      if (from < 0) from = r;
+      to = r;
+      ++changedRows;
+    }
+    if (changedRows > mostChanged) first = from, last = to, mostChanged = changedRows;
+    row = end;
+  }
+  if (mostChanged < 2) return {};
+  Scroll scroll;
+  scroll.count = last - first + 1;
+  scroll.move = RowMove{first, first - 1, scroll.count};  // no block: every row cleared
+  scroll.top = scroll.blankFirst = scroll.deleteRow = scroll.insertRow = first;
+  scroll.bottom = scroll.blankLast = last;
+  return Weigh(scroll, before, after);
+}
+
+// A scroll when it costs fewer bytes than drawing the rows it spans.
+std::optional<ScreenFlush::Scroll> ScreenFlush::Weigh(Scroll scroll, const ScreenMemory& before,
+                                                      const ScreenMemory& after) const {
   // The blank rows take the look of the first one's last cell where
   // erasing can give it, else the terminal's own colours.
   const uint8_t* now = after.bytes.data();

@@ -122,6 +122,9 @@ class ScreenFlush {
   };
   std::optional<Scroll> WeighScroll(const RowMove& move, const ScreenMemory& before,
                                     const ScreenMemory& after) const;
+  std::optional<Scroll> WeighClear(const ScreenMemory& before, const ScreenMemory& after) const;
+  std::optional<Scroll> Weigh(Scroll scroll, const ScreenMemory& before,
+                              const ScreenMemory& after) const;
   void ScrollRows(const Scroll& scroll, const ScreenMemory& after, int shown[],
                   uint32_t& blankKey, TerminalState& state, std::string& out) const;
   bool StartsInRendition(const RowKeys& before, const ScreenMemory& after, int row,

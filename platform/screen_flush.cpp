@@ -222,6 +222,7 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     characterKeys_[code] = g.IsBlank() ? kBlankKey : static_cast<uint32_t>(code) << 16;
     plainBytes_[code] = g.length == 1 && !g.alt ? static_cast<uint8_t>(g.bytes[0]) : -1;
   }
+  std::fill(std::begin(hiddenBytes_), std::end(hiddenBytes_), plainBytes_[' ']);
   sgr0ExitsAlt_ = !caps.exitAltCharset.empty() &&
                   caps.exitAttributeMode.find(caps.exitAltCharset) != std::string::npos;
   // The shortest forward move along a row, the parameterised ones taken at
@@ -661,8 +662,8 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
   if (!state.renditionKnown || (usesAlt_ && state.altCharset != 0)) return column;
   const uint8_t* cells = after.bytes.data() + row * kRowBytes;
   const Look* looks = looks_[after.blink ? 1 : 0];
-  int plainAttribute = -1;  // an attribute found to show in the current rendition
-  bool invisible = false;   // ... and whether it hides its characters
+  int plainAttribute = -1;        // an attribute found to show in the current rendition
+  const int16_t* plain = nullptr;  // ... and the bytes its characters go out as
   // The one byte cell c goes out as, or -1 when it needs more or another rendition.
   auto plainByte = [&](int c) -> int {
     const uint8_t attribute = cells[c * 2 + 1];
@@ -670,9 +671,9 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
       const Look& look = looks[attribute];
       if (!(look.sent == state.rendition)) return -1;
       plainAttribute = attribute;
-      invisible = look.rendition.invisible;
+      plain = look.rendition.invisible ? hiddenBytes_ : plainBytes_;
     }
-    return plainBytes_[invisible ? ' ' : cells[c * 2]];
+    return plain[cells[c * 2]];
   };
   // Whether a run that ech or rep may send starts at c: it is left to
   // DrawRow. Shorter runs go out here, as DrawRow would send them too.

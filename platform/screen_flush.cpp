@@ -682,38 +682,26 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
     while (run < end && run - c < minRun_ && keys[run] == keys[c]) ++run;
     return run - c >= minRun_;
   };
+  // Cells go out one byte each: changed ones, and the unchanged ones
+  // between them while a gap is shorter than any move. The stretch ends
+  // after its last changed cell, before a run or a cell that needs more.
   const int stop = std::min(end, kScreenColumns - 1);
   char bytes[kScreenColumns];
-  int length = 0, c = column;
-  while (c < stop) {
-    if (keys[c] == before[c]) {
-      // Unchanged cells are crossed by writing them again while that is
-      // shorter than any move, and only up to a changed cell written too.
-      int next = c + 1;
-      while (next < stop && keys[next] == before[next]) ++next;
-      if (next >= stop || next - c >= shortestMove_) break;
-      if (runStarts(next)) break;
-      const int kept = length;
-      int to = c;
-      for (int byte; to <= next && (byte = plainByte(to)) >= 0; ++to) {
-        bytes[length++] = static_cast<char>(byte);
-      }
-      if (to <= next) {
-        length = kept;
-        break;
-      }
-      c = next + 1;
-      continue;
+  int reach = column;  // the cells before it go out
+  for (int c = column; c < stop; ++c) {
+    const bool unchanged = keys[c] == before[c];
+    if (unchanged ? c + 1 - reach >= shortestMove_
+                  : keys[c + 1] == keys[c] && runStarts(c)) {
+      break;
     }
-    if (keys[c + 1] == keys[c] && runStarts(c)) break;
     const int byte = plainByte(c);
     if (byte < 0) break;
-    bytes[length++] = static_cast<char>(byte);
-    ++c;
+    bytes[c - column] = static_cast<char>(byte);
+    if (!unchanged) reach = c + 1;
   }
-  out.append(bytes, static_cast<size_t>(length));
-  state.column = c;
-  return c;
+  out.append(bytes, static_cast<size_t>(reach - column));
+  state.column = reach;
+  return reach;
 }
 
 // Moves to one cell and writes it.

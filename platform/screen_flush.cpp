@@ -222,6 +222,7 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     characterKeys_[code] = g.IsBlank() ? kBlankKey : static_cast<uint32_t>(code) << 16;
     plainBytes_[code] = g.length == 1 && !g.alt ? static_cast<uint8_t>(g.bytes[0]) : -1;
   }
+  std::fill(std::begin(hiddenBytes_), std::end(hiddenBytes_), plainBytes_[' ']);
   sgr0ExitsAlt_ = !caps.exitAltCharset.empty() &&
                   caps.exitAttributeMode.find(caps.exitAltCharset) != std::string::npos;
   // The shortest forward move along a row, the parameterised ones taken at
@@ -299,7 +300,9 @@ void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, T
   };
 
   int drawnFirst = -1;
-  if (const std::optional<Scroll> scroll = WeighScroll(FindRowMove(before, after), before, after)) {
+  std::optional<Scroll> scroll = WeighScroll(FindRowMove(before, after), before, after);
+  if (!scroll) scroll = WeighClear(before, after);
+  if (scroll) {
     // The scroll switches to the look of the blank rows; a changed row
     // outside it where the cursor is, that starts in the current rendition,
     // is drawn before that (the status bar on a page move).
@@ -440,7 +443,60 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::WeighScroll(const RowMove& move,
   // to come back from below the screen's last row.
   scroll.deleteRow = move.shift > 0 ? scroll.top : scroll.bottom - scroll.count + 1;
   scroll.insertRow = move.shift > 0 ? scroll.bottom - scroll.count + 1 : scroll.top;
+  return Weigh(scroll, before, after);
+}
 
+// Where no rows moved: whether the rows of one look, from the first that
+// changed to the last, cost fewer bytes cleared by line delete and insert
+// and then drawn on blank rows than drawn over what they show (a new page
+// whose first line is not the old page's last). Rows of one look: their
+// last cells alike, before and after (a page in new colours is drawn over
+// the old one, so that its blanks are written as a repaint writes them).
+std::optional<ScreenFlush::Scroll> ScreenFlush::WeighClear(const ScreenMemory& before,
+                                                           const ScreenMemory& after) const {
+  if (!caps_.insertLines.Present() || !caps_.deleteLines.Present()) return {};
+  if (before.rows != after.rows || before.blink != after.blink) return {};
+  auto changed = [&](int row) {
+    return std::memcmp(before.bytes.data() + row * kRowBytes, after.bytes.data() + row * kRowBytes,
+                       kRowBytes) != 0;
+  };
+  // The attribute of a row's last cell where it is the same before and after; else none.
+  auto tailAttribute = [&](int row) {
+    const uint8_t was = before.bytes[row * kRowBytes + kRowBytes - 1];
+    const uint8_t now = after.bytes[row * kRowBytes + kRowBytes - 1];
+    return was == now ? now : -1;
+  };
+  int first = 0, last = -1, mostChanged = 0;
+  for (int row = 0; row < after.rows;) {
+    const int look = tailAttribute(row);
+    int end = row + 1;
+    while (end < after.rows && tailAttribute(end) == look) ++end;
+    if (look < 0) {
+      row = end;
+      continue;
+    }
+    int from = -1, to = -1, changedRows = 0;
+    for (int r = row; r < end; ++r) {
+      if (!changed(r)) continue;
+      if (from < 0) from = r;
+      to = r;
+      ++changedRows;
+    }
+    if (changedRows > mostChanged) first = from, last = to, mostChanged = changedRows;
+    row = end;
+  }
+  if (mostChanged < 2) return {};
+  Scroll scroll;
+  scroll.count = last - first + 1;
+  scroll.move = RowMove{first, first - 1, scroll.count};  // no block: every row cleared
+  scroll.top = scroll.blankFirst = scroll.deleteRow = scroll.insertRow = first;
+  scroll.bottom = scroll.blankLast = last;
+  return Weigh(scroll, before, after);
+}
+
+// A scroll when it costs fewer bytes than drawing the rows it spans.
+std::optional<ScreenFlush::Scroll> ScreenFlush::Weigh(Scroll scroll, const ScreenMemory& before,
+                                                      const ScreenMemory& after) const {
   // The blank rows take the look of the first one's last cell where
   // erasing can give it, else the terminal's own colours.
   const uint8_t* now = after.bytes.data();
@@ -606,8 +662,8 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
   if (!state.renditionKnown || (usesAlt_ && state.altCharset != 0)) return column;
   const uint8_t* cells = after.bytes.data() + row * kRowBytes;
   const Look* looks = looks_[after.blink ? 1 : 0];
-  int plainAttribute = -1;  // an attribute found to show in the current rendition
-  bool invisible = false;   // ... and whether it hides its characters
+  int plainAttribute = -1;        // an attribute found to show in the current rendition
+  const int16_t* plain = nullptr;  // ... and the bytes its characters go out as
   // The one byte cell c goes out as, or -1 when it needs more or another rendition.
   auto plainByte = [&](int c) -> int {
     const uint8_t attribute = cells[c * 2 + 1];
@@ -615,9 +671,9 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
       const Look& look = looks[attribute];
       if (!(look.sent == state.rendition)) return -1;
       plainAttribute = attribute;
-      invisible = look.rendition.invisible;
+      plain = look.rendition.invisible ? hiddenBytes_ : plainBytes_;
     }
-    return plainBytes_[invisible ? ' ' : cells[c * 2]];
+    return plain[cells[c * 2]];
   };
   // Whether a run that ech or rep may send starts at c: it is left to
   // DrawRow. Shorter runs go out here, as DrawRow would send them too.
@@ -626,38 +682,26 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
     while (run < end && run - c < minRun_ && keys[run] == keys[c]) ++run;
     return run - c >= minRun_;
   };
+  // Cells go out one byte each: changed ones, and the unchanged ones
+  // between them while a gap is shorter than any move. The stretch ends
+  // after its last changed cell, before a run or a cell that needs more.
   const int stop = std::min(end, kScreenColumns - 1);
   char bytes[kScreenColumns];
-  int length = 0, c = column;
-  while (c < stop) {
-    if (keys[c] == before[c]) {
-      // Unchanged cells are crossed by writing them again while that is
-      // shorter than any move, and only up to a changed cell written too.
-      int next = c + 1;
-      while (next < stop && keys[next] == before[next]) ++next;
-      if (next >= stop || next - c >= shortestMove_) break;
-      if (runStarts(next)) break;
-      const int kept = length;
-      int to = c;
-      for (int byte; to <= next && (byte = plainByte(to)) >= 0; ++to) {
-        bytes[length++] = static_cast<char>(byte);
-      }
-      if (to <= next) {
-        length = kept;
-        break;
-      }
-      c = next + 1;
-      continue;
+  int reach = column;  // the cells before it go out
+  for (int c = column; c < stop; ++c) {
+    const bool unchanged = keys[c] == before[c];
+    if (unchanged ? c + 1 - reach >= shortestMove_
+                  : keys[c + 1] == keys[c] && runStarts(c)) {
+      break;
     }
-    if (keys[c + 1] == keys[c] && runStarts(c)) break;
     const int byte = plainByte(c);
     if (byte < 0) break;
-    bytes[length++] = static_cast<char>(byte);
-    ++c;
+    bytes[c - column] = static_cast<char>(byte);
+    if (!unchanged) reach = c + 1;
   }
-  out.append(bytes, static_cast<size_t>(length));
-  state.column = c;
-  return c;
+  out.append(bytes, static_cast<size_t>(reach - column));
+  state.column = reach;
+  return reach;
 }
 
 // Moves to one cell and writes it.

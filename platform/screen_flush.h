@@ -122,6 +122,9 @@ class ScreenFlush {
   };
   std::optional<Scroll> WeighScroll(const RowMove& move, const ScreenMemory& before,
                                     const ScreenMemory& after) const;
+  std::optional<Scroll> WeighClear(const ScreenMemory& before, const ScreenMemory& after) const;
+  std::optional<Scroll> Weigh(Scroll scroll, const ScreenMemory& before,
+                              const ScreenMemory& after) const;
   void ScrollRows(const Scroll& scroll, const ScreenMemory& after, int shown[],
                   uint32_t& blankKey, TerminalState& state, std::string& out) const;
   bool StartsInRendition(const RowKeys& before, const ScreenMemory& after, int row,
@@ -163,6 +166,7 @@ class ScreenFlush {
   // The one byte each character goes out as in the normal character set;
   // -1 for one that needs more bytes or the alternate set.
   int16_t plainBytes_[256];
+  int16_t hiddenBytes_[256];  // the same for an invisible attribute: every character a blank
   bool usesAlt_ = false;        // some glyph goes out in the alternate character set
   bool sgr0ExitsAlt_ = false;   // sgr0 also leaves the alternate character set
   int shortestMove_ = 0;        // bytes of the shortest move forward along a row

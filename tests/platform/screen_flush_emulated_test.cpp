@@ -282,6 +282,28 @@ void ShiftRows(std::mt19937& rng, ScreenMemory& screen) {
   }
 }
 
+// A viewer's new page: every row but the first and the last a line of
+// words in one attribute, some indented, some empty, then blanks; the last
+// row a bar in another attribute with a changing number.
+void NewPage(std::mt19937& rng, ScreenMemory& screen) {
+  const uint8_t text = rng() % 2 ? 0x07 : 0x1E;
+  for (int row = 2; row < screen.rows; ++row) {
+    const int indent = rng() % 4 == 0 ? 2 * static_cast<int>(rng() % 3) : 0;
+    const int length = rng() % 6 == 0 ? 0 : indent + static_cast<int>(rng() % 70);
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const bool word = column > indent && column <= length && rng() % 6 != 0;
+      screen.Char(column, row) = word ? static_cast<uint8_t>('a' + rng() % 26) : ' ';
+      screen.Attr(column, row) = text;
+    }
+  }
+  const std::string bar = "L: " + std::to_string(rng() % 5000);
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const size_t i = static_cast<size_t>(column - 1);
+    screen.Char(column, screen.rows) = i < bar.size() ? static_cast<uint8_t>(bar[i]) : ' ';
+    screen.Attr(column, screen.rows) = 0x70;
+  }
+}
+
 struct TerminalCase {
   const char* type;
   ColourModel model;
@@ -322,7 +344,11 @@ TEST_P(EmulatedFlushTest, EveryCellShowsAsScreenMemoryHasIt) {
   for (int step = 0; step < 300; ++step) {
     ScreenMemory next = screen;
     if (step % 3 == 1) ShiftRows(rng, next);
-    Scribble(rng, next, 1 + static_cast<int>(rng() % 6));
+    if (step % 5 == 2) {
+      NewPage(rng, next);
+    } else {
+      Scribble(rng, next, 1 + static_cast<int>(rng() % 6));
+    }
     if (step % 37 == 5) next.blink = !next.blink;
     if (step % 53 == 20) next.rows = next.rows == 25 ? 50 : next.rows == 50 ? 43 : 25;
     next.cursorHidden = rng() % 2 == 0;

@@ -126,6 +126,24 @@ TEST(ScreenFlushScrollTest, AnIndentedLineIsReachedByItsBlanks) {
   EXPECT_NE(out.find("second\n\x1b[5Gthird"), std::string::npos) << out;  // a move is shorter
 }
 
+// A page that keeps no line of the old one: its rows are cleared by line
+// delete and insert and drawn on blanks, which is shorter than drawing them
+// over the old text (that needs el wherever a new line is the shorter).
+TEST(ScreenFlushScrollTest, ANewPageWithNoLineKeptClearsTheTextRows) {
+  const TerminalCaps caps = Xterm();
+  TerminalCaps plain = caps;
+  plain.insertLines = plain.deleteLines = ParamString();
+  const ScreenMemory before = Page(1);
+  ScreenMemory after = Page(200);
+  for (int row = 2; row < after.rows; row += 2) {  // short lines among long ones
+    for (int column = 20; column <= kScreenColumns; ++column) after.Char(column, row) = ' ';
+  }
+  const std::string out = FlushBytes(caps, ColourModel::Colour16, before, after);
+  EXPECT_NE(out.find("\x1b[23M"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[23L"), std::string::npos) << out;
+  EXPECT_LT(out.size(), FlushBytes(plain, ColourModel::Colour16, before, after).size());
+}
+
 // The text window's first row, from the bottom of the screen: home and one
 // line down is shorter than an address or a return and a row address.
 TEST(ScreenFlushScrollTest, TheSecondRowIsReachedFromHome) {

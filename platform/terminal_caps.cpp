@@ -67,7 +67,9 @@ std::string Str(const char* value) {
 
 // Calls `visit(name, value)` for every string capability the current entry
 // has, its standard ones and its extended ones (such as Ss and kLFT5), in
-// one pass over the entry instead of a search by name for each.
+// one pass over the entry instead of a search by name for each. Names are
+// found as ncurses finds them: an extended string's name comes after those
+// of the extended flags and numbers.
 template <typename Visit>
 void ForEachString(Visit visit) {
   const TERMTYPE& entry = cur_term->type;
@@ -75,11 +77,10 @@ void ForEachString(Visit visit) {
   for (int i = 0; i < entry.num_Strings; ++i) {
     const char* value = Valid(entry.Strings[i]);
     if (value == nullptr) continue;
-    if (i >= firstExtended) {
-      visit(entry.ext_Names[i - firstExtended + entry.ext_Booleans + entry.ext_Numbers], value);
-    } else if (i < STRCOUNT) {
-      visit(strnames[i], value);
-    }
+    visit(i < STRCOUNT
+              ? strnames[i]
+              : entry.ext_Names[i - firstExtended + entry.ext_Booleans + entry.ext_Numbers],
+          value);
   }
 }
 

@@ -1,13 +1,13 @@
 #include "platform/screen_flush.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <vector>
 
+#include "platform/cell_bits.h"
 #include "platform/cp437.h"
 
 namespace tome {
@@ -322,78 +322,6 @@ void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, T
   PlaceCursor(after, state, out);
 }
 
-namespace {
-
-// A bit for each cell of a row, column 0 in bit 0. Rows are read as words,
-// the first cell in the low bits.
-static_assert(std::endian::native == std::endian::little);
-using CellBits = unsigned __int128;
-
-CellBits CellsUpTo(int column) {  // columns 0 .. column
-  return column >= 127 ? ~CellBits{0} : (CellBits{1} << (column + 1)) - 1;
-}
-
-int LowestCell(CellBits bits) {
-  const uint64_t low = static_cast<uint64_t>(bits);
-  return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(bits >> 64));
-}
-
-int HighestCell(CellBits bits) {
-  const uint64_t high = static_cast<uint64_t>(bits >> 64);
-  return high ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(static_cast<uint64_t>(bits));
-}
-
-// Set bits of a word, without a call where the processor has no instruction for it.
-int BitCount(uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555ull);
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-}
-
-int CellCount(CellBits bits) {
-  return BitCount(static_cast<uint64_t>(bits)) + BitCount(static_cast<uint64_t>(bits >> 64));
-}
-
-// The cells (two bytes each) that differ between two rows, four at a time:
-// a 16-bit lane of the difference is non-zero exactly when its top bit
-// comes out set, and a multiplication gathers the four top bits.
-CellBits ChangedCells(const uint8_t* before, const uint8_t* after) {
-  auto four = [&](int word) {
-    uint64_t was, now;
-    std::memcpy(&was, before + word * 8, 8);
-    std::memcpy(&now, after + word * 8, 8);
-    const uint64_t x = was ^ now;
-    const uint64_t top = (((x & 0x7FFF7FFF7FFF7FFFull) + 0x7FFF7FFF7FFF7FFFull) | x) &
-                         0x8000800080008000ull;
-    return ((top >> 15) * 0x0001000200040008ull) >> 48 & 0xF;
-  };
-  uint64_t low = 0, high = 0;
-  for (int word = 0; word < 16; ++word) low |= four(word) << (word * 4);
-  for (int word = 16; word < kRowBytes / 8; ++word) high |= four(word) << (word * 4 - 64);
-  return static_cast<CellBits>(high) << 64 | low;
-}
-
-// The first column of the row's tail of blanks that look like its last
-// cell (the row ends in a blank); blanks are 00h, 20h and FFh.
-int BlankTail(const uint8_t* row) {
-  const uint8_t attribute = row[kRowBytes - 1];
-  auto blankLike = [&](int column) {
-    const uint8_t c = row[column * 2];
-    return (c == ' ' || c == 0 || c == 0xFF) && row[column * 2 + 1] == attribute;
-  };
-  // Four spaces at a time first, the usual tail.
-  const uint64_t spaces = 0x0001000100010001ull * (' ' | attribute << 8);
-  int tail = kScreenColumns;
-  for (uint64_t word; tail >= 4; tail -= 4) {
-    std::memcpy(&word, row + (tail - 4) * 2, 8);
-    if (word != spaces) break;
-  }
-  while (tail > 0 && blankLike(tail - 1)) --tail;
-  return tail;
-}
-
-}  // namespace
 
 // About the bytes DrawRow sends to change a row of cells from `before` to
 // `after` (160 bytes each): one for each changed cell, at most a short move

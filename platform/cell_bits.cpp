@@ -1,0 +1,84 @@
+#include "platform/cell_bits.h"
+
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tome {
+
+// Rows are read as words, the first cell in the low bits.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+// Set bits of a word, without a call where the processor has no instruction for it.
+int BitCount(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+}  // namespace
+
+int CellCount(CellBits bits) {
+  return BitCount(static_cast<uint64_t>(bits)) + BitCount(static_cast<uint64_t>(bits >> 64));
+}
+
+CellBits ChangedCells(const uint8_t* before, const uint8_t* after) {
+#if defined(__SSE2__)
+  // The cells' comparisons packed to a byte each, and a bit taken from each.
+  auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  auto sixteen = [&](int group) {
+    const uint8_t* was = before + group * 32;
+    const uint8_t* now = after + group * 32;
+    const __m128i same = _mm_packs_epi16(_mm_cmpeq_epi16(load(was), load(now)),
+                                         _mm_cmpeq_epi16(load(was + 16), load(now + 16)));
+    return static_cast<uint64_t>(~_mm_movemask_epi8(same) & 0xFFFF);
+  };
+  const uint64_t low = sixteen(0) | sixteen(1) << 16 | sixteen(2) << 32 | sixteen(3) << 48;
+  return static_cast<CellBits>(sixteen(4)) << 64 | low;
+#else
+  return ChangedCellsByWords(before, after);
+#endif
+}
+
+// A 16-bit lane of the difference is non-zero exactly when its top bit
+// comes out set, and a multiplication gathers the four top bits.
+CellBits ChangedCellsByWords(const uint8_t* before, const uint8_t* after) {
+  auto four = [&](int word) {
+    uint64_t was, now;
+    std::memcpy(&was, before + word * 8, 8);
+    std::memcpy(&now, after + word * 8, 8);
+    const uint64_t x = was ^ now;
+    const uint64_t top = (((x & 0x7FFF7FFF7FFF7FFFull) + 0x7FFF7FFF7FFF7FFFull) | x) &
+                         0x8000800080008000ull;
+    return ((top >> 15) * 0x0001000200040008ull) >> 48 & 0xF;
+  };
+  uint64_t low = 0, high = 0;
+  for (int word = 0; word < 16; ++word) low |= four(word) << (word * 4);
+  for (int word = 16; word < kRowBytes / 8; ++word) high |= four(word) << (word * 4 - 64);
+  return static_cast<CellBits>(high) << 64 | low;
+}
+
+int BlankTail(const uint8_t* row) {
+  const uint8_t attribute = row[kRowBytes - 1];
+  auto blankLike = [&](int column) {
+    const uint8_t c = row[column * 2];
+    return (c == ' ' || c == 0 || c == 0xFF) && row[column * 2 + 1] == attribute;
+  };
+  // Four spaces at a time first, the usual tail.
+  const uint64_t spaces = 0x0001000100010001ull * (' ' | attribute << 8);
+  int tail = kScreenColumns;
+  for (uint64_t word; tail >= 4; tail -= 4) {
+    std::memcpy(&word, row + (tail - 4) * 2, 8);
+    if (word != spaces) break;
+  }
+  while (tail > 0 && blankLike(tail - 1)) --tail;
+  return tail;
+}
+
+}  // namespace tome

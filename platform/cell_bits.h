@@ -1,0 +1,42 @@
+// A row of screen cells as a set of bits, one a cell (column 0 in bit 0):
+// which cells differ between two rows, and where a row's tail of blanks
+// begins, found many cells at a time for the flush's weighing.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/screen_memory.h"
+
+namespace tome {
+
+using CellBits = unsigned __int128;
+
+// Columns 0 .. column.
+inline CellBits CellsUpTo(int column) {
+  return column >= 127 ? ~CellBits{0} : (CellBits{1} << (column + 1)) - 1;
+}
+
+// The lowest and the highest column in a set that is not empty.
+inline int LowestCell(CellBits bits) {
+  const uint64_t low = static_cast<uint64_t>(bits);
+  return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(bits >> 64));
+}
+inline int HighestCell(CellBits bits) {
+  const uint64_t high = static_cast<uint64_t>(bits >> 64);
+  return high ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(static_cast<uint64_t>(bits));
+}
+
+// How many columns a set holds.
+int CellCount(CellBits bits);
+
+// The cells (two bytes each, kRowBytes a row) that differ between two rows:
+// sixteen at a time with SSE2, else ChangedCellsByWords.
+CellBits ChangedCells(const uint8_t* before, const uint8_t* after);
+// The same, four cells to a 64-bit word, for any processor.
+CellBits ChangedCellsByWords(const uint8_t* before, const uint8_t* after);
+
+// The first column of the row's tail of blanks (00h, 20h, FFh) in the
+// attribute of its last cell; kScreenColumns when the last cell is none.
+int BlankTail(const uint8_t* row);
+
+}  // namespace tome

@@ -1,0 +1,66 @@
+// The flush's row sets, found many cells at a time, against the cell-by-cell
+// reading of the same rows.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/cell_bits.h"
+
+namespace tome {
+namespace {
+
+// Rows alike but for a few cells, and the cells' bytes drawn from few values,
+// so that runs, blank tails and single-byte differences all come up.
+void RandomRows(std::mt19937& rng, uint8_t* before, uint8_t* after) {
+  // Some differ in one bit only: the lowest or the highest of a cell.
+  const uint8_t values[] = {' ', 0, 0xFF, 'a', 0x07, 0x70, 0x01, 0x80, 0x81, 0x21};
+  for (int i = 0; i < kRowBytes; ++i) before[i] = values[rng() % std::size(values)];
+  std::copy(before, before + kRowBytes, after);
+  for (int k = static_cast<int>(rng() % 12); k > 0; --k) {
+    after[rng() % kRowBytes] = values[rng() % std::size(values)];
+  }
+  if (rng() % 3 == 0) {  // a tail of blanks in one attribute
+    for (int column = static_cast<int>(rng() % kScreenColumns); column < kScreenColumns; ++column) {
+      after[column * 2] = rng() % 5 ? ' ' : 0;
+      after[column * 2 + 1] = 0x07;
+    }
+  }
+}
+
+TEST(CellBitsTest, ChangedCellsAndBlankTailsMatchACellByCellReading) {
+  std::mt19937 rng(11);
+  uint8_t before[kRowBytes], after[kRowBytes];
+  for (int trial = 0; trial < 2000; ++trial) {
+    RandomRows(rng, before, after);
+    CellBits expected = 0;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      if (before[column * 2] != after[column * 2] || before[column * 2 + 1] != after[column * 2 + 1]) {
+        expected |= CellBits{1} << column;
+      }
+    }
+    ASSERT_TRUE(ChangedCells(before, after) == expected) << "trial " << trial;
+    ASSERT_TRUE(ChangedCellsByWords(before, after) == expected) << "trial " << trial;
+    int count = 0;
+    for (int column = 0; column < kScreenColumns; ++column) count += (expected >> column & 1) != 0;
+    ASSERT_EQ(CellCount(expected), count);
+    if (expected != 0) {
+      int lowest = 0, highest = kScreenColumns - 1;
+      while (!(expected >> lowest & 1)) ++lowest;
+      while (!(expected >> highest & 1)) --highest;
+      ASSERT_EQ(LowestCell(expected), lowest);
+      ASSERT_EQ(HighestCell(expected), highest);
+    }
+
+    int tail = kScreenColumns;
+    const uint8_t attribute = after[kRowBytes - 1];
+    auto blank = [&](int column) {
+      const uint8_t c = after[column * 2];
+      return (c == ' ' || c == 0 || c == 0xFF) && after[column * 2 + 1] == attribute;
+    };
+    while (tail > 0 && blank(tail - 1)) --tail;
+    ASSERT_EQ(BlankTail(after), tail) << "trial " << trial;
+  }
+}
+
+}  // namespace
+}  // namespace tome

@@ -64,6 +64,63 @@ CellBits ChangedCellsByWords(const uint8_t* before, const uint8_t* after) {
   return static_cast<CellBits>(high) << 64 | low;
 }
 
+bool OneAttribute(const uint8_t* row) {
+#if defined(__SSE2__)
+  // The attribute bytes compared sixteen bytes (eight cells) at a time.
+  const __m128i attributes = _mm_set1_epi16(static_cast<int16_t>(row[1] << 8));
+  const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+  for (int i = 0; i < kRowBytes; i += 16) {
+    const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i same = _mm_cmpeq_epi16(_mm_and_si128(cells, high), attributes);
+    if (_mm_movemask_epi8(same) != 0xFFFF) return false;
+  }
+  return true;
+#else
+  for (int i = 3; i < kRowBytes; i += 2) {
+    if (row[i] != row[1]) return false;
+  }
+  return true;
+#endif
+}
+
+void TextKeys(const uint8_t* row, uint32_t attributeKey, uint32_t blankKey,
+              uint32_t (&keys)[kScreenColumns]) {
+#if defined(__SSE2__)
+  // Eight cells at a time: each character widened to 32 bits and moved to
+  // bits 16 to 23, or the blank key where it is a blank.
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  const __m128i space = _mm_set1_epi16(' ');
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i blank = _mm_set1_epi32(static_cast<int32_t>(blankKey));
+  const __m128i attribute = _mm_set1_epi32(static_cast<int32_t>(attributeKey));
+  for (int column = 0; column < kScreenColumns; column += 8) {
+    const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + column * 2));
+    const __m128i characters = _mm_and_si128(cells, low);
+    const __m128i isBlank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(characters, space),
+                                  _mm_cmpeq_epi16(characters, zero)),
+                     _mm_cmpeq_epi16(characters, low));
+    for (int half = 0; half < 2; ++half) {
+      const __m128i wide = half ? _mm_unpackhi_epi16(characters, zero)
+                                : _mm_unpacklo_epi16(characters, zero);
+      const __m128i blanks = half ? _mm_unpackhi_epi16(isBlank, isBlank)
+                                  : _mm_unpacklo_epi16(isBlank, isBlank);
+      const __m128i key = _mm_or_si128(
+          _mm_or_si128(_mm_andnot_si128(blanks, _mm_slli_epi32(wide, 16)),
+                       _mm_and_si128(blanks, blank)),
+          attribute);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + column + half * 4), key);
+    }
+  }
+#else
+  for (int column = 0; column < kScreenColumns; ++column) {
+    const uint8_t c = row[column * 2];
+    const bool isBlank = c == ' ' || c == 0 || c == 0xFF;
+    keys[column] = (isBlank ? blankKey : static_cast<uint32_t>(c) << 16) | attributeKey;
+  }
+#endif
+}
+
 int BlankTail(const uint8_t* row) {
   const uint8_t attribute = row[kRowBytes - 1];
   auto blankLike = [&](int column) {

@@ -35,6 +35,15 @@ CellBits ChangedCells(const uint8_t* before, const uint8_t* after);
 // The same, four cells to a 64-bit word, for any processor.
 CellBits ChangedCellsByWords(const uint8_t* before, const uint8_t* after);
 
+// Whether every cell of a row has the attribute of its first.
+bool OneAttribute(const uint8_t* row);
+
+// The flush's keys of a row of text in one visible attribute, whose key is
+// `attributeKey`: blankKey | attributeKey for a blank (00h, 20h, FFh), else
+// the character in bits 16 to 23 | attributeKey.
+void TextKeys(const uint8_t* row, uint32_t attributeKey, uint32_t blankKey,
+              uint32_t (&keys)[kScreenColumns]);
+
 // The first column of the row's tail of blanks (00h, 20h, FFh) in the
 // attribute of its last cell; kScreenColumns when the last cell is none.
 int BlankTail(const uint8_t* row);

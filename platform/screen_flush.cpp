@@ -223,6 +223,12 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     plainBytes_[code] = g.length == 1 && !g.alt ? static_cast<uint8_t>(g.bytes[0]) : -1;
   }
   std::fill(std::begin(hiddenBytes_), std::end(hiddenBytes_), plainBytes_[' ']);
+  plainBlanks_ = true;
+  for (int code = 0; code < 256; ++code) {
+    const bool blank = code == 0 || code == ' ' || code == 0xFF;
+    plainBlanks_ = plainBlanks_ &&
+                   characterKeys_[code] == (blank ? kBlankKey : static_cast<uint32_t>(code) << 16);
+  }
   sgr0ExitsAlt_ = !caps.exitAltCharset.empty() &&
                   caps.exitAttributeMode.find(caps.exitAltCharset) != std::string::npos;
   // The shortest forward move along a row, the parameterised ones taken at
@@ -265,6 +271,12 @@ const ScreenFlush::Glyph& ScreenFlush::GlyphAt(const ScreenMemory& screen, int r
 void ScreenFlush::Keys(const ScreenMemory& screen, int row, RowKeys& keys) const {
   const uint8_t* cell = screen.bytes.data() + row * kRowBytes;
   const uint32_t* attributeKeys = attributeKeys_[screen.blink ? 1 : 0];
+  // A row of text in one visible attribute, the usual row, many cells at a time.
+  const uint32_t rowAttribute = attributeKeys[cell[1]];
+  if (plainBlanks_ && !(rowAttribute & kBlankKey) && OneAttribute(cell)) {
+    TextKeys(cell, rowAttribute, kBlankKey, keys);
+    return;
+  }
   const uint32_t* characterKeys = characterKeys_;
   for (int column = 0; column < kScreenColumns; ++column, cell += 2) {
     const uint32_t attribute = attributeKeys[cell[1]];

@@ -167,6 +167,7 @@ class ScreenFlush {
   // -1 for one that needs more bytes or the alternate set.
   int16_t plainBytes_[256];
   int16_t hiddenBytes_[256];  // the same for an invisible attribute: every character a blank
+  bool plainBlanks_ = false;  // 00h, 20h and FFh, and only they, show as blanks (TextKeys)
   bool usesAlt_ = false;        // some glyph goes out in the alternate character set
   bool sgr0ExitsAlt_ = false;   // sgr0 also leaves the alternate character set
   int shortestMove_ = 0;        // bytes of the shortest move forward along a row

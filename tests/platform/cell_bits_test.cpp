@@ -62,5 +62,30 @@ TEST(CellBitsTest, ChangedCellsAndBlankTailsMatchACellByCellReading) {
   }
 }
 
+TEST(CellBitsTest, TextKeysAndOneAttributeMatchACellByCellReading) {
+  std::mt19937 rng(5);
+  uint8_t row[kRowBytes], unused[kRowBytes];
+  for (int trial = 0; trial < 500; ++trial) {
+    RandomRows(rng, unused, row);
+    const bool one = trial % 2 == 0;
+    if (one) {
+      for (int i = 1; i < kRowBytes; i += 2) row[i] = row[1];
+    }
+    bool expectedOne = true;
+    for (int i = 3; i < kRowBytes; i += 2) expectedOne = expectedOne && row[i] == row[1];
+    ASSERT_EQ(OneAttribute(row), expectedOne) << "trial " << trial;
+
+    const uint32_t attributeKey = 0x1234, blankKey = 0x80000000u;
+    uint32_t keys[kScreenColumns];
+    TextKeys(row, attributeKey, blankKey, keys);
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const uint8_t c = row[column * 2];
+      const bool blank = c == ' ' || c == 0 || c == 0xFF;
+      const uint32_t expected = (blank ? blankKey : static_cast<uint32_t>(c) << 16) | attributeKey;
+      ASSERT_EQ(keys[column], expected) << "trial " << trial << " column " << column;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tome

@@ -1,6 +1,7 @@
 // Screen memory: the PC text screen as a buffer of 2-byte cells.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -37,6 +38,19 @@ struct ScreenMemory {
     return bytes[(row - 1) * kRowBytes + (column - 1) * 2 + 1];
   }
   int CellCount() const { return rows * kScreenColumns; }
+
+  // Becomes `other` as far as anything reads it: its rows on the screen
+  // (not the rest of the buffer) and everything else.
+  void CopyShown(const ScreenMemory& other) {
+    std::copy(other.bytes.begin(), other.bytes.begin() + other.rows * kRowBytes, bytes.begin());
+    rows = other.rows;
+    cursorColumn = other.cursorColumn;
+    cursorRow = other.cursorRow;
+    cursorStart = other.cursorStart;
+    cursorEnd = other.cursorEnd;
+    cursorHidden = other.cursorHidden;
+    blink = other.blink;
+  }
 };
 
 }  // namespace tome

@@ -268,7 +268,7 @@ void TerminalPlatform::Present() {
     flush_.Flush(shown_, screen_, state_, out);
   }
   repaint_ = false;
-  shown_ = screen_;
+  shown_.CopyShown(screen_);
   if (state_.cursorStyle >= 0) NoteCursorStyleChanged();
   Send(out);
 }

@@ -628,13 +628,16 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
   const int stop = std::min(end, kScreenColumns - 1);
   char bytes[kScreenColumns];
   int reach = column;  // the cells before it go out
+  // A row in one attribute that shows in the current rendition (a line of
+  // text): its characters' bytes need no look at the attribute.
+  const bool oneLook = OneAttribute(cells) && plainByte(column) >= 0;
   for (int c = column; c < stop; ++c) {
     const bool unchanged = keys[c] == before[c];
     if (unchanged ? c + 1 - reach >= shortestMove_
                   : keys[c + 1] == keys[c] && runStarts(c)) {
       break;
     }
-    const int byte = plainByte(c);
+    const int byte = oneLook ? plain[cells[c * 2]] : plainByte(c);
     if (byte < 0) break;
     bytes[c - column] = static_cast<char>(byte);
     if (!unchanged) reach = c + 1;

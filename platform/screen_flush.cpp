@@ -26,6 +26,8 @@ constexpr int kMaxRewrite = 8;
 
 // The key of a blank cell: this bit and its look's id (0 for an invisible cell).
 constexpr uint32_t kBlankKey = 0x80000000u;
+// The character an invisible cell shows.
+constexpr uint8_t kSpace = ' ';
 
 // What Flush's rows show besides a row of the old screen.
 constexpr int kBlankRow = -1, kNewRow = -2;
@@ -222,7 +224,7 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     characterKeys_[code] = g.IsBlank() ? kBlankKey : static_cast<uint32_t>(code) << 16;
     plainBytes_[code] = g.length == 1 && !g.alt ? static_cast<uint8_t>(g.bytes[0]) : -1;
   }
-  std::fill(std::begin(hiddenBytes_), std::end(hiddenBytes_), plainBytes_[' ']);
+  std::fill(std::begin(hiddenBytes_), std::end(hiddenBytes_), plainBytes_[kSpace]);
   plainBlanks_ = true;
   for (int code = 0; code < 256; ++code) {
     const bool blank = code == 0 || code == ' ' || code == 0xFF;
@@ -259,7 +261,7 @@ const ScreenFlush::Look& ScreenFlush::LookAt(const ScreenMemory& screen, int row
 
 const ScreenFlush::Glyph& ScreenFlush::GlyphAt(const ScreenMemory& screen, int row,
                                                int column) const {
-  if (LookAt(screen, row, column).rendition.invisible) return glyphs_[' '];
+  if (LookAt(screen, row, column).rendition.invisible) return glyphs_[kSpace];
   return glyphs_[screen.bytes[row * kRowBytes + column * 2]];
 }
 
@@ -654,7 +656,7 @@ void ScreenFlush::WriteCell(int row, int column, const ScreenMemory& after, Term
   if (state.row != row || state.column != column) MoveCursor(row, column, after, state, out);
   const uint8_t* cell = after.bytes.data() + row * kRowBytes + column * 2;
   const Look& look = looks_[after.blink ? 1 : 0][cell[1]];
-  const Glyph& glyph = glyphs_[look.rendition.invisible ? ' ' : cell[0]];
+  const Glyph& glyph = glyphs_[look.rendition.invisible ? kSpace : cell[0]];
   if (!state.renditionKnown || !(state.rendition == look.sent)) {
     SetRendition(look.rendition, state, out);
   }

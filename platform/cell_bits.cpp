@@ -54,8 +54,8 @@ CellBits ChangedCellsByWords(const uint8_t* before, const uint8_t* after) {
     std::memcpy(&was, before + word * 8, 8);
     std::memcpy(&now, after + word * 8, 8);
     const uint64_t x = was ^ now;
-    const uint64_t top = (((x & 0x7FFF7FFF7FFF7FFFull) + 0x7FFF7FFF7FFF7FFFull) | x) &
-                         0x8000800080008000ull;
+    const uint64_t top =
+        (((x & 0x7FFF7FFF7FFF7FFFull) + 0x7FFF7FFF7FFF7FFFull) | x) & 0x8000800080008000ull;
     return ((top >> 15) * 0x0001000200040008ull) >> 48 & 0xF;
   };
   uint64_t low = 0, high = 0;
@@ -96,19 +96,18 @@ void TextKeys(const uint8_t* row, uint32_t attributeKey, uint32_t blankKey,
   for (int column = 0; column < kScreenColumns; column += 8) {
     const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + column * 2));
     const __m128i characters = _mm_and_si128(cells, low);
-    const __m128i isBlank =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(characters, space),
-                                  _mm_cmpeq_epi16(characters, zero)),
-                     _mm_cmpeq_epi16(characters, low));
+    const __m128i isBlank = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(characters, space), _mm_cmpeq_epi16(characters, zero)),
+        _mm_cmpeq_epi16(characters, low));
     for (int half = 0; half < 2; ++half) {
-      const __m128i wide = half ? _mm_unpackhi_epi16(characters, zero)
-                                : _mm_unpacklo_epi16(characters, zero);
-      const __m128i blanks = half ? _mm_unpackhi_epi16(isBlank, isBlank)
-                                  : _mm_unpacklo_epi16(isBlank, isBlank);
-      const __m128i key = _mm_or_si128(
-          _mm_or_si128(_mm_andnot_si128(blanks, _mm_slli_epi32(wide, 16)),
-                       _mm_and_si128(blanks, blank)),
-          attribute);
+      const __m128i wide =
+          half ? _mm_unpackhi_epi16(characters, zero) : _mm_unpacklo_epi16(characters, zero);
+      const __m128i blanks =
+          half ? _mm_unpackhi_epi16(isBlank, isBlank) : _mm_unpacklo_epi16(isBlank, isBlank);
+      const __m128i key =
+          _mm_or_si128(_mm_or_si128(_mm_andnot_si128(blanks, _mm_slli_epi32(wide, 16)),
+                                    _mm_and_si128(blanks, blank)),
+                       attribute);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + column + half * 4), key);
     }
   }
@@ -119,6 +118,81 @@ void TextKeys(const uint8_t* row, uint32_t attributeKey, uint32_t blankKey,
     keys[column] = (isBlank ? blankKey : static_cast<uint32_t>(c) << 16) | attributeKey;
   }
 #endif
+}
+
+namespace {
+
+// A set of 80 columns from one mask of four columns for each group of four
+// (group g holds columns 4g .. 4g + 3), built in two words by constant shifts.
+template <typename FourColumns>
+CellBits FromGroupsOfFour(FourColumns four) {
+  uint64_t low = 0, high = 0;
+  for (int group = 0; group < 16; ++group) low |= static_cast<uint64_t>(four(group)) << (group * 4);
+  for (int group = 16; group < kScreenColumns / 4; ++group) {
+    high |= static_cast<uint64_t>(four(group)) << (group * 4 - 64);
+  }
+  return static_cast<CellBits>(high) << 64 | low;
+}
+
+}  // namespace
+
+CellBits KeysDiffer(const uint32_t* a, const uint32_t* b) {
+  return FromGroupsOfFour([&](int group) -> unsigned {
+    const int column = group * 4;
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + column));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + column));
+    return ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, y))) & 0xF;
+#else
+    unsigned differ = 0;
+    for (int i = 0; i < 4; ++i) differ |= (a[column + i] != b[column + i]) << i;
+    return differ;
+#endif
+  });
+}
+
+CellBits KeysRepeat(const uint32_t* keys) {
+  return FromGroupsOfFour([&](int group) -> unsigned {
+    const int column = group * 4;
+#if defined(__SSE2__)
+    // Each key against the next, four at a time while the next stays in the row.
+    if (column + 4 < kScreenColumns) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + column));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + column + 1));
+      return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, y)));
+    }
+#endif
+    unsigned repeat = 0;
+    for (int i = 0; i < 4 && column + i + 1 < kScreenColumns; ++i) {
+      repeat |= (keys[column + i] == keys[column + i + 1]) << i;
+    }
+    return repeat;
+  });
+}
+
+CellBits PrintableCells(const uint8_t* row) {
+  CellBits printable = 0;
+#if defined(__SSE2__)
+  // The characters (the low byte of each cell) compared eight cells at a
+  // time, the results packed to a byte a cell.
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  auto eight = [&](int column) {
+    const __m128i c =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + column * 2)), low);
+    return _mm_and_si128(_mm_cmpgt_epi16(c, _mm_set1_epi16(0x1F)),
+                         _mm_cmplt_epi16(c, _mm_set1_epi16(0x7F)));
+  };
+  for (int column = 0; column < kScreenColumns; column += 16) {
+    const int bits = _mm_movemask_epi8(_mm_packs_epi16(eight(column), eight(column + 8)));
+    printable |= static_cast<CellBits>(bits) << column;
+  }
+#else
+  for (int column = 0; column < kScreenColumns; ++column) {
+    const uint8_t c = row[column * 2];
+    if (c >= 0x20 && c <= 0x7E) printable |= CellBits{1} << column;
+  }
+#endif
+  return printable;
 }
 
 int BlankTail(const uint8_t* row) {

@@ -44,6 +44,13 @@ bool OneAttribute(const uint8_t* row);
 void TextKeys(const uint8_t* row, uint32_t attributeKey, uint32_t blankKey,
               uint32_t (&keys)[kScreenColumns]);
 
+// The columns where two rows of keys (kScreenColumns each) differ.
+CellBits KeysDiffer(const uint32_t* a, const uint32_t* b);
+// The columns c, below the last, whose key is also that of column c + 1.
+CellBits KeysRepeat(const uint32_t* keys);
+// The columns whose character is printable ASCII (20h..7Eh).
+CellBits PrintableCells(const uint8_t* row);
+
 // The first column of the row's tail of blanks (00h, 20h, FFh) in the
 // attribute of its last cell; kScreenColumns when the last cell is none.
 int BlankTail(const uint8_t* row);

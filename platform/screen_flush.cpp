@@ -109,8 +109,8 @@ bool IsPlainSgr(const std::string& s, size_t from) {
 void AppendAttribute(std::string& out, const std::string& piece, size_t& joinable) {
   if (piece.empty()) return;
   if (joinable != std::string::npos && piece.size() > 3 && IsPlainSgr(piece, 0)) {
-    out.pop_back();                                 // the 'm'
-    if (out.size() == joinable + 2) out += '0';     // ESC [ m: everything off
+    out.pop_back();                              // the 'm'
+    if (out.size() == joinable + 2) out += '0';  // ESC [ m: everything off
     out += ';';
     out.append(piece, 2, std::string::npos);
     return;
@@ -119,7 +119,7 @@ void AppendAttribute(std::string& out, const std::string& piece, size_t& joinabl
   out += piece;
   const size_t escape = piece.rfind('\x1b');
   joinable = escape != std::string::npos && IsPlainSgr(out, start + escape) ? start + escape
-                                                                           : std::string::npos;
+                                                                            : std::string::npos;
 }
 
 }  // namespace
@@ -188,8 +188,8 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     look.rendition = RenditionOf(static_cast<uint8_t>(i % 256), i >= 256, model);
     look.id = number(look.rendition);
     const Rendition blank = BlankLook(look.rendition);
-    look.erasable = !blank.reverse && !blank.underline &&
-                    (blank.background < 0 || caps.backColourErase);
+    look.erasable =
+        !blank.reverse && !blank.underline && (blank.background < 0 || caps.backColourErase);
     look.erasesAlike = look.erasable && blank == look.rendition;
     look.sent = look.rendition.invisible ? Rendition{} : look.rendition;
     attributeKeys_[i / 256][i % 256] = look.rendition.invisible ? kBlankKey : look.id;
@@ -225,6 +225,9 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     plainBytes_[code] = g.length == 1 && !g.alt ? static_cast<uint8_t>(g.bytes[0]) : -1;
   }
   std::fill(std::begin(hiddenBytes_), std::end(hiddenBytes_), plainBytes_[kSpace]);
+  asciiIsItself_ = true;
+  for (int code = 0x20; code < 0x7F; ++code)
+    asciiIsItself_ = asciiIsItself_ && plainBytes_[code] == code;
   plainBlanks_ = true;
   for (int code = 0; code < 256; ++code) {
     const bool blank = code == 0 || code == ' ' || code == 0xFF;
@@ -235,8 +238,8 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
                   caps.exitAttributeMode.find(caps.exitAltCharset) != std::string::npos;
   // The shortest forward move along a row, the parameterised ones taken at
   // their smallest values.
-  shortestMove_ = std::min({caps.cursorRightBy.Cost(1), caps.columnAddress.Cost(0),
-                            caps.cursorAddress.Cost(0, 0)});
+  shortestMove_ = std::min(
+      {caps.cursorRightBy.Cost(1), caps.columnAddress.Cost(0), caps.cursorAddress.Cost(0, 0)});
   if (!caps.cursorRight.empty()) {
     shortestMove_ = std::min(shortestMove_, static_cast<int>(caps.cursorRight.size()));
   }
@@ -335,7 +338,6 @@ void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, T
   if (before.rows > after.rows) ClearRowsBelow(after, before.rows, state, out);
   PlaceCursor(after, state, out);
 }
-
 
 // About the bytes DrawRow sends to change a row of cells from `before` to
 // `after` (160 bytes each): one for each changed cell, at most a short move
@@ -445,8 +447,8 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::Weigh(Scroll scroll, const Scree
   const uint8_t* was = before.bytes.data();
   const uint8_t* tail = now + scroll.blankFirst * kRowBytes + (kScreenColumns - 1) * 2;
   const Look& tailLook = looks_[after.blink ? 1 : 0][tail[1]];
-  const bool tailErases = !tailLook.rendition.invisible && glyphs_[tail[0]].IsBlank() &&
-                          tailLook.erasable;
+  const bool tailErases =
+      !tailLook.rendition.invisible && glyphs_[tail[0]].IsBlank() && tailLook.erasable;
   scroll.blankKey = tailErases ? kBlankKey | tailLook.id : kBlankKey;
   scroll.erased = tailErases ? tailLook.rendition : Rendition{};
   // The blank rows as cells, for weighing: blanks like the tail's where
@@ -598,13 +600,13 @@ bool ScreenFlush::ScrollsWhenWritten(int row, int column, const ScreenMemory& af
 // set, crossing unchanged cells where that is shorter than any move, as
 // long as no run of like cells (for rep or ech) starts; the last column is
 // left to WriteCell. Returns the column where it stopped.
-int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
-                              const ScreenMemory& after, int row, int column, int end,
-                              TerminalState& state, std::string& out) const {
+int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys, const ScreenMemory& after,
+                              int row, int column, int end, TerminalState& state,
+                              std::string& out) const {
   if (!state.renditionKnown || (usesAlt_ && state.altCharset != 0)) return column;
   const uint8_t* cells = after.bytes.data() + row * kRowBytes;
   const Look* looks = looks_[after.blink ? 1 : 0];
-  int plainAttribute = -1;        // an attribute found to show in the current rendition
+  int plainAttribute = -1;         // an attribute found to show in the current rendition
   const int16_t* plain = nullptr;  // ... and the bytes its characters go out as
   // The one byte cell c goes out as, or -1 when it needs more or another rendition.
   auto plainByte = [&](int c) -> int {
@@ -633,10 +635,39 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys,
   // A row in one attribute that shows in the current rendition (a line of
   // text): its characters' bytes need no look at the attribute.
   const bool oneLook = OneAttribute(cells) && plainByte(column) >= 0;
-  for (int c = column; c < stop; ++c) {
+  int from = column;  // where the cell-by-cell walk below starts
+  if (oneLook && plain == plainBytes_ && asciiIsItself_ && column < stop) {
+    // Printable ASCII in such a row goes out as it is: the walk's stops
+    // found for all its cells at once. A stretch ends at the first long
+    // gap or run; a character that is not printable ASCII is left to the walk.
+    const CellBits range = CellsUpTo(stop - 1) & ~(column > 0 ? CellsUpTo(column - 1) : 0);
+    const CellBits changed = KeysDiffer(keys, before) & range;
+    const CellBits unchanged = ~changed & range;
+    CellBits longGaps = unchanged;  // the first cells of gaps as long as a move
+    for (int k = 1; k < shortestMove_; ++k) longGaps &= unchanged >> k;
+    const CellBits other = ~PrintableCells(cells) & range;
+    int stopAt = other ? LowestCell(other) : stop;
+    bool ends = false;
+    if (longGaps && LowestCell(longGaps) + shortestMove_ - 1 < stopAt) {
+      stopAt = LowestCell(longGaps) + shortestMove_ - 1;
+      ends = true;
+    }
+    const CellBits runs = changed & KeysRepeat(keys) & (stopAt > 0 ? CellsUpTo(stopAt - 1) : 0);
+    for (CellBits left = runs; left != 0; left &= left - 1) {
+      if (runStarts(LowestCell(left))) {
+        stopAt = LowestCell(left);
+        ends = true;
+        break;
+      }
+    }
+    const CellBits written = changed & (stopAt > 0 ? CellsUpTo(stopAt - 1) : 0);
+    if (written) reach = HighestCell(written) + 1;
+    for (int c = column; c < stopAt; ++c) bytes[c - column] = static_cast<char>(cells[c * 2]);
+    from = ends || stopAt >= stop ? stop : stopAt;
+  }
+  for (int c = from; c < stop; ++c) {
     const bool unchanged = keys[c] == before[c];
-    if (unchanged ? c + 1 - reach >= shortestMove_
-                  : keys[c + 1] == keys[c] && runStarts(c)) {
+    if (unchanged ? c + 1 - reach >= shortestMove_ : keys[c + 1] == keys[c] && runStarts(c)) {
       break;
     }
     const int byte = oneLook ? plain[cells[c * 2]] : plainByte(c);
@@ -728,8 +759,8 @@ int ScreenFlush::RewriteCost(int row, int from, int to, const ScreenMemory& afte
   for (int c = from; c < to; ++c) {
     const Look& look = LookAt(after, row, c);
     const Glyph& glyph = GlyphAt(after, row, c);
-    const bool same = look.rendition == state.rendition ||
-                      (look.rendition.invisible && state.rendition == plain);
+    const bool same =
+        look.rendition == state.rendition || (look.rendition.invisible && state.rendition == plain);
     if (!same || (usesAlt_ && glyph.alt != (state.altCharset == 1)) ||
         (usesAlt_ && state.altCharset < 0)) {
       return kNoCapability;
@@ -803,8 +834,8 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
   // row), where that is shorter than every move above.
   Move fromHome;
   if (!shortGap && row > 0 && column == 0 && !caps_.cursorHome.empty()) {
-    fromHome = Along(0, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp,
-                     caps_.cursorUpBy, caps_.rowAddress);
+    fromHome = Along(0, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp, caps_.cursorUpBy,
+                     caps_.rowAddress);
     if (static_cast<int>(caps_.cursorHome.size()) + fromHome.cost < best) {
       best = static_cast<int>(caps_.cursorHome.size()) + fromHome.cost;
       plan = Plan::Home;
@@ -817,8 +848,8 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
       break;
     case Plan::Home:
       out += caps_.cursorHome;
-      Emit(fromHome, 0, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp,
-           caps_.cursorUpBy, caps_.rowAddress, out);
+      Emit(fromHome, 0, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp, caps_.cursorUpBy,
+           caps_.rowAddress, out);
       break;
     case Plan::Relative:
     case Plan::Return: {

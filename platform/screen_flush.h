@@ -114,19 +114,19 @@ class ScreenFlush {
   struct Scroll {
     RowMove move;
     int count = 0;
-    int top = 0, bottom = 0;             // the rows it changes
-    int blankFirst = 0, blankLast = 0;   // the rows it leaves blank
-    int deleteRow = 0, insertRow = 0;    // where the lines go and come
-    uint32_t blankKey = 0;               // the key of the blank rows' cells
-    Rendition erased;                    // the look the blank rows are erased in
+    int top = 0, bottom = 0;            // the rows it changes
+    int blankFirst = 0, blankLast = 0;  // the rows it leaves blank
+    int deleteRow = 0, insertRow = 0;   // where the lines go and come
+    uint32_t blankKey = 0;              // the key of the blank rows' cells
+    Rendition erased;                   // the look the blank rows are erased in
   };
   std::optional<Scroll> WeighScroll(const RowMove& move, const ScreenMemory& before,
                                     const ScreenMemory& after) const;
   std::optional<Scroll> WeighClear(const ScreenMemory& before, const ScreenMemory& after) const;
   std::optional<Scroll> Weigh(Scroll scroll, const ScreenMemory& before,
                               const ScreenMemory& after) const;
-  void ScrollRows(const Scroll& scroll, const ScreenMemory& after, int shown[],
-                  uint32_t& blankKey, TerminalState& state, std::string& out) const;
+  void ScrollRows(const Scroll& scroll, const ScreenMemory& after, int shown[], uint32_t& blankKey,
+                  TerminalState& state, std::string& out) const;
   bool StartsInRendition(const RowKeys& before, const ScreenMemory& after, int row,
                          const TerminalState& state) const;
   void DrawRow(const RowKeys& before, const ScreenMemory& after, int row, TerminalState& state,
@@ -166,8 +166,9 @@ class ScreenFlush {
   // The one byte each character goes out as in the normal character set;
   // -1 for one that needs more bytes or the alternate set.
   int16_t plainBytes_[256];
-  int16_t hiddenBytes_[256];  // the same for an invisible attribute: every character a blank
-  bool plainBlanks_ = false;  // 00h, 20h and FFh, and only they, show as blanks (TextKeys)
+  int16_t hiddenBytes_[256];    // the same for an invisible attribute: every character a blank
+  bool plainBlanks_ = false;    // 00h, 20h and FFh, and only they, show as blanks (TextKeys)
+  bool asciiIsItself_ = false;  // printable ASCII goes out as it is
   bool usesAlt_ = false;        // some glyph goes out in the alternate character set
   bool sgr0ExitsAlt_ = false;   // sgr0 also leaves the alternate character set
   int shortestMove_ = 0;        // bytes of the shortest move forward along a row

@@ -1,10 +1,10 @@
 // The flush's row sets, found many cells at a time, against the cell-by-cell
 // reading of the same rows.
+#include "platform/cell_bits.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
-
-#include "platform/cell_bits.h"
 
 namespace tome {
 namespace {
@@ -34,7 +34,8 @@ TEST(CellBitsTest, ChangedCellsAndBlankTailsMatchACellByCellReading) {
     RandomRows(rng, before, after);
     CellBits expected = 0;
     for (int column = 0; column < kScreenColumns; ++column) {
-      if (before[column * 2] != after[column * 2] || before[column * 2 + 1] != after[column * 2 + 1]) {
+      if (before[column * 2] != after[column * 2] ||
+          before[column * 2 + 1] != after[column * 2 + 1]) {
         expected |= CellBits{1} << column;
       }
     }
@@ -59,6 +60,31 @@ TEST(CellBitsTest, ChangedCellsAndBlankTailsMatchACellByCellReading) {
     };
     while (tail > 0 && blank(tail - 1)) --tail;
     ASSERT_EQ(BlankTail(after), tail) << "trial " << trial;
+  }
+}
+
+TEST(CellBitsTest, KeySetsAndPrintableCellsMatchACellByCellReading) {
+  std::mt19937 rng(3);
+  for (int trial = 0; trial < 1000; ++trial) {
+    uint32_t a[kScreenColumns], b[kScreenColumns];
+    uint8_t row[kRowBytes];
+    for (int column = 0; column < kScreenColumns; ++column) {
+      a[column] = rng() % 3;  // few values: neighbours often alike
+      b[column] = rng() % 4 == 0 ? rng() % 3 : a[column];
+      row[column * 2] = static_cast<uint8_t>(rng() % 3 == 0 ? 0x1F + rng() % 3 : rng() % 256);
+      row[column * 2 + 1] = static_cast<uint8_t>(rng());
+    }
+    CellBits differ = 0, repeat = 0, printable = 0;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      if (a[column] != b[column]) differ |= CellBits{1} << column;
+      if (column + 1 < kScreenColumns && a[column] == a[column + 1])
+        repeat |= CellBits{1} << column;
+      const uint8_t c = row[column * 2];
+      if (c >= 0x20 && c <= 0x7E) printable |= CellBits{1} << column;
+    }
+    ASSERT_TRUE(KeysDiffer(a, b) == differ) << "trial " << trial;
+    ASSERT_TRUE(KeysRepeat(a) == repeat) << "trial " << trial;
+    ASSERT_TRUE(PrintableCells(row) == printable) << "trial " << trial;
   }
 }
 

@@ -290,9 +290,14 @@ void NewPage(std::mt19937& rng, ScreenMemory& screen) {
   for (int row = 2; row < screen.rows; ++row) {
     const int indent = rng() % 4 == 0 ? 2 * static_cast<int>(rng() % 3) : 0;
     const int length = rng() % 6 == 0 ? 0 : indent + static_cast<int>(rng() % 70);
+    // Now and then a rule of one character or a letter outside ASCII.
+    const uint8_t rule = rng() % 5 == 0 ? (rng() % 2 ? '-' : 0xC4) : 0;
     for (int column = 1; column <= kScreenColumns; ++column) {
       const bool word = column > indent && column <= length && rng() % 6 != 0;
-      screen.Char(column, row) = word ? static_cast<uint8_t>('a' + rng() % 26) : ' ';
+      uint8_t character = word ? static_cast<uint8_t>('a' + rng() % 26) : ' ';
+      if (word && rule != 0 && column > length / 2) character = rule;
+      if (word && rng() % 40 == 0) character = 0x82;
+      screen.Char(column, row) = character;
       screen.Attr(column, row) = text;
     }
   }

@@ -68,7 +68,6 @@ void StartUp(ViewerState& v, const std::vector<std::string>& args) {
 
   v.searchGlobal = 1;
   v.bookmarkLine = 0;
-  SetBook(v.reader, v.book);
 
   SetUpColours(v, args);  // may end the program
   v.savedTextAttr = v.screen.textAttr;

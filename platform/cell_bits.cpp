@@ -114,8 +114,7 @@ void TextKeys(const uint8_t* row, uint32_t attributeKey, uint32_t blankKey,
 #else
   for (int column = 0; column < kScreenColumns; ++column) {
     const uint8_t c = row[column * 2];
-    const bool isBlank = c == ' ' || c == 0 || c == 0xFF;
-    keys[column] = (isBlank ? blankKey : static_cast<uint32_t>(c) << 16) | attributeKey;
+    keys[column] = (IsBlankCharacter(c) ? blankKey : static_cast<uint32_t>(c) << 16) | attributeKey;
   }
 #endif
 }
@@ -198,8 +197,7 @@ CellBits PrintableCells(const uint8_t* row) {
 int BlankTail(const uint8_t* row) {
   const uint8_t attribute = row[kRowBytes - 1];
   auto blankLike = [&](int column) {
-    const uint8_t c = row[column * 2];
-    return (c == ' ' || c == 0 || c == 0xFF) && row[column * 2 + 1] == attribute;
+    return IsBlankCharacter(row[column * 2]) && row[column * 2 + 1] == attribute;
   };
   // Four spaces at a time first, the usual tail.
   const uint64_t spaces = 0x0001000100010001ull * (' ' | attribute << 8);

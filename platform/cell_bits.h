@@ -11,6 +11,11 @@ namespace tome {
 
 using CellBits = unsigned __int128;
 
+// The characters that show as blanks: 00h, 20h and FFh.
+inline bool IsBlankCharacter(uint8_t c) {
+  return c == ' ' || c == 0 || c == 0xFF;
+}
+
 // Columns 0 .. column.
 inline CellBits CellsUpTo(int column) {
   return column >= 127 ? ~CellBits{0} : (CellBits{1} << (column + 1)) - 1;

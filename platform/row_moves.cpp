@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/cell_bits.h"
+
 namespace tome {
 
 namespace {
@@ -22,7 +24,7 @@ uint64_t RowHash(const uint8_t* row) {
 // Cells of a row that show a character: not 00h, 20h or FFh.
 int TextCells(const uint8_t* row) {
   int count = 0;
-  for (int i = 0; i < kRowBytes; i += 2) count += row[i] != 0 && row[i] != ' ' && row[i] != 0xFF;
+  for (int i = 0; i < kRowBytes; i += 2) count += !IsBlankCharacter(row[i]);
   return count;
 }
 

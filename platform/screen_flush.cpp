@@ -348,10 +348,8 @@ int ScreenFlush::RowCost(const uint8_t* before, const uint8_t* after) const {
   if (changed == 0) return 0;
   int last = HighestCell(changed);
   int cost = 0;
-  const uint8_t lastCharacter = after[kRowBytes - 2];
-  const bool endsBlank = lastCharacter == ' ' || lastCharacter == 0 || lastCharacter == 0xFF;
-  if (endsBlank && !caps_.clearToEndOfLine.empty()) {
-    const int tail = BlankTail(after);
+  if (!caps_.clearToEndOfLine.empty()) {
+    const int tail = BlankTail(after);  // kScreenColumns when the row ends in no blank
     if (tail <= last) {
       cost = static_cast<int>(caps_.clearToEndOfLine.size());
       changed &= tail > 0 ? CellsUpTo(tail - 1) : 0;

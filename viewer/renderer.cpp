@@ -47,8 +47,7 @@ struct LineDraw {
   void Put(uint8_t attr, const char (&text)[sizeof(ByteEntry::text)], int n) {
     const int visible = std::min(n, kLastColumn + 1 - column);
     if (visible > 0) {
-      if (runLength > 0 && (attr != runAttr || column != runColumn + runLength)) Flush();
-      if (runLength == 0) runColumn = column, runAttr = attr;
+      JoinRun(attr);
       std::memcpy(run + runLength, text, sizeof text);
       runLength += visible;
     }
@@ -56,10 +55,15 @@ struct LineDraw {
   }
   // Put for one character at a column up to 80.
   void PutChar(uint8_t attr, char c) {
-    if (runLength > 0 && (attr != runAttr || column != runColumn + runLength)) Flush();
-    if (runLength == 0) runColumn = column, runAttr = attr;
+    JoinRun(attr);
     run[runLength++] = c;
     ++column;
+  }
+  // Makes the waiting run the one that characters in `attr` at the current
+  // column go into: the run goes on, or it is written and a new one begins.
+  void JoinRun(uint8_t attr) {
+    if (runLength > 0 && (attr != runAttr || column != runColumn + runLength)) Flush();
+    if (runLength == 0) runColumn = column, runAttr = attr;
   }
   // Writes the waiting run.
   void Flush() {

@@ -135,19 +135,55 @@ CellBits FromGroupsOfFour(FourColumns four) {
 
 }  // namespace
 
-CellBits KeysDiffer(const uint32_t* a, const uint32_t* b) {
-  return FromGroupsOfFour([&](int group) -> unsigned {
-    const int column = group * 4;
+namespace {
+
 #if defined(__SSE2__)
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + column));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + column));
-    return ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, y))) & 0xF;
-#else
-    unsigned differ = 0;
-    for (int i = 0; i < 4; ++i) differ |= (a[column + i] != b[column + i]) << i;
-    return differ;
+// A set of 80 columns from comparisons of four keys at a time (all ones in
+// a key's lane where it is alike), packed to a mask sixteen columns at a time.
+template <typename FourAlike>
+CellBits AlikeBySixteen(FourAlike alike) {
+  CellBits bits = 0;
+  for (int column = 0; column < kScreenColumns; column += 16) {
+    const __m128i low = _mm_packs_epi32(alike(column), alike(column + 4));
+    const __m128i high = _mm_packs_epi32(alike(column + 8), alike(column + 12));
+    bits |= static_cast<CellBits>(_mm_movemask_epi8(_mm_packs_epi16(low, high)) & 0xFFFF) << column;
+  }
+  return bits;
+}
+
+__m128i LoadKeys(const uint32_t* keys) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys));
+}
 #endif
+
+}  // namespace
+
+CellBits KeysDiffer(const uint32_t* a, const uint32_t* b) {
+#if defined(__SSE2__)
+  return ~AlikeBySixteen([&](int column) {
+    return _mm_cmpeq_epi32(LoadKeys(a + column), LoadKeys(b + column));
+  }) & CellsUpTo(kScreenColumns - 1);
+#else
+  return FromGroupsOfFour([&](int group) -> unsigned {
+    unsigned differ = 0;
+    for (int i = 0; i < 4; ++i) differ |= (a[group * 4 + i] != b[group * 4 + i]) << i;
+    return differ;
   });
+#endif
+}
+
+CellBits KeysLike(const uint32_t* keys, uint32_t key) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi32(static_cast<int>(key));
+  return AlikeBySixteen(
+      [&](int column) { return _mm_cmpeq_epi32(LoadKeys(keys + column), wanted); });
+#else
+  return FromGroupsOfFour([&](int group) -> unsigned {
+    unsigned like = 0;
+    for (int i = 0; i < 4; ++i) like |= (keys[group * 4 + i] == key) << i;
+    return like;
+  });
+#endif
 }
 
 CellBits KeysRepeat(const uint32_t* keys) {
@@ -192,6 +228,20 @@ CellBits PrintableCells(const uint8_t* row) {
   }
 #endif
   return printable;
+}
+
+void CharactersOf(const uint8_t* row, int from, int to, char* out) {
+  int column = from;
+#if defined(__SSE2__)
+  // Eight cells at a time: the low byte of each 16-bit cell, packed.
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  for (; column + 8 <= to; column += 8) {
+    const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + column * 2));
+    const __m128i packed = _mm_packus_epi16(_mm_and_si128(cells, low), low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (column - from)), packed);
+  }
+#endif
+  for (; column < to; ++column) out[column - from] = static_cast<char>(row[column * 2]);
 }
 
 int BlankTail(const uint8_t* row) {

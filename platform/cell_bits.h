@@ -51,10 +51,16 @@ void TextKeys(const uint8_t* row, uint32_t attributeKey, uint32_t blankKey,
 
 // The columns where two rows of keys (kScreenColumns each) differ.
 CellBits KeysDiffer(const uint32_t* a, const uint32_t* b);
+// The columns whose key is `key`.
+CellBits KeysLike(const uint32_t* keys, uint32_t key);
 // The columns c, below the last, whose key is also that of column c + 1.
 CellBits KeysRepeat(const uint32_t* keys);
 // The columns whose character is printable ASCII (20h..7Eh).
 CellBits PrintableCells(const uint8_t* row);
+
+// The characters of a row's cells in columns from .. to - 1, one byte each,
+// into out[0 .. to - from - 1].
+void CharactersOf(const uint8_t* row, int from, int to, char* out);
 
 // The first column of the row's tail of blanks (00h, 20h, FFh) in the
 // attribute of its last cell; kScreenColumns when the last cell is none.

@@ -421,7 +421,14 @@ bool KeyDecoder::CouldGrow(std::string_view bytes) const {
 }
 
 void KeyDecoder::Add(uint8_t byte) {
-  pending_ += static_cast<char>(byte);
+  Add(std::span<const uint8_t>(&byte, 1));
+}
+
+// A sequence taken whole from more bytes is one that no shorter start of
+// them waits for, so one decoding of them all gives what decoding after each
+// byte gives.
+void KeyDecoder::Add(std::span<const uint8_t> bytes) {
+  pending_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   waitedMs_ = 0;
   Decode();
 }
@@ -472,10 +479,15 @@ bool KeyDecoder::DecodeEscape() {
     // An unknown control sequence: parameters and intermediates, then a
     // final byte. It is dropped whole; a byte that cannot belong to it ends
     // it and is decoded afresh.
+    // One that has not ended within kLongestSequence bytes is cut there.
     size_t i = 2;
-    while (i < pending_.size() && pending_[i] >= 0x20 && pending_[i] <= 0x3F) ++i;
+    while (i < pending_.size() && i < kLongestSequence && pending_[i] >= 0x20 &&
+           pending_[i] <= 0x3F) {
+      ++i;
+    }
     if (i == pending_.size() && i < kLongestSequence) return false;
-    bool final = i < pending_.size() && pending_[i] >= 0x40 && pending_[i] <= 0x7E;
+    bool final = i < pending_.size() && i < kLongestSequence && pending_[i] >= 0x40 &&
+                 pending_[i] <= 0x7E;
     pending_.erase(0, final ? i + 1 : i);
     return true;
   }

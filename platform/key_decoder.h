@@ -53,6 +53,9 @@ class KeyDecoder {
 
   // One byte from the terminal.
   void Add(uint8_t byte);
+  // Bytes that came together: decoded as they would be one at a time, with
+  // the held bytes looked up once instead of after each byte.
+  void Add(std::span<const uint8_t> bytes);
   // `milliseconds` passed without a byte.
   void Timeout(int milliseconds);
 

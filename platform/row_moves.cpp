@@ -4,20 +4,38 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/cell_bits.h"
 
 namespace tome {
 
 namespace {
 
-// A hash of one row's cells, to find equal rows without comparing them all.
+// A hash of one row's cells, to find equal rows without comparing them all:
+// sixteen bytes at a time with SSE2, each step shifting the ones before it,
+// so that like pieces in other places give other hashes.
 uint64_t RowHash(const uint8_t* row) {
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+#if defined(__SSE2__)
+  __m128i sum = _mm_setzero_si128();
+  for (int i = 0; i < kRowBytes; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    sum = _mm_xor_si128(_mm_add_epi64(sum, _mm_slli_epi64(sum, 5)), bytes);
+  }
+  uint64_t halves[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sum);
+  const uint64_t hash = (halves[0] ^ halves[1] * kMix) * kMix;
+#else
   uint64_t hash = 0;
   for (int i = 0; i < kRowBytes; i += 8) {
     uint64_t word;
     std::memcpy(&word, row + i, 8);
-    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    hash = (hash ^ word) * kMix;
   }
+#endif
   return hash ^ (hash >> 29);
 }
 

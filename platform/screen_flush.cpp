@@ -516,10 +516,13 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
                           TerminalState& state, std::string& out) const {
   RowKeys keys;
   Keys(after, row, keys);
-  int first = 0, last = kScreenColumns - 1;
-  while (first <= last && keys[first] == before[first]) ++first;
-  if (first > last) return;
-  while (keys[last] == before[last]) --last;
+  const CellBits changed = KeysDiffer(keys, before);
+  if (changed == 0) return;
+  // The changed cells from a column on.
+  auto changedFrom = [&](int column) {
+    return changed & ~(column > 0 ? CellsUpTo(column - 1) : 0);
+  };
+  const int first = LowestCell(changed), last = HighestCell(changed);
 
   // The tail of like blanks, cleared with el from its first changed cell
   // when that is shorter than writing them.
@@ -527,9 +530,9 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
   const int lastColumn = kScreenColumns - 1;
   if (!caps_.clearToEndOfLine.empty() && (keys[lastColumn] & kBlankKey) &&
       LookAt(after, row, lastColumn).erasable) {
-    int tail = lastColumn;
-    while (tail > first && keys[tail - 1] == keys[lastColumn]) --tail;
-    while (tail <= last && keys[tail] == before[tail]) ++tail;
+    const CellBits unlike = ~KeysLike(keys, keys[lastColumn]) & CellsUpTo(lastColumn - 1);
+    int tail = std::max(first, unlike ? HighestCell(unlike) + 1 : 0);
+    if (tail <= last) tail = LowestCell(changedFrom(tail));
     if (tail <= last && static_cast<int>(caps_.clearToEndOfLine.size()) < last + 1 - tail) {
       end = tail;
     }
@@ -541,7 +544,8 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
       if (column >= end) break;
     }
     if (keys[column] == before[column]) {
-      ++column;
+      const CellBits next = changedFrom(column);
+      column = next ? LowestCell(next) : end;
       continue;
     }
     // The run of cells that look like this one, up to its last changed cell.
@@ -582,9 +586,8 @@ bool ScreenFlush::StartsInRendition(const RowKeys& before, const ScreenMemory& a
                                     const TerminalState& state) const {
   RowKeys keys;
   Keys(after, row, keys);
-  int first = 0;
-  while (first < kScreenColumns && keys[first] == before[first]) ++first;
-  return first < kScreenColumns && LookAt(after, row, first).sent == state.rendition;
+  const CellBits changed = KeysDiffer(keys, before);
+  return changed != 0 && LookAt(after, row, LowestCell(changed)).sent == state.rendition;
 }
 
 // Whether (row, column) is the bottom-right cell on a terminal that would
@@ -660,7 +663,7 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys, const 
     }
     const CellBits written = changed & (stopAt > 0 ? CellsUpTo(stopAt - 1) : 0);
     if (written) reach = HighestCell(written) + 1;
-    for (int c = column; c < stopAt; ++c) bytes[c - column] = static_cast<char>(cells[c * 2]);
+    CharactersOf(cells, column, stopAt, bytes);
     from = ends || stopAt >= stop ? stop : stopAt;
   }
   for (int c = from; c < stop; ++c) {

@@ -307,7 +307,7 @@ void TerminalPlatform::WaitForInput(int timeoutMs) {
     uint8_t bytes[256];
     ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
-    for (ssize_t i = 0; i < n; ++i) decoder_.Add(bytes[i]);
+    if (n > 0) decoder_.Add(std::span<const uint8_t>(bytes, static_cast<size_t>(n)));
     gotBytes = n > 0;
   } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
     TerminalGone();

@@ -74,17 +74,27 @@ TEST(CellBitsTest, KeySetsAndPrintableCellsMatchACellByCellReading) {
       row[column * 2] = static_cast<uint8_t>(rng() % 3 == 0 ? 0x1F + rng() % 3 : rng() % 256);
       row[column * 2 + 1] = static_cast<uint8_t>(rng());
     }
-    CellBits differ = 0, repeat = 0, printable = 0;
+    CellBits differ = 0, like = 0, repeat = 0, printable = 0;
     for (int column = 0; column < kScreenColumns; ++column) {
       if (a[column] != b[column]) differ |= CellBits{1} << column;
+      if (a[column] == a[trial % kScreenColumns]) like |= CellBits{1} << column;
       if (column + 1 < kScreenColumns && a[column] == a[column + 1])
         repeat |= CellBits{1} << column;
       const uint8_t c = row[column * 2];
       if (c >= 0x20 && c <= 0x7E) printable |= CellBits{1} << column;
     }
     ASSERT_TRUE(KeysDiffer(a, b) == differ) << "trial " << trial;
+    ASSERT_TRUE(KeysLike(a, a[trial % kScreenColumns]) == like) << "trial " << trial;
     ASSERT_TRUE(KeysRepeat(a) == repeat) << "trial " << trial;
     ASSERT_TRUE(PrintableCells(row) == printable) << "trial " << trial;
+    const int from = trial % kScreenColumns, to = from + static_cast<int>(rng() % (kScreenColumns + 1 - from));
+    char characters[kScreenColumns + 1];
+    characters[to - from] = '!';
+    CharactersOf(row, from, to, characters);
+    for (int column = from; column < to; ++column) {
+      ASSERT_EQ(characters[column - from], static_cast<char>(row[column * 2])) << "trial " << trial;
+    }
+    ASSERT_EQ(characters[to - from], '!') << "trial " << trial;  // nothing written past them
   }
 }
 

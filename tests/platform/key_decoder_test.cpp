@@ -194,6 +194,37 @@ TEST(KeyDecoderTest, SequencesInOneReadComeOutInOrder) {
       (std::vector<BiosKey>{Scan(0x48), Scan(0x50), Scan(0x3B), Char('x', 0x2D), Scan(0x51)}));
 }
 
+// Bytes that come in one read decode as they would one at a time: the same
+// keys, and the same bytes held back for the delay. Pieces of sequences are
+// strung together at random, with a run of parameters longer than any
+// sequence.
+TEST(KeyDecoderTest, BytesReadTogetherDecodeAsOneByOne) {
+  std::mt19937 random(80);
+  std::uniform_int_distribution<int> byte(0, 255), piece(0, 6), pieces(1, 12);
+  const std::string kinds[] = {"\x1b", "\x1b[", "\x1bO", "\x1b[1;5", "\xe2\x94", "~A",
+                               std::string(40, '1')};
+  auto taken = [](KeyDecoder& decoder) {
+    std::vector<BiosKey> keys;
+    while (auto key = decoder.Next()) keys.push_back(*key);
+    return keys;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    for (int i = pieces(random); i > 0; --i) {
+      const int kind = piece(random);
+      bytes += kind < 6 || round % 2 ? kinds[kind] : std::string(1, static_cast<char>(byte(random)));
+    }
+    KeyDecoder oneByOne(Xterm().keys), together(Xterm().keys);
+    for (char c : bytes) oneByOne.Add(static_cast<uint8_t>(c));
+    together.Add(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_EQ(taken(together), taken(oneByOne)) << testing::PrintToString(bytes);
+    ASSERT_EQ(together.Waiting(), oneByOne.Waiting()) << testing::PrintToString(bytes);
+    together.Timeout(KeyDecoder::kEscapeDelayMs);
+    oneByOne.Timeout(KeyDecoder::kEscapeDelayMs);
+    ASSERT_EQ(taken(together), taken(oneByOne)) << testing::PrintToString(bytes);
+  }
+}
+
 TEST(KeyDecoderTest, ALoneEscWaitsForTheEscapeDelay) {
   KeyDecoder decoder;
   decoder.Add(0x1B);

@@ -18,19 +18,12 @@ namespace {
 
 constexpr int kLastColumn = 80;
 
-// One DrawLine call: where it writes and in which colours. Text-line
-// characters are gathered into runs of one colour and written a run at a time.
+// One DrawLine call: where it writes and in which colours.
 struct LineDraw {
   ViewerState& v;
   int row;
   bool marked;     // the line lies in the marked block
   int column = 1;  // where the next element goes; may run past 80
-
-  // Characters waiting to be written from runColumn on; room for a whole
-  // expansion past the last column, which is copied whole and counted in part.
-  char run[kLastColumn + sizeof(ByteEntry::text)] = {};
-  int runColumn = 1, runLength = 0;
-  uint8_t runAttr = 0;
 
   // Writes text at a column of this row, cut at column 80.
   void Write(int at, uint8_t attr, std::string_view text) {
@@ -41,34 +34,6 @@ struct LineDraw {
   void Run(int at, uint8_t attr, uint8_t character, int n) {
     if (at > kLastColumn || n <= 0) return;
     WriteRunAt(v.screen, at, row, attr, character, std::min(n, kLastColumn - at + 1));
-  }
-  // Puts a byte's expansion (n characters of `text`) at the current column,
-  // the part up to column 80 into the run, and moves the column past them.
-  void Put(uint8_t attr, const char (&text)[sizeof(ByteEntry::text)], int n) {
-    const int visible = std::min(n, kLastColumn + 1 - column);
-    if (visible > 0) {
-      JoinRun(attr);
-      std::memcpy(run + runLength, text, sizeof text);
-      runLength += visible;
-    }
-    column += n;
-  }
-  // Put for one character at a column up to 80.
-  void PutChar(uint8_t attr, char c) {
-    JoinRun(attr);
-    run[runLength++] = c;
-    ++column;
-  }
-  // Makes the waiting run the one that characters in `attr` at the current
-  // column go into: the run goes on, or it is written and a new one begins.
-  void JoinRun(uint8_t attr) {
-    if (runLength > 0 && (attr != runAttr || column != runColumn + runLength)) Flush();
-    if (runLength == 0) runColumn = column, runAttr = attr;
-  }
-  // Writes the waiting run.
-  void Flush() {
-    Write(runColumn, runAttr, std::string_view(run, runLength));
-    runLength = 0;
   }
   uint8_t PictureAttr() const { return marked ? v.markAttr : v.reader.cellAttr; }
 };
@@ -123,30 +88,52 @@ bool DrawTextBytes(LineDraw& d, uint32_t pos) {
   const LineReader& r = v.reader;
   const ByteTable& table = LineTable(r);
   const uint8_t emphasisAttr[4] = {v.textAttr, v.emph1Attr, v.emph2Attr, v.emph3Attr};
+  // The characters of one colour gather in `text` from column `start` on and
+  // are written when the colour changes or the walk ends. There is room for a
+  // whole expansion past column 80: it is copied whole and counted in part.
+  char text[kLastColumn + sizeof(ByteEntry::text)];
+  int column = d.column, start = column, length = 0;
+  uint8_t attr = v.drawAttr;
+  auto write = [&] {
+    d.Write(start, attr, std::string_view(text, static_cast<size_t>(length)));
+    d.column = column;
+    length = 0;
+  };
   bool hidden = false;
   for (uint8_t c = r.At(pos); c != kCR; c = r.At(++pos)) {
     const ByteEntry& e = table[c];
     switch (e.kind) {
-      case ByteKind::Style:
-        if (!d.marked) v.drawAttr = emphasisAttr[e.emphasis];
-        break;
-      case ByteKind::Expansion:
-        d.Put(v.drawAttr, e.text, e.width);
-        hidden = hidden || d.column > kLastColumn + 1;
-        break;
       case ByteKind::Char:
-        if (d.column > kLastColumn) {
-          d.Flush();
+        if (column > kLastColumn) {
+          write();
           return true;
         }
-        d.PutChar(v.drawAttr, e.shown);
+        text[length++] = e.shown;
+        ++column;
+        break;
+      case ByteKind::Expansion: {
+        const int visible = std::min<int>(e.width, kLastColumn + 1 - column);
+        if (visible > 0) {
+          std::memcpy(text + length, e.text, sizeof e.text);
+          length += visible;
+        }
+        column += e.width;
+        hidden = hidden || column > kLastColumn + 1;
+        break;
+      }
+      case ByteKind::Style:
+        if (!d.marked && emphasisAttr[e.emphasis] != attr) {
+          write();
+          attr = v.drawAttr = emphasisAttr[e.emphasis];
+          start = column;
+        }
         break;
       case ByteKind::Hidden:  // shows nothing and takes no column
       case ByteKind::End:
         break;
     }
   }
-  d.Flush();
+  write();
   return hidden;
 }
 

@@ -133,10 +133,6 @@ CellBits FromGroupsOfFour(FourColumns four) {
   return static_cast<CellBits>(high) << 64 | low;
 }
 
-}  // namespace
-
-namespace {
-
 #if defined(__SSE2__)
 // A set of 80 columns from comparisons of four keys at a time (all ones in
 // a key's lane where it is alike), packed to a mask sixteen columns at a time.

@@ -478,8 +478,8 @@ bool KeyDecoder::DecodeEscape() {
   if (second == '[' || second == 'O') {
     // An unknown control sequence: parameters and intermediates, then a
     // final byte. It is dropped whole; a byte that cannot belong to it ends
-    // it and is decoded afresh.
-    // One that has not ended within kLongestSequence bytes is cut there.
+    // it and is decoded afresh. One that has not ended within
+    // kLongestSequence bytes is cut there.
     size_t i = 2;
     while (i < pending_.size() && i < kLongestSequence && pending_[i] >= 0x20 &&
            pending_[i] <= 0x3F) {

@@ -31,10 +31,10 @@ LoadResult MapAppendedBook(const std::string& path, BookImage& image);
 
 // The book of the program at `executablePath` whose linked image is
 // `linked`: the appended one when there is one (mapped, as MapAppendedBook
-// does), else `linked` read in
-// place (an image that already reads `linked` in place is left as it is,
-// so that its descriptor is copied only once). When the file cannot be read, `linked` still serves
-// if a book was bound in its place (`linkedIsBound`); the built-in handbook does not, since the
+// does), else `linked` read in place (an image that already reads `linked`
+// in place is left as it is, so that its descriptor is copied only once).
+// When the file cannot be read, `linked` still serves if a book was bound in
+// its place (`linkedIsBound`); the built-in handbook does not, since the
 // book the program carries may be appended.
 LoadResult LoadBook(const std::string& executablePath, BookImage& image, const uint8_t* linked,
                     bool linkedIsBound);

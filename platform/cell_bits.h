@@ -21,6 +21,11 @@ inline CellBits CellsUpTo(int column) {
   return column >= 127 ? ~CellBits{0} : (CellBits{1} << (column + 1)) - 1;
 }
 
+// Columns 0 .. column - 1: none for column 0.
+inline CellBits CellsBefore(int column) {
+  return column > 0 ? CellsUpTo(column - 1) : 0;
+}
+
 // The lowest and the highest column in a set that is not empty.
 inline int LowestCell(CellBits bits) {
   const uint64_t low = static_cast<uint64_t>(bits);

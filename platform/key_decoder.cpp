@@ -357,10 +357,6 @@ bool HoldsLonger(const Range& table, std::string_view bytes) {
   return at != std::end(table) && SequenceOf(*at).starts_with(bytes);
 }
 
-}  // namespace
-
-namespace {
-
 constexpr std::array<std::string_view, kNamedKeys.count + 2> kKeyCapabilityNames = [] {
   std::array<std::string_view, kNamedKeys.count + 2> names{};
   for (size_t i = 0; i < kNamedKeys.count; ++i) names[i] = kNamedKeys.entries[i].name.View();

@@ -230,9 +230,8 @@ ScreenFlush::ScreenFlush(const TerminalCaps& caps, ColourModel model) : caps_(ca
     asciiIsItself_ = asciiIsItself_ && plainBytes_[code] == code;
   plainBlanks_ = true;
   for (int code = 0; code < 256; ++code) {
-    const bool blank = code == 0 || code == ' ' || code == 0xFF;
-    plainBlanks_ = plainBlanks_ &&
-                   characterKeys_[code] == (blank ? kBlankKey : static_cast<uint32_t>(code) << 16);
+    const uint32_t plain = IsBlankCharacter(code) ? kBlankKey : static_cast<uint32_t>(code) << 16;
+    plainBlanks_ = plainBlanks_ && characterKeys_[code] == plain;
   }
   sgr0ExitsAlt_ = !caps.exitAltCharset.empty() &&
                   caps.exitAttributeMode.find(caps.exitAltCharset) != std::string::npos;
@@ -352,7 +351,7 @@ int ScreenFlush::RowCost(const uint8_t* before, const uint8_t* after) const {
     const int tail = BlankTail(after);  // kScreenColumns when the row ends in no blank
     if (tail <= last) {
       cost = static_cast<int>(caps_.clearToEndOfLine.size());
-      changed &= tail > 0 ? CellsUpTo(tail - 1) : 0;
+      changed &= CellsBefore(tail);
       if (changed == 0) return cost;
       last = HighestCell(changed);
     }
@@ -519,9 +518,7 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
   const CellBits changed = KeysDiffer(keys, before);
   if (changed == 0) return;
   // The changed cells from a column on.
-  auto changedFrom = [&](int column) {
-    return changed & ~(column > 0 ? CellsUpTo(column - 1) : 0);
-  };
+  auto changedFrom = [&](int column) { return changed & ~CellsBefore(column); };
   const int first = LowestCell(changed), last = HighestCell(changed);
 
   // The tail of like blanks, cleared with el from its first changed cell
@@ -540,7 +537,7 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
 
   for (int column = first; column < end;) {
     if (state.row == row && state.column == column) {
-      column = WriteStretch(before, keys, after, row, column, end, state, out);
+      column = WriteStretch(before, keys, changed, after, row, column, end, state, out);
       if (column >= end) break;
     }
     if (keys[column] == before[column]) {
@@ -601,9 +598,9 @@ bool ScreenFlush::ScrollsWhenWritten(int row, int column, const ScreenMemory& af
 // set, crossing unchanged cells where that is shorter than any move, as
 // long as no run of like cells (for rep or ech) starts; the last column is
 // left to WriteCell. Returns the column where it stopped.
-int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys, const ScreenMemory& after,
-                              int row, int column, int end, TerminalState& state,
-                              std::string& out) const {
+int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys, CellBits rowChanged,
+                              const ScreenMemory& after, int row, int column, int end,
+                              TerminalState& state, std::string& out) const {
   if (!state.renditionKnown || (usesAlt_ && state.altCharset != 0)) return column;
   const uint8_t* cells = after.bytes.data() + row * kRowBytes;
   const Look* looks = looks_[after.blink ? 1 : 0];
@@ -641,8 +638,8 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys, const 
     // Printable ASCII in such a row goes out as it is: the walk's stops
     // found for all its cells at once. A stretch ends at the first long
     // gap or run; a character that is not printable ASCII is left to the walk.
-    const CellBits range = CellsUpTo(stop - 1) & ~(column > 0 ? CellsUpTo(column - 1) : 0);
-    const CellBits changed = KeysDiffer(keys, before) & range;
+    const CellBits range = CellsBefore(stop) & ~CellsBefore(column);
+    const CellBits changed = rowChanged & range;
     const CellBits unchanged = ~changed & range;
     CellBits longGaps = unchanged;  // the first cells of gaps as long as a move
     for (int k = 1; k < shortestMove_; ++k) longGaps &= unchanged >> k;
@@ -653,7 +650,7 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys, const 
       stopAt = LowestCell(longGaps) + shortestMove_ - 1;
       ends = true;
     }
-    const CellBits runs = changed & KeysRepeat(keys) & (stopAt > 0 ? CellsUpTo(stopAt - 1) : 0);
+    const CellBits runs = changed & KeysRepeat(keys) & CellsBefore(stopAt);
     for (CellBits left = runs; left != 0; left &= left - 1) {
       if (runStarts(LowestCell(left))) {
         stopAt = LowestCell(left);
@@ -661,7 +658,7 @@ int ScreenFlush::WriteStretch(const RowKeys& before, const RowKeys& keys, const 
         break;
       }
     }
-    const CellBits written = changed & (stopAt > 0 ? CellsUpTo(stopAt - 1) : 0);
+    const CellBits written = changed & CellsBefore(stopAt);
     if (written) reach = HighestCell(written) + 1;
     CharactersOf(cells, column, stopAt, bytes);
     from = ends || stopAt >= stop ? stop : stopAt;
@@ -788,10 +785,12 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
                              std::string& out) const {
   if (state.row == row && state.column == column) return;
   enum class Plan { Address, Home, Relative, Return, ReturnRewrite, Rewrite } plan = Plan::Address;
-  // A gap shorter than any move is written again, without weighing the moves.
-  const bool shortGap = state.row == row && column > state.column &&
-                        column - state.column < shortestMove_ &&
-                        RewriteCost(row, state.column, column, after, state) < shortestMove_;
+  // Writing again the cells between, along the row; a gap shorter than any
+  // move is written again without weighing the moves.
+  const int rewriteAlong = state.row == row && column > state.column
+                               ? RewriteCost(row, state.column, column, after, state)
+                               : kNoCapability;
+  const bool shortGap = rewriteAlong < shortestMove_;
   if (shortGap) plan = Plan::Rewrite;
   int best = shortGap ? 0 : caps_.cursorAddress.Cost(row, column);
   if (!shortGap && row == 0 && column == 0 && !caps_.cursorHome.empty() &&
@@ -826,10 +825,7 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
         plan = Plan::ReturnRewrite;
       }
     }
-    if (state.row == row && column > state.column &&
-        RewriteCost(row, state.column, column, after, state) < best) {
-      plan = Plan::Rewrite;
-    }
+    if (rewriteAlong < best) plan = Plan::Rewrite;
   }
   // Home, and down from there to a row's start (the text window's first
   // row), where that is shorter than every move above.

@@ -38,6 +38,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/cell_bits.h"
 #include "platform/row_moves.h"
 #include "platform/screen_memory.h"
 #include "platform/terminal_caps.h"
@@ -140,8 +141,10 @@ class ScreenFlush {
   void Rewrite(int row, int from, int to, const ScreenMemory& after, std::string& out) const;
   void SetRendition(const Rendition& wanted, TerminalState& state, std::string& out) const;
   void SetCharset(bool alt, TerminalState& state, std::string& out) const;
-  int WriteStretch(const RowKeys& before, const RowKeys& keys, const ScreenMemory& after, int row,
-                   int column, int end, TerminalState& state, std::string& out) const;
+  // `rowChanged`: the columns where `keys` differ from `before`.
+  int WriteStretch(const RowKeys& before, const RowKeys& keys, CellBits rowChanged,
+                   const ScreenMemory& after, int row, int column, int end, TerminalState& state,
+                   std::string& out) const;
   void WriteCell(int row, int column, const ScreenMemory& after, TerminalState& state,
                  std::string& out) const;
   bool ScrollsWhenWritten(int row, int column, const ScreenMemory& after) const;

@@ -164,15 +164,14 @@ ParamString ParamString::Prepare(int limit1, int limit2, const Expander& expand,
   // parameter. Each probe is expanded once, however many offsets it checks.
   struct Probe {
     int p1, p2;
-    bool expanded;
-    std::string text;
+    std::optional<std::string> text;  // its expansion, once asked for
   };
   std::vector<Probe> probes;
   probes.reserve(6 + alsoCheck.size());
   const int pairs[][2] = {{0, 0}, {1, 9}, {9, 10}, {10, 1}, {limit1 - 1, last2}, {99, 99}};
-  for (const auto& pair : pairs) probes.push_back({pair[0], pair[1], false, {}});
+  for (const auto& pair : pairs) probes.push_back({pair[0], pair[1], {}});
   if (limit2 == 0) {
-    for (int p1 : alsoCheck) probes.push_back({p1, 0, false, {}});
+    for (int p1 : alsoCheck) probes.push_back({p1, 0, {}});
   }
   // Look for the decimal form, trying the offsets terminfo entries use
   // (%i adds one; rep's count is one less).
@@ -200,11 +199,8 @@ ParamString ParamString::Prepare(int limit1, int limit2, const Expander& expand,
       bool same = true;
       for (Probe& probe : probes) {
         if (!same || probe.p1 >= limit1 || probe.p2 > last2) continue;
-        if (!probe.expanded) {
-          probe.text = expand(probe.p1, probe.p2);
-          probe.expanded = true;
-        }
-        same = probe.text == p.Expanded(probe.p1, probe.p2);
+        if (!probe.text) probe.text = expand(probe.p1, probe.p2);
+        same = *probe.text == p.Expanded(probe.p1, probe.p2);
       }
       if (same) return p;
       p.decimal_ = false;
@@ -381,7 +377,7 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   caps.cursorStyle = ExpandEach(setCursorStyle, 7);
   caps.keys.reserve(keyNames.size());
   for (size_t i = 0; i < keyNames.size(); ++i) {
-    if (keySequences[i] != nullptr && *keySequences[i] != '\0') {
+    if (Has(keySequences[i])) {
       caps.keys.emplace_back(std::string(keyNames[i]), keySequences[i]);
     }
   }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tome {
 
 namespace {
@@ -80,20 +84,47 @@ int ExtractPicture(LineReader& r, uint32_t pos, char* text) {
   return length;
 }
 
-// The text buffer has room for one tab or phrase beyond the cap, so that
-// the walk appends whole elements (always eight bytes, counting only the
-// entry's length) and cuts the text once at the end.
-int ExtractText(const LineReader& r, uint32_t pos, bool keepCodes, char* text) {
-  const ByteEntry* table = LineTable(r).data();
-  const uint8_t* block = r.lineBlock;
-  int length = 0;
-  for (; pos < kBlockSize && length < kTextMax; ++pos) {
-    const ByteEntry& e = table[block[pos]];
-    if (e.kind == ByteKind::End) break;
-    std::memcpy(text + length, e.text, sizeof e.text);
-    length += e.textLength[keepCodes];
+// The first carriage return from `from`, or `end` when there is none.
+const uint8_t* FindCR(const uint8_t* from, const uint8_t* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR));
+  for (; end - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    if (found != 0) return from + __builtin_ctz(found);
   }
-  return std::min(length, kTextMax);
+#endif
+  while (from < end && *from != kCR) ++from;
+  return from;
+}
+
+// Appends what the bytes from `from` up to `end` stand for. The buffer has
+// room for one tab or phrase beyond the cap, so that the walk copies whole
+// entries (always eight bytes, counting only the entry's length) and cuts
+// the text once at the end; it goes in stretches that cannot pass that room.
+template <bool keepCodes>
+int ExtractText(const ByteEntry* table, const uint8_t* from, const uint8_t* end, char* text) {
+  ptrdiff_t length = 0;
+  while (from < end && length < kTextMax) {
+    const ptrdiff_t room = (kTextMax - length) / kTextSlack + 1;
+    const uint8_t* stop = from + std::min(end - from, room);
+    for (; from < stop; ++from) {
+      const ByteEntry& e = table[*from];
+      std::memcpy(text + length, e.text, sizeof e.text);
+      length += e.textLength[keepCodes];
+    }
+  }
+  return static_cast<int>(std::min<ptrdiff_t>(length, kTextMax));
+}
+
+// A text line runs to its carriage return or to the end of its block.
+int ExtractText(const LineReader& r, uint32_t pos, bool keepCodes, char* text) {
+  if (pos >= kBlockSize) return 0;
+  const uint8_t* from = r.lineBlock + pos;
+  const uint8_t* end = FindCR(from, r.lineBlock + kBlockSize);
+  const ByteEntry* table = LineTable(r).data();
+  return keepCodes ? ExtractText<true>(table, from, end, text)
+                   : ExtractText<false>(table, from, end, text);
 }
 
 }  // namespace
@@ -109,46 +140,6 @@ void SetBook(LineReader& r, const BookImage& book) {
   r.book = &book;
   r.lineBlock = book.blockA();
   BuildByteTables(book, r.tables);
-}
-
-const ByteTable& LineTable(const LineReader& r) {
-  return r.book->PhraseCoding() && !r.literalLine ? r.tables.phrased : r.tables.literal;
-}
-
-void SelectBlock(LineReader& r, uint16_t line) {
-  r.lineBlock = line <= r.book->SplitLine() ? r.book->blockA() : r.book->blockB();
-}
-
-uint32_t LineStart(LineReader& r, uint16_t line) {
-  SelectBlock(r, line);
-  // There is no line 0 and no table entry past the last line; such a line
-  // starts at the block's end, where it reads as an empty line.
-  if (line == 0 || line > kLinesMax) return kBlockSize;
-  return r.book->LineOffset(line);
-}
-
-uint32_t OpenLine(LineReader& r, uint16_t line) {
-  uint32_t pos = LineStart(r, line);
-  r.literalLine = r.book->PhraseCoding() && r.At(pos) == kLiteralMarker;
-  if (r.literalLine) ++pos;
-  SetLineKind(r, r.At(pos));
-  if (r.isPicture) {
-    ++pos;
-    // A cell cut short by the carriage return keeps the values of the cell
-    // before it; the first cell of a line has none, so it must not take
-    // those of a line read earlier (the line would read differently
-    // depending on what was read ahead of it).
-    r.cellAttr = r.textAttr;
-    r.cellChar = ' ';
-    r.cellCount = 0;
-  }
-  return pos;
-}
-
-void SetLineKind(LineReader& r, uint8_t firstByte) {
-  r.escPicture = firstByte == kColouredPicture;
-  r.nulPicture = firstByte == kPlainPicture;
-  r.isPicture = r.escPicture || r.nulPicture;
 }
 
 void ClearLineKind(LineReader& r) {

@@ -47,25 +47,60 @@ struct LineReader {
 // book's phrase table and hidden character. Call it again after changing
 // either of them.
 void SetBook(LineReader& r, const BookImage& book);
+void SetLineKind(LineReader& r, uint8_t firstByte);
+void ClearLineKind(LineReader& r);
+uint8_t BlankControl(uint8_t c);
+
+// The steps below run for every line drawn, searched or exported, so they
+// are defined here, where the callers' compiler can inline them.
+
 // The byte table for the line opened last: phrases expand unless the book has
 // no phrase coding or the line is literal.
-const ByteTable& LineTable(const LineReader& r);
+inline const ByteTable& LineTable(const LineReader& r) {
+  return r.book->PhraseCoding() && !r.literalLine ? r.tables.phrased : r.tables.literal;
+}
 
 // Makes block A the selected block for lines up to splitLine, else block B.
-void SelectBlock(LineReader& r, uint16_t line);
+inline void SelectBlock(LineReader& r, uint16_t line) {
+  r.lineBlock = line <= r.book->SplitLine() ? r.book->blockA() : r.book->blockB();
+}
+
 // Selects the line's block and gives the offset of its first byte. Line 0
 // and lines past the table (above 16,800) give the block's end, which reads
 // as an empty line.
-uint32_t LineStart(LineReader& r, uint16_t line);
+inline uint32_t LineStart(LineReader& r, uint16_t line) {
+  SelectBlock(r, line);
+  if (line == 0 || line > kLinesMax) return kBlockSize;
+  return r.book->LineOffset(line);
+}
+
+inline void SetLineKind(LineReader& r, uint8_t firstByte) {
+  r.escPicture = firstByte == kColouredPicture;
+  r.nulPicture = firstByte == kPlainPicture;
+  r.isPicture = r.escPicture || r.nulPicture;
+}
+
 // Goes to a line and reads its kind: steps over a literal marker (with
 // phrase coding; sets literalLine), records the picture kind from the next
 // byte and steps over it. Gives the position of the line's first element;
 // the screen-only marker and the link prefix are still in front of it.
-uint32_t OpenLine(LineReader& r, uint16_t line);
-
-void SetLineKind(LineReader& r, uint8_t firstByte);
-void ClearLineKind(LineReader& r);
-uint8_t BlankControl(uint8_t c);
+inline uint32_t OpenLine(LineReader& r, uint16_t line) {
+  uint32_t pos = LineStart(r, line);
+  r.literalLine = r.book->PhraseCoding() && r.At(pos) == kLiteralMarker;
+  if (r.literalLine) ++pos;
+  SetLineKind(r, r.At(pos));
+  if (r.isPicture) {
+    ++pos;
+    // A cell cut short by the carriage return keeps the values of the cell
+    // before it; the first cell of a line has none, so it must not take
+    // those of a line read earlier (the line would read differently
+    // depending on what was read ahead of it).
+    r.cellAttr = r.textAttr;
+    r.cellChar = ' ';
+    r.cellCount = 0;
+  }
+  return pos;
+}
 
 // Reads one picture cell at pos into cellAttr, cellChar, cellCount and
 // cellBytes, and moves pos past it. Stops at a carriage return.

@@ -11,6 +11,14 @@
 // for a moment). Runs alternate between the two programs; every figure is
 // the median over the runs.
 //
+// The bench and both programs run on the one CPU the bench starts on. A
+// program woken on another CPU than the one it last ran on pays for it with
+// cold caches, whatever it does: a program that only reads a key and writes
+// the same bytes as tome takes about 20 us more per key when the scheduler
+// moves it, and it moves it on most keys. On one CPU neither program pays
+// that, and both meet the same processor; on a virtual machine the CPUs
+// differ in speed from one moment to the next.
+//
 // Figures, for each text: bytes to the terminal per PgDn; CPU per PgDn (the
 // process's run time from /proc/PID/schedstat over the PgDn keys); spawn to
 // the last byte of the first full screen; spawn to exit with the quit key
@@ -20,8 +28,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,20 +226,31 @@ long StatusKb(pid_t pid, const std::string& field) {
 }
 
 // Waits for the program's exit, reading its output meanwhile; kills it after
-// the timeout. True when it exited by itself.
+// the timeout. True when it exited by itself. The wait sleeps on the process
+// itself (a pidfd), so that it sees the exit the moment it comes: a pty
+// whose program has closed it reads as ready for ever, and polling that
+// would keep this process busy on the CPU the exiting program needs.
 bool WaitExit(PtyProgram& p) {
+  const int process = static_cast<int>(syscall(SYS_pidfd_open, p.pid, 0));
   const auto start = Clock::now();
-  while (Since(start) < kTimeoutMs) {
+  bool exited = false, open = true;
+  while (!exited && Since(start) < kTimeoutMs) {
     if (waitpid(p.pid, nullptr, WNOHANG) == p.pid) {
-      close(p.master);
-      return true;
+      exited = true;
+    } else if (process >= 0) {
+      pollfd fds[2] = {{open ? p.master : -1, POLLIN, 0}, {process, POLLIN, 0}};
+      if (poll(fds, 2, 1) > 0 && fds[0].revents != 0) open = ReadOutput(p, 0) && !(fds[0].revents & POLLHUP);
+    } else {
+      ReadOutput(p, 1);
     }
-    ReadOutput(p, 1);
   }
-  kill(p.pid, SIGKILL);
-  waitpid(p.pid, nullptr, 0);
+  if (!exited) {
+    kill(p.pid, SIGKILL);
+    waitpid(p.pid, nullptr, 0);
+  }
+  if (process >= 0) close(process);
   close(p.master);
-  return false;
+  return exited;
 }
 
 // ---- One run ----
@@ -399,6 +420,17 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
 
 }  // namespace
 
+// Keeps this process and the programs it starts on the CPU it runs on now;
+// gives that CPU, or -1 when it cannot.
+int StayOnThisCpu() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return -1;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
+}
+
 int main() {
   const std::string lessPath = "/usr/bin/less";
   if (access(lessPath.c_str(), X_OK) != 0) {
@@ -412,6 +444,11 @@ int main() {
       "the same lines as a file, pty 80 columns, TERM=xterm-256color, %d PgDn keys a run one at "
       "a time, medians of %d alternating runs\n",
       kPageKeys, kRuns);
+  if (const int cpu = StayOnThisCpu(); cpu >= 0) {
+    std::printf("Both programs and the bench run on CPU %d\n", cpu);
+  } else {
+    std::printf("Both programs and the bench run where the scheduler puts them (CPU affinity not set)\n");
+  }
   bool complete = true;
   for (const Text& text : TextsToMeasure()) complete = MeasureText(text, dir, lessPath) && complete;
   fs::remove_all(dir);

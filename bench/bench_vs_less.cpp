@@ -11,13 +11,15 @@
 // for a moment). Runs alternate between the two programs; every figure is
 // the median over the runs.
 //
-// The bench and both programs run on the one CPU the bench starts on. A
-// program woken on another CPU than the one it last ran on pays for it with
-// cold caches, whatever it does: a program that only reads a key and writes
-// the same bytes as tome takes about 20 us more per key when the scheduler
-// moves it, and it moves it on most keys. On one CPU neither program pays
-// that, and both meet the same processor; on a virtual machine the CPUs
-// differ in speed from one moment to the next.
+// CPU per PgDn is measured twice. First with the bench and both programs on
+// the one CPU the bench starts on, so that a key wakes the program where it
+// was typed: then both meet the same processor (the CPUs of a virtual
+// machine differ in speed from one moment to the next) and neither pays for
+// being woken elsewhere. Then with the programs free to run on any CPU, as
+// the scheduler places them: woken on an idle CPU, or on another than the
+// one it ran on last, a program finds its caches cold and pays for every
+// line of code and data it touches again; even a program that only reads a
+// key and writes as many bytes as tome takes about twice as long a key.
 //
 // Figures, for each text: bytes to the terminal per PgDn; CPU per PgDn (the
 // process's run time from /proc/PID/schedstat over the PgDn keys); spawn to
@@ -141,10 +143,10 @@ struct PtyProgram {
   bool keep = false;
 };
 
-// Starts argv on a pty of `rows` rows; `typeAhead` is in the program's input
-// before it starts.
+// Starts argv on a pty of `rows` rows, on the bench's CPU or, given `cpus`,
+// on those; `typeAhead` is in the program's input before it starts.
 std::optional<PtyProgram> Spawn(const std::vector<std::string>& argv, int rows,
-                                const std::string& typeAhead = "") {
+                                const cpu_set_t* cpus, const std::string& typeAhead = "") {
   PtyProgram p;
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -153,6 +155,7 @@ std::optional<PtyProgram> Spawn(const std::vector<std::string>& argv, int rows,
   p.pid = forkpty(&p.master, nullptr, nullptr, &size);
   if (p.pid < 0) return std::nullopt;
   if (p.pid == 0) {
+    if (cpus != nullptr) sched_setaffinity(0, sizeof *cpus, cpus);
     setenv("TERM", "xterm-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("LESSHISTFILE", "-", 1);
@@ -269,11 +272,12 @@ struct Program {
 };
 
 // One session (first screen, PgDn keys, peak memory, quit) and one start with
-// the quit key typed ahead. Nothing when the program did not answer.
-std::optional<RunFigures> Run(const Program& program, int rows) {
+// the quit key typed ahead, on the bench's CPU or on `cpus`. Nothing when the
+// program did not answer.
+std::optional<RunFigures> Run(const Program& program, int rows, const cpu_set_t* cpus) {
   RunFigures f;
   const char* quit = program.quit;
-  std::optional<PtyProgram> p = Spawn(program.argv, rows);
+  std::optional<PtyProgram> p = Spawn(program.argv, rows, cpus);
   if (!p) return std::nullopt;
   p->keep = true;
   if (!WaitAnswered(*p, 0, program.firstScreenMark)) {
@@ -296,7 +300,7 @@ std::optional<RunFigures> Run(const Program& program, int rows) {
   f.peakMb = StatusKb(p->pid, "VmHWM:") / 1024.0;
   if (write(p->master, quit, 1) < 0 || !WaitExit(*p)) return std::nullopt;
 
-  std::optional<PtyProgram> q = Spawn(program.argv, rows, quit);
+  std::optional<PtyProgram> q = Spawn(program.argv, rows, cpus, quit);
   if (!q) return std::nullopt;
   if (!WaitExit(*q)) return std::nullopt;
   f.exitMs = Since(q->started);
@@ -337,13 +341,19 @@ void PrintRow(const char* figure, const char* size, const char* unit, const char
               tome > 0 && less > 0 && ratio <= goalRatio ? "goal met" : "goal NOT met");
 }
 
-void PrintSize(int rows, const Medians& tome, const Medians& less) {
+// The rows of one size; the CPU figures of the programs free to move come
+// from their own runs, when there were any.
+void PrintSize(int rows, const Medians& tome, const Medians& less, const Medians& tomeFree,
+               const Medians& lessFree) {
   char size[16];
   std::snprintf(size, sizeof size, "80x%d", rows);
   PrintRow("bytes to the terminal per PgDn", size, "B", "%.0f", Median(tome.bytes),
            Median(less.bytes), 0.90, "<= 0.90x less");
-  PrintRow("CPU per PgDn", size, "ms", "%.3f", Median(tome.cpu), Median(less.cpu), 0.5,
-           "<= 0.50x less");
+  PrintRow("CPU per PgDn, on the bench's CPU", size, "ms", "%.3f", Median(tome.cpu),
+           Median(less.cpu), 0.5, "<= 0.50x less");
+  if (!tomeFree.cpu.empty() || !lessFree.cpu.empty())
+    PrintRow("CPU per PgDn, free to move", size, "ms", "%.3f", Median(tomeFree.cpu),
+             Median(lessFree.cpu), 0.5, "<= 0.50x less");
   PrintRow("spawn -> first full screen", size, "ms", "%.2f", Median(tome.first), Median(less.first),
            1.0, "<= less");
   PrintRow("spawn -> exit, quit key typed ahead", size, "ms", "%.2f", Median(tome.exit),
@@ -376,10 +386,32 @@ double ExtractLineMbPerSecond(const tome::BookImage& image) {
   return Median(speeds);
 }
 
-// Measures one text: makes its book, runs both programs at both sizes and
-// prints its header line and its table. False when something could not be
-// measured.
-bool MeasureText(const Text& source, const fs::path& dir, const std::string& lessPath) {
+// Runs both programs kRuns times in turn at one size, on the bench's CPU or
+// on `cpus`, and adds their figures. False when a run did not answer.
+bool RunInTurn(const Program& tome, const Program& less, int rows, const cpu_set_t* cpus,
+               Medians& tomeFigures, Medians& lessFigures) {
+  bool complete = true;
+  for (int run = 0; run < kRuns; ++run) {
+    // Alternate which program goes first, so that neither always runs warm.
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool tomeTurn = (run + turn) % 2 == 0;
+      const Program& program = tomeTurn ? tome : less;
+      if (const std::optional<RunFigures> f = Run(program, rows, cpus)) {
+        (tomeTurn ? tomeFigures : lessFigures).Add(*f);
+      } else {
+        complete = false;
+        std::printf("  %s at 80x%d: a run did not answer in time\n", program.name, rows);
+      }
+    }
+  }
+  return complete;
+}
+
+// Measures one text: makes its book, runs both programs at both sizes (and,
+// given `anywhere`, once more on those CPUs) and prints its header line and
+// its table. False when something could not be measured.
+bool MeasureText(const Text& source, const fs::path& dir, const std::string& lessPath,
+                 const cpu_set_t* anywhere) {
   const std::optional<TextBook> book = MakeTextBook(source, dir);
   if (!book) {
     std::printf("bench_vs_less: cannot make the book of %s (build/tome)\n",
@@ -395,21 +427,11 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
               "goal");
   bool complete = true;
   for (int rows : {25, 50}) {
-    Medians tomeFigures, lessFigures;
-    for (int run = 0; run < kRuns; ++run) {
-      // Alternate which program goes first, so that neither always runs warm.
-      for (int turn = 0; turn < 2; ++turn) {
-        const bool tomeTurn = (run + turn) % 2 == 0;
-        const Program& program = tomeTurn ? tome : less;
-        if (const std::optional<RunFigures> f = Run(program, rows)) {
-          (tomeTurn ? tomeFigures : lessFigures).Add(*f);
-        } else {
-          complete = false;
-          std::printf("  %s at 80x%d: a run did not answer in time\n", program.name, rows);
-        }
-      }
-    }
-    PrintSize(rows, tomeFigures, lessFigures);
+    Medians tomeFigures, lessFigures, tomeFree, lessFree;
+    complete = RunInTurn(tome, less, rows, nullptr, tomeFigures, lessFigures) && complete;
+    if (anywhere != nullptr)
+      complete = RunInTurn(tome, less, rows, anywhere, tomeFree, lessFree) && complete;
+    PrintSize(rows, tomeFigures, lessFigures, tomeFree, lessFree);
   }
   const double speed = ExtractLineMbPerSecond(*book->image);
   std::printf("%-38s %-6s %10.0f %-4s %10s %-4s %7s  %-14s %s\n", "ExtractLine over the whole book",
@@ -421,10 +443,11 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
 }  // namespace
 
 // Keeps this process and the programs it starts on the CPU it runs on now;
-// gives that CPU, or -1 when it cannot.
-int StayOnThisCpu() {
+// gives that CPU and, in `before`, the CPUs it could run on; -1 when it
+// cannot.
+int StayOnThisCpu(cpu_set_t& before) {
   const int cpu = sched_getcpu();
-  if (cpu < 0) return -1;
+  if (cpu < 0 || sched_getaffinity(0, sizeof before, &before) != 0) return -1;
   cpu_set_t set;
   CPU_ZERO(&set);
   CPU_SET(cpu, &set);
@@ -444,13 +467,19 @@ int main() {
       "the same lines as a file, pty 80 columns, TERM=xterm-256color, %d PgDn keys a run one at "
       "a time, medians of %d alternating runs\n",
       kPageKeys, kRuns);
-  if (const int cpu = StayOnThisCpu(); cpu >= 0) {
-    std::printf("Both programs and the bench run on CPU %d\n", cpu);
+  cpu_set_t anywhere;
+  const int cpu = StayOnThisCpu(anywhere);
+  if (cpu >= 0) {
+    std::printf("The bench runs on CPU %d; the programs run there too, but for the runs free to "
+                "move\n",
+                cpu);
   } else {
-    std::printf("Both programs and the bench run where the scheduler puts them (CPU affinity not set)\n");
+    std::printf("The bench and the programs run where the scheduler puts them (the CPU affinity "
+                "cannot be set)\n");
   }
   bool complete = true;
-  for (const Text& text : TextsToMeasure()) complete = MeasureText(text, dir, lessPath) && complete;
+  for (const Text& text : TextsToMeasure())
+    complete = MeasureText(text, dir, lessPath, cpu >= 0 ? &anywhere : nullptr) && complete;
   fs::remove_all(dir);
   return complete ? 0 : 1;
 }

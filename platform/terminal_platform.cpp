@@ -260,17 +260,19 @@ void TerminalPlatform::Present() {
     return;
   }
   if (!repaint_ && SameScreen(shown_, screen_)) return;
-  std::string out;
-  out.reserve(repaint_ ? 32768 : 8192);
+  // One buffer serves every Present, so that a key's bytes are gathered
+  // without asking the allocator for room.
+  out_.clear();
+  out_.reserve(repaint_ ? 32768 : 8192);
   if (repaint_) {
-    flush_.Repaint(screen_, state_, out);
+    flush_.Repaint(screen_, state_, out_);
   } else {
-    flush_.Flush(shown_, screen_, state_, out);
+    flush_.Flush(shown_, screen_, state_, out_);
   }
   repaint_ = false;
   shown_.CopyShown(screen_);
   if (state_.cursorStyle >= 0) NoteCursorStyleChanged();
-  Send(out);
+  Send(out_);
 }
 
 // Writes all the bytes to the terminal, waiting while it is busy; a

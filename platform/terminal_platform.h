@@ -84,6 +84,7 @@ class TerminalPlatform : public Platform {
   ScreenFlush flush_;             // screen memory to terminal bytes
   ScreenMemory shown_;            // what the terminal shows
   TerminalState state_;           // the terminal's cursor and attributes
+  std::string out_;               // the bytes of one Present; keeps its room
   KeyDecoder decoder_;            // terminal bytes to keys
   bool active_ = false;           // the terminal is ours (raw, alternate screen)
   bool repaint_ = true;           // the next Present draws everything

@@ -17,9 +17,9 @@
 // machine differ in speed from one moment to the next) and neither pays for
 // being woken elsewhere. Then with the programs free to run on any CPU, as
 // the scheduler places them: woken on an idle CPU, or on another than the
-// one it ran on last, a program finds its caches cold and pays for every
-// line of code and data it touches again; even a program that only reads a
-// key and writes as many bytes as tome takes about twice as long a key.
+// one it ran on last, a program starts cold and runs slower; even a program
+// that only reads a key and writes as many bytes as tome takes about twice
+// as long a key.
 //
 // Figures, for each text: bytes to the terminal per PgDn; CPU per PgDn (the
 // process's run time from /proc/PID/schedstat over the PgDn keys); spawn to
@@ -242,7 +242,8 @@ bool WaitExit(PtyProgram& p) {
       exited = true;
     } else if (process >= 0) {
       pollfd fds[2] = {{open ? p.master : -1, POLLIN, 0}, {process, POLLIN, 0}};
-      if (poll(fds, 2, 1) > 0 && fds[0].revents != 0) open = ReadOutput(p, 0) && !(fds[0].revents & POLLHUP);
+      if (poll(fds, 2, 1) > 0 && fds[0].revents != 0)
+        open = ReadOutput(p, 0) && !(fds[0].revents & POLLHUP);
     } else {
       ReadOutput(p, 1);
     }
@@ -440,8 +441,6 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
   return complete;
 }
 
-}  // namespace
-
 // Keeps this process and the programs it starts on the CPU it runs on now;
 // gives that CPU and, in `before`, the CPUs it could run on; -1 when it
 // cannot.
@@ -453,6 +452,8 @@ int StayOnThisCpu(cpu_set_t& before) {
   CPU_SET(cpu, &set);
   return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
 }
+
+}  // namespace
 
 int main() {
   const std::string lessPath = "/usr/bin/less";
@@ -470,12 +471,12 @@ int main() {
   cpu_set_t anywhere;
   const int cpu = StayOnThisCpu(anywhere);
   if (cpu >= 0) {
-    std::printf("The bench runs on CPU %d; the programs run there too, but for the runs free to "
-                "move\n",
-                cpu);
+    std::printf(
+        "The bench runs on CPU %d, and the programs with it but for the runs free to move\n", cpu);
   } else {
-    std::printf("The bench and the programs run where the scheduler puts them (the CPU affinity "
-                "cannot be set)\n");
+    std::printf(
+        "The bench and the programs run where the scheduler puts them (the CPU affinity "
+        "cannot be set)\n");
   }
   bool complete = true;
   for (const Text& text : TextsToMeasure())

@@ -47,7 +47,6 @@ struct LineReader {
 // book's phrase table and hidden character. Call it again after changing
 // either of them.
 void SetBook(LineReader& r, const BookImage& book);
-void SetLineKind(LineReader& r, uint8_t firstByte);
 void ClearLineKind(LineReader& r);
 uint8_t BlankControl(uint8_t c);
 
@@ -74,6 +73,8 @@ inline uint32_t LineStart(LineReader& r, uint16_t line) {
   return r.book->LineOffset(line);
 }
 
+// Records the kind of a line from its first byte after any literal marker:
+// a coloured picture, a plain picture or text.
 inline void SetLineKind(LineReader& r, uint8_t firstByte) {
   r.escPicture = firstByte == kColouredPicture;
   r.nulPicture = firstByte == kPlainPicture;

@@ -244,13 +244,25 @@ const NamedKey* NamedKeyOf(std::string_view name) {
   return &kNamedKeys.entries[kNamedKeysByName[at - kNamedKeyNumbers.begin()]];
 }
 
+// The key capabilities that stand for a typed character, not a named key;
+// they come after kNamedKeys in KeyCapabilityNames().
+struct CharacterCapability {
+  std::string_view name;
+  uint8_t character;
+};
+constexpr CharacterCapability kCharacterCapabilities[] = {{"kent", '\r'}, {"kbs", 0x08}};
+constexpr size_t kKeyCapabilities = kNamedKeys.count + std::size(kCharacterCapabilities);
+
 // The key a terminfo key capability stands for; nothing for a name the
 // decoder does not map.
 std::optional<BiosKey> KeyOfCapability(std::string_view name) {
-  if (const NamedKey* named = NamedKeyOf(name)) return KeyReport(named->key, named->modifiers);
-  if (name == "kent") return CharacterKey('\r');
-  if (name == "kbs") return CharacterKey(0x08);
-  return std::nullopt;
+  const int index = KeyCapabilityIndex(name);
+  if (index < 0) return std::nullopt;
+  if (index < static_cast<int>(kNamedKeys.count)) {
+    const NamedKey& named = kNamedKeys.entries[index];
+    return KeyReport(named.key, named.modifiers);
+  }
+  return CharacterKey(kCharacterCapabilities[index - kNamedKeys.count].character);
 }
 
 struct Form {
@@ -357,11 +369,11 @@ bool HoldsLonger(const Range& table, std::string_view bytes) {
   return at != std::end(table) && SequenceOf(*at).starts_with(bytes);
 }
 
-constexpr std::array<std::string_view, kNamedKeys.count + 2> kKeyCapabilityNames = [] {
-  std::array<std::string_view, kNamedKeys.count + 2> names{};
+constexpr std::array<std::string_view, kKeyCapabilities> kKeyCapabilityNames = [] {
+  std::array<std::string_view, kKeyCapabilities> names{};
   for (size_t i = 0; i < kNamedKeys.count; ++i) names[i] = kNamedKeys.entries[i].name.View();
-  names[kNamedKeys.count] = "kent";
-  names[kNamedKeys.count + 1] = "kbs";
+  for (size_t i = 0; i < std::size(kCharacterCapabilities); ++i)
+    names[kNamedKeys.count + i] = kCharacterCapabilities[i].name;
   return names;
 }();
 
@@ -373,8 +385,9 @@ std::span<const std::string_view> KeyCapabilityNames() {
 
 int KeyCapabilityIndex(std::string_view name) {
   if (const NamedKey* named = NamedKeyOf(name)) return static_cast<int>(named - kNamedKeys.begin());
-  if (name == "kent") return static_cast<int>(kNamedKeys.count);
-  if (name == "kbs") return static_cast<int>(kNamedKeys.count) + 1;
+  for (size_t i = 0; i < std::size(kCharacterCapabilities); ++i) {
+    if (name == kCharacterCapabilities[i].name) return static_cast<int>(kNamedKeys.count + i);
+  }
   return -1;
 }
 
@@ -482,8 +495,8 @@ bool KeyDecoder::DecodeEscape() {
       ++i;
     }
     if (i == pending_.size() && i < kLongestSequence) return false;
-    bool final = i < pending_.size() && i < kLongestSequence && pending_[i] >= 0x40 &&
-                 pending_[i] <= 0x7E;
+    bool final =
+        i < pending_.size() && i < kLongestSequence && pending_[i] >= 0x40 && pending_[i] <= 0x7E;
     pending_.erase(0, final ? i + 1 : i);
     return true;
   }

@@ -14,7 +14,6 @@
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/choice_prompt.h"
-#include "viewer/main_loop.h"
 #include "viewer/output_range.h"
 #include "viewer/prompts.h"
 #include "viewer/status_bars.h"

@@ -18,6 +18,8 @@
 #include "platform/files.h"
 #include "screen/keyboard.h"
 #include "screen/primitives.h"
+#include "viewer/colour_schemes.h"
+#include "viewer/help_file.h"
 #include "viewer/marking.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"

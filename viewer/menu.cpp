@@ -7,8 +7,8 @@
 
 #include "screen/keyboard.h"
 #include "screen/primitives.h"
-#include "viewer/main_loop.h"
 #include "viewer/marking.h"
+#include "viewer/menu_layout.h"
 #include "viewer/renderer.h"
 #include "viewer/sections.h"
 #include "viewer/startup.h"

@@ -5,7 +5,7 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
-#include "viewer/main_loop.h"
+#include "viewer/colour_schemes.h"
 #include "viewer/marking.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"

@@ -5,10 +5,10 @@
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/choice_prompt.h"
-#include "viewer/main_loop.h"
+#include "viewer/colour_schemes.h"
 #include "viewer/marking.h"
 #include "viewer/prompts.h"
-#include "viewer/startup.h"
+#include "viewer/sections.h"
 #include "viewer/status_bars.h"
 
 namespace tome {

@@ -4,7 +4,6 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
-#include "viewer/main_loop.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"
 #include "viewer/startup.h"

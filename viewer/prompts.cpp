@@ -7,9 +7,8 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
-#include "viewer/main_loop.h"
+#include "viewer/colour_schemes.h"
 #include "viewer/navigation.h"
-#include "viewer/startup.h"
 #include "viewer/status_bars.h"
 
 namespace tome {
@@ -60,6 +59,10 @@ uint8_t AskLetter(ViewerState& v, std::string_view question, uint8_t offered,
   const uint8_t key = ReadAnswer(v, answers, ask);
   CursorOff(s);
   return key;
+}
+
+void ClearBottomRow(ViewerState& v) {
+  WriteAt(v.screen, 1, v.screenRows, v.textAttr, std::string(kScreenColumns, ' '));
 }
 
 // The cells right of the message keep what the key bar had there.

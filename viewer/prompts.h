@@ -10,6 +10,8 @@
 
 namespace tome {
 
+// Blanks the bottom row in the text colour.
+void ClearBottomRow(ViewerState& v);
 void ShowMessage(ViewerState& v, std::string_view text);
 void NoMarkMessage(ViewerState& v);
 std::string AskText(ViewerState& v, std::string_view prompt, const std::string& initial);

@@ -9,8 +9,8 @@
 
 #include "screen/console.h"
 #include "screen/primitives.h"
+#include "viewer/colour_schemes.h"
 #include "viewer/marking.h"
-#include "viewer/startup.h"
 
 namespace tome {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "screen/primitives.h"
+#include "viewer/help_file.h"
 #include "viewer/number_text.h"
-#include "viewer/startup.h"
 
 namespace tome {
 

@@ -23,7 +23,7 @@
 #include "platform/cp437.h"
 #include "tools/book_compiler.h"
 #include "tools/source_parser.h"
-#include "viewer/menu.h"
+#include "viewer/menu_layout.h"
 
 namespace tome {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "screen/keyboard.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/menu_layout.h"
 
 namespace tome {
 namespace {

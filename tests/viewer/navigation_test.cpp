@@ -3,6 +3,7 @@
 #include "screen/keyboard.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/main_loop.h"
+#include "viewer/sections.h"
 
 namespace tome {
 namespace {

@@ -62,8 +62,8 @@ void ShowLaunchFailure(ViewerState& v, const std::string& name) {
 }  // namespace
 
 bool IsLinkLine(ViewerState& v, uint16_t line) {
-  ExtractLine(v.reader, line, true, v.lineText);
-  return !v.reader.isPicture && v.lineText.starts_with("[X");
+  const std::string text = ExtractLine(v.reader, line, true);
+  return !v.reader.isPicture && text.starts_with("[X");
 }
 
 void StepLinkLine(ViewerState& v, uint16_t& selected, LinkDirection direction) {
@@ -100,10 +100,8 @@ void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
   HighlightLinkLine(v, selected);
 }
 
-std::string ParseLink(ViewerState& v, std::string_view text) {
-  v.noPause = 0;
-  v.noSwap = 0;
-  v.linkParams.clear();
+ParsedLink ParseLink(std::string_view text) {
+  ParsedLink link;
   // Positions count from 1, as in the link's description; past the end of
   // the line every character reads as a NUL.
   auto at = [&](size_t i) { return i >= 1 && i <= text.size() ? text[i - 1] : '\0'; };
@@ -112,45 +110,47 @@ std::string ParseLink(ViewerState& v, std::string_view text) {
     while (at(i) == ' ') ++i;
     if (at(i) == '-') {
       ++i;
-      if (at(i) == 'P' || at(i) == 'p') v.noPause = 1;
-      if (at(i) == 'S' || at(i) == 's') v.noSwap = 1;
+      if (at(i) == 'P' || at(i) == 'p') link.noPause = true;
+      if (at(i) == 'S' || at(i) == 's') link.noSwap = true;
       ++i;
     }
   }
   while (i <= text.size() && at(i) != ':') ++i;
-  if (i > text.size()) return "";  // no ":"
+  if (i > text.size()) return link;  // no ":"
   ++i;
   size_t k = i + 1;
   while (k <= text.size() && at(k) != ']') ++k;
-  if (k > text.size()) return "";  // no "]"
+  if (k > text.size()) return link;  // no "]"
   std::string program(text.substr(i - 1, k - i));
 
   size_t blank = program.find(' ');
   if (blank != std::string::npos) {
     size_t first = program.find_first_not_of(' ', blank);
-    if (first != std::string::npos) v.linkParams = program.substr(first, kLinkParamsMax);
+    if (first != std::string::npos) link.params = program.substr(first, kLinkParamsMax);
     program.resize(blank);
   }
-  return UpperCase(program);
+  link.program = UpperCase(program);
+  return link;
 }
 
 void RunLink(ViewerState& v, std::string_view text) {
   ScreenLayer& s = v.screen;
   const uint8_t rememberedRows = v.screenRows;
-  const std::string name = ParseLink(v, text);
+  const ParsedLink link = ParseLink(text);
+  const std::string& name = link.program;
   // No program text (no ":" or "]"), or no name before its first blank:
   // nothing to run, and the screen stays as it is.
   if (name.empty()) return;
 
   ShutDown(v);
   ConsoleWrite(s, "Executing " + name + "\r\n");
-  LaunchProgram(v.launch, s.platform, name, v.linkParams, v.noSwap != 0);
+  LaunchProgram(v.launch, s.platform, name, link.params, link.noSwap);
 
   if (v.launch.launchResult != kLaunchRan) {
     ShowLaunchFailure(v, name);
   } else {
     CursorOff(s);
-    if (!v.noPause) {
+    if (!link.noPause) {
       // Over whatever the program left, on the terminal's last row now.
       const int lastRow = ConsoleScreenBottom(s) + 1;
       WriteCentredRow(s, 1, 80, lastRow, MakeAttr(14, 0), "Press any key to return to text viewer");

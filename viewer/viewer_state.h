@@ -71,8 +71,6 @@ struct ViewerState {
 
   // Text and drawing.
   std::string marginString;        // leftMargin blanks
-  std::string lineText;            // shared buffer for the plain text of one line
-  uint8_t drawAttr = 0;            // working attribute while a line or prompt is drawn
   uint8_t pictureMenuDrawing = 0;  // 1 while the picture menu's lines are drawn
   uint8_t cgaScrollFix = 0;        // CGA: blinking off again after each scroll
 
@@ -83,8 +81,6 @@ struct ViewerState {
   uint8_t videoClass = 3;        // 1 monochrome, 2 CGA, 3 EGA or VGA
 
   // Prompts and menu.
-  uint8_t promptResult = 0;  // 27 cancelled; else answered (key that ended a text prompt)
-  uint8_t answerKey = 0;     // upper-cased key that answered a choice or the menu
   uint8_t key = 0;           // key code the main loop dispatches
   uint8_t menuEntry = 1;     // highlighted contents-menu entry, kept between openings
   uint8_t menuWidth = 0;     // common width of the menu entries
@@ -107,15 +103,11 @@ struct ViewerState {
   int16_t pageLength = 0;  // lines per page, signed as the reader may type it
   uint8_t printerIsHP = 0;
   std::string printerCodes[7];
-  uint8_t ioError = 0;          // the operation CheckIo last looked at failed
   IoResult ioResult;            // pending result of file and printer operations
   uint8_t appendDefault = 'A';  // letter offered at the append/overwrite question
 
   // Program links.
-  uint8_t noPause = 0;     // the link last parsed runs without the return pause
-  uint8_t noSwap = 0;      // ... and without the swap file
-  std::string linkParams;  // ... with these parameters (at most 80 characters)
-  LaunchState launch;      // program search, swap file, result of the last run
+  LaunchState launch;  // program search, swap file, result of the last run
 };
 
 }  // namespace tome

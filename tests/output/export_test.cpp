@@ -101,7 +101,7 @@ TEST_F(ExportTest, TheBytesOfASmallBook) {
             "  [Xrun:prog]shown\r\n"
             "   the phrase\r\n");
   EXPECT_EQ(v->exportName, Path("book.txt"));
-  EXPECT_EQ(v->ioError, 0);
+  EXPECT_EQ(v->ioResult.pending, 0);
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");
 }
 

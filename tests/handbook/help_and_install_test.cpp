@@ -1,5 +1,5 @@
 // HELP.DOC fits the help page, with the essential keys on the 21 lines that
-// a 25-row screen shows; make install puts the stripped programs, HELP.DOC,
+// a 25-row screen shows; the manual pages fit 80 columns; make install puts the stripped programs, HELP.DOC,
 // the manual pages and the source guide where they belong, and make
 // uninstall takes exactly those away again.
 #include <gtest/gtest.h>
@@ -84,6 +84,16 @@ std::set<std::string> FilesBelow(const fs::path& root) {
 // ".symtab"): a stripped program has neither.
 bool HasSection(const std::string& path, const std::string& section) {
   return ReadTestFile(path).find(section + '\0') != std::string::npos;
+}
+
+// man formats a page for an 80-column terminal at a line length of 78.
+TEST(ManualPageTest, EveryPageFitsAnEightyColumnTerminalWithoutAWarning) {
+  for (const char* page : {"tome.1", "tomebind.1"}) {
+    const RunResult result = RunCommand(std::string("tbl ") + TOME_SOURCE_DIR + "/docs/man/" +
+                                        page + " | groff -man -Tutf8 -rLL=78n -ww 2>&1 >/dev/null");
+    EXPECT_EQ(result.status, 0) << page;
+    EXPECT_EQ(result.output, "") << page;
+  }
 }
 
 TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExactlyThem) {

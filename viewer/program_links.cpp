@@ -101,7 +101,8 @@ void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
   HighlightLinkLine(v, selected);
 }
 
-std::string ParseLink(ViewerState& v, std::string_view text) {
+std::string ParseLink(ViewerState& v, std::string_view text, bool* programText) {
+  if (programText) *programText = false;
   v.noPause = 0;
   v.noSwap = 0;
   v.linkParams.clear();
@@ -125,6 +126,7 @@ std::string ParseLink(ViewerState& v, std::string_view text) {
   while (k <= text.size() && at(k) != ']') ++k;
   if (k > text.size()) return "";  // no "]"
   std::string program(text.substr(i - 1, k - i));
+  if (programText) *programText = true;
 
   size_t blank = program.find(' ');
   if (blank != std::string::npos) {
@@ -138,10 +140,11 @@ std::string ParseLink(ViewerState& v, std::string_view text) {
 void RunLink(ViewerState& v, std::string_view text) {
   ScreenLayer& s = v.screen;
   const uint8_t rememberedRows = v.screenRows;
-  const std::string name = ParseLink(v, text);
-  // No program text (no ":" or "]"), or no name before its first blank:
-  // nothing to run, and the screen stays as it is.
-  if (name.empty()) return;
+  bool programText = false;
+  const std::string name = ParseLink(v, text, &programText);
+  // No program text (no ":" or "]"): nothing to run, and the screen stays as
+  // it is. A blank name is looked for like any other, and not found.
+  if (!programText) return;
 
   ShutDown(v);
   ConsoleWrite(s, "Executing " + name + "\r\n");

@@ -101,8 +101,8 @@ void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
   HighlightLinkLine(v, selected);
 }
 
-std::string ParseLink(ViewerState& v, std::string_view text, bool* programText) {
-  if (programText) *programText = false;
+std::string ParseLink(ViewerState& v, std::string_view text, LinkProgram* written) {
+  if (written) *written = LinkProgram{};
   v.noPause = 0;
   v.noSwap = 0;
   v.linkParams.clear();
@@ -126,7 +126,6 @@ std::string ParseLink(ViewerState& v, std::string_view text, bool* programText) 
   while (k <= text.size() && at(k) != ']') ++k;
   if (k > text.size()) return "";  // no "]"
   std::string program(text.substr(i - 1, k - i));
-  if (programText) *programText = true;
 
   size_t blank = program.find(' ');
   if (blank != std::string::npos) {
@@ -134,21 +133,23 @@ std::string ParseLink(ViewerState& v, std::string_view text, bool* programText) 
     if (first != std::string::npos) v.linkParams = program.substr(first, kLinkParamsMax);
     program.resize(blank);
   }
+  if (written) *written = LinkProgram{true, program};
   return UpperCase(program);
 }
 
 void RunLink(ViewerState& v, std::string_view text) {
   ScreenLayer& s = v.screen;
   const uint8_t rememberedRows = v.screenRows;
-  bool programText = false;
-  const std::string name = ParseLink(v, text, &programText);
+  LinkProgram program;
+  const std::string name = ParseLink(v, text, &program);
   // No program text (no ":" or "]"): nothing to run, and the screen stays as
   // it is. A blank name is looked for like any other, and not found.
-  if (!programText) return;
+  if (!program.present) return;
 
   ShutDown(v);
   ConsoleWrite(s, "Executing " + name + "\r\n");
-  LaunchProgram(v.launch, s.platform, name, v.linkParams, v.noSwap != 0);
+  // The search matches the name as the book writes it; messages show it in capitals.
+  LaunchProgram(v.launch, s.platform, program.name, v.linkParams, v.noSwap != 0);
 
   if (v.launch.launchResult != kLaunchRan) {
     ShowLaunchFailure(v, name);

@@ -100,7 +100,8 @@ void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
   HighlightLinkLine(v, selected);
 }
 
-std::string ParseLink(ViewerState& v, std::string_view text) {
+std::string ParseLink(ViewerState& v, std::string_view text, LinkProgram* written) {
+  if (written) *written = LinkProgram{};
   v.noPause = 0;
   v.noSwap = 0;
   v.linkParams.clear();
@@ -131,20 +132,23 @@ std::string ParseLink(ViewerState& v, std::string_view text) {
     if (first != std::string::npos) v.linkParams = program.substr(first, kLinkParamsMax);
     program.resize(blank);
   }
+  if (written) *written = LinkProgram{true, program};
   return UpperCase(program);
 }
 
 void RunLink(ViewerState& v, std::string_view text) {
   ScreenLayer& s = v.screen;
   const uint8_t rememberedRows = v.screenRows;
-  const std::string name = ParseLink(v, text);
-  // No program text (no ":" or "]"), or no name before its first blank:
-  // nothing to run, and the screen stays as it is.
-  if (name.empty()) return;
+  LinkProgram program;
+  const std::string name = ParseLink(v, text, &program);
+  // No program text (no ":" or "]"): nothing to run, and the screen stays as
+  // it is. A blank name is looked for like any other, and not found.
+  if (!program.present) return;
 
   ShutDown(v);
   ConsoleWrite(s, "Executing " + name + "\r\n");
-  LaunchProgram(v.launch, s.platform, name, v.linkParams, v.noSwap != 0);
+  // The search matches the name as the book writes it; messages show it in capitals.
+  LaunchProgram(v.launch, s.platform, program.name, v.linkParams, v.noSwap != 0);
 
   if (v.launch.launchResult != kLaunchRan) {
     ShowLaunchFailure(v, name);

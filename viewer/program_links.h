@@ -22,8 +22,14 @@ void StepLinkLine(ViewerState& v, uint16_t& selected, LinkDirection direction);
 // Moves the bar from `selected` to the next link line in `direction`.
 void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction);
 // Splits a link line: sets noPause, noSwap and linkParams and gives the
-// program name in capitals; empty when the line has no program text.
-std::string ParseLink(ViewerState& v, std::string_view text);
+// program name in capitals; empty when the line has no program text or
+// the name is blank. `written`, when given, gets the name as the line
+// writes it, and whether the line has program text at all.
+struct LinkProgram {
+  bool present = false;
+  std::string name;
+};
+std::string ParseLink(ViewerState& v, std::string_view text, LinkProgram* written = nullptr);
 // Parses, runs and restores the viewer's screen, rows and bars.
 void RunLink(ViewerState& v, std::string_view text);
 

@@ -74,11 +74,11 @@ int Percent(const ViewerState& v, int line) {
 }
 
 // The progress step: true when a plain Esc stops the scan.
+// The value is written before the key test, whose present sends it at once.
 bool ProgressStep(ViewerState& v, int line) {
-  if (EscPressed(v)) return true;
   WriteAt(v.screen, kProgressColumn, v.screenRows, v.promptAttr,
           NumberText(static_cast<uint16_t>(Percent(v, line)), 3) + "%");
-  return false;
+  return EscPressed(v);
 }
 
 // Leading characters of the search text that the screen hides: the
@@ -157,6 +157,7 @@ void FindText(ViewerState& v) {
 
   UpdateMark(v);
   WriteAt(v.screen, 1, v.screenRows, v.promptAttr, " Searching (    ) ");
+  v.screen.platform.Present();  // shown even where the range has no progress step
   // A repeat goes on after the last hit, but never before the range: after
   // a hit elsewhere, a local repeat must not find lines outside its section.
   int first = v.searchFirst;

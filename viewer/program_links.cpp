@@ -129,6 +129,8 @@ ParsedLink ParseLink(std::string_view text) {
     if (first != std::string::npos) link.params = program.substr(first, kLinkParamsMax);
     program.resize(blank);
   }
+  link.present = true;
+  link.written = program;
   link.program = UpperCase(program);
   return link;
 }
@@ -138,13 +140,14 @@ void RunLink(ViewerState& v, std::string_view text) {
   const uint8_t rememberedRows = v.screenRows;
   const ParsedLink link = ParseLink(text);
   const std::string& name = link.program;
-  // No program text (no ":" or "]"), or no name before its first blank:
-  // nothing to run, and the screen stays as it is.
-  if (name.empty()) return;
+  // No program text (no ":" or "]"): nothing to run, and the screen stays as
+  // it is. A blank name is looked for like any other, and not found.
+  if (!link.present) return;
 
   ShutDown(v);
   ConsoleWrite(s, "Executing " + name + "\r\n");
-  LaunchProgram(v.launch, s.platform, name, link.params, link.noSwap);
+  // The search matches the name as the book writes it; messages show it in capitals.
+  LaunchProgram(v.launch, s.platform, link.written, link.params, link.noSwap);
 
   if (v.launch.launchResult != kLaunchRan) {
     ShowLaunchFailure(v, name);

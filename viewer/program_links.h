@@ -21,11 +21,14 @@ bool IsLinkLine(ViewerState& v, uint16_t line);
 void StepLinkLine(ViewerState& v, uint16_t& selected, LinkDirection direction);
 // Moves the bar from `selected` to the next link line in `direction`.
 void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction);
-// A link line split: the program name in capitals (empty when the line has
-// no program text), whether it runs without the return pause and without
-// the swap file, and its parameters (at most 80 characters).
+// A link line split: the program name in capitals and as the line writes
+// it, whether the line has program text at all (a blank name is looked for
+// like any other, and not found), whether it runs without the return pause
+// and without the swap file, and its parameters (at most 80 characters).
 struct ParsedLink {
+  bool present = false;
   std::string program;
+  std::string written;
   bool noPause = false;
   bool noSwap = false;
   std::string params;

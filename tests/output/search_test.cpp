@@ -234,15 +234,29 @@ TEST_F(SearchTest, CaseCountsForAsciiLettersOnlyAndStyleCodesAreIgnored) {
   }
 }
 
-TEST_F(SearchTest, TheProgressFieldAtEveryEightiethLine) {
-  StartWith(400, {});
-  std::vector<std::string> fields;
-  platform.onWait = [&] {
-    if (Cells(1, 25, 12) == " Searching (") fields.push_back(Cells(13, 25, 6));
+// What reaches the terminal: the bottom row's field at every present while
+// the indicator stands there.
+TEST_F(SearchTest, EachProgressValueReachesTheTerminalWhenItIsWritten) {
+  struct Case {
+    int lines;
+    std::vector<std::string> fields;
   };
-  Find("absent");
-  // Seen at the key tests of lines 80, 160, ...: each shows the step before.
-  EXPECT_EQ(fields, (std::vector<std::string>{"    ) ", " 20%) ", " 40%) ", " 60%) ", " 80%) "}));
+  const Case cases[] = {
+      {400, {"    ) ", " 20%) ", " 40%) ", " 60%) ", " 80%) ", "100%) "}},
+      {500, {"    ) ", " 16%) ", " 32%) ", " 48%) ", " 64%) ", " 80%) ", " 96%) "}},
+      {50, {"    ) "}},  // no progress step, but the indicator is shown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    StartWith(c.lines, {});
+    std::vector<std::string> fields;
+    platform.onPresent = [&] {
+      if (Cells(1, 25, 12) == " Searching (") fields.push_back(Cells(13, 25, 6));
+    };
+    Find("absent");
+    platform.onPresent = nullptr;
+    EXPECT_EQ(fields, c.fields);
+  }
 }
 
 TEST_F(SearchTest, NoProgressStepAtTheFirstLineOfARepeatNorInARangeWithoutOne) {

@@ -198,6 +198,7 @@ TEST_F(ProgramLinksTest, FailedStartsAreReportedInTheMiddle) {
     std::string link, message;
   } cases[] = {
       {"[X:nosuch]x", "NOSUCH not found.  Press any key."},
+      {"[X: ]x", " not found.  Press any key."},
       {"[X:notrun]x", "Cannot execute NOTRUN   Press any key."},
   };
   for (const Case& c : cases) {

@@ -16,6 +16,7 @@
 #include "viewer/choice_prompt.h"
 #include "viewer/colour_schemes.h"
 #include "viewer/marking.h"
+#include "viewer/navigation.h"
 #include "viewer/number_text.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"
@@ -125,13 +126,11 @@ void ShowHit(ViewerState& v, uint16_t line, const std::string& text, int positio
   v.lastHitLine = static_cast<uint16_t>(line + 1);
   int row = line + 1;
   if (line <= kLinesAboveHit) {
-    v.topLine = 1;
+    MoveWindow(v, 1);
   } else {
-    v.topLine = static_cast<uint16_t>(line - kLinesAboveHit);
+    MoveWindow(v, line - kLinesAboveHit);
     row = kHitRow;
   }
-  v.linesAbove = v.topLine - 1;
-  UpdateMark(v);
   DrawTextWindow(v);
 
   const int length = static_cast<int>(std::min(v.searchText.size(), text.size() + 1 - position));

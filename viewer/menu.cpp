@@ -9,6 +9,7 @@
 #include "screen/primitives.h"
 #include "viewer/marking.h"
 #include "viewer/menu_layout.h"
+#include "viewer/navigation.h"
 #include "viewer/renderer.h"
 #include "viewer/sections.h"
 #include "viewer/startup.h"
@@ -272,8 +273,7 @@ uint8_t OpenMenu(ViewerState& v) {
   const uint8_t key = RunMenu(v);
   // A book without entries has no section to go to.
   if (key != 'C' && MenuEntryCount(v) >= 1) {
-    v.topLine = SectionFirst(v, v.menuEntry);
-    v.linesAbove = v.topLine - 1;
+    MoveWindow(v, SectionFirst(v, v.menuEntry));
   }
   DrawStatusBars(v);
   UpdateMark(v);

@@ -20,7 +20,7 @@ constexpr char kSelectPrompt[] =
 
 // The book line on the bottom row of the text window.
 uint16_t LastWindowLine(const ViewerState& v) {
-  return static_cast<uint16_t>(v.linesAbove + v.screenRows - 2);
+  return static_cast<uint16_t>(v.linesAbove() + v.screenRows - 2);
 }
 
 // Back from the program's screen to the viewer's, in text mode.
@@ -81,7 +81,7 @@ namespace {
 void HighlightLinkLine(ViewerState& v, uint16_t selected) {
   ScreenLayer& s = v.screen;
   const uint8_t barAttr = IsColourDisplay(s) ? MakeAttr(0, 3) : MakeAttr(0, 7);
-  const int row = selected - v.linesAbove + 1;
+  const int row = selected - v.linesAbove() + 1;
   for (int column = 1; column <= kScreenColumns; ++column) {
     WriteAt(s, column, row, barAttr, std::string(1, static_cast<char>(CharAt(s, column, row))));
   }
@@ -90,7 +90,7 @@ void HighlightLinkLine(ViewerState& v, uint16_t selected) {
 }  // namespace
 
 void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
-  if (selected >= v.topLine) DrawLine(v, selected, selected - v.linesAbove + 1);
+  if (selected >= v.topLine) DrawLine(v, selected, selected - v.linesAbove() + 1);
   // Called only with two or more link lines in the window, so this ends;
   // the count bounds it all the same.
   for (int steps = 0; steps < v.screenRows; ++steps) {

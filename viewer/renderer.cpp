@@ -10,7 +10,6 @@
 #include "screen/console.h"
 #include "screen/primitives.h"
 #include "viewer/colour_schemes.h"
-#include "viewer/marking.h"
 
 namespace tome {
 
@@ -194,11 +193,11 @@ void DrawLine(ViewerState& v, uint16_t line, int row) {
 }
 
 void DrawTextWindow(ViewerState& v) {
-  const int first = v.linesAbove + 1;
-  const int last = v.linesAbove + v.screenRows - 2;
+  const int first = v.linesAbove() + 1;
+  const int last = v.linesAbove() + v.screenRows - 2;
   for (int line = first; line <= last; ++line) {
     const uint16_t shown = static_cast<uint16_t>(std::min(line, 0xFFFF));
-    DrawLine(v, shown, line - v.linesAbove + 1);
+    DrawLine(v, shown, line - v.linesAbove() + 1);
   }
 }
 
@@ -216,15 +215,6 @@ void ScrollTextWindow(ViewerState& v, ScrollDirection direction) {
   }
   if (v.cgaScrollFix) BlinkOff(s, kClassCga);
   ConsoleWindow(s, 1, 1, kScreenColumns, v.screenRows);
-}
-
-void ScrollDownOneLine(ViewerState& v) {
-  if (v.linesAbove + v.screenRows - 2 >= v.lineCount) return;
-  ++v.topLine;
-  ++v.linesAbove;
-  UpdateMark(v);
-  ScrollTextWindow(v, ScrollDirection::Up);
-  DrawLine(v, static_cast<uint16_t>(v.linesAbove + v.screenRows - 2), v.screenRows - 1);
 }
 
 }  // namespace tome

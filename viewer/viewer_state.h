@@ -35,21 +35,23 @@ struct ViewerState {
     launch.swapArea = book.HeldBytes();
   }
 
+  // Book lines above the text window.
+  uint16_t linesAbove() const { return static_cast<uint16_t>(topLine - 1); }
+
   ScreenLayer& screen;  // the screen and keyboard layer
   BookImage& book;      // the book in memory (descriptor changed in memory only)
   LineReader reader;    // selected block, line-kind flags, picture-cell values
   OutputCommands output;  // search, export and printing, as the entry bound them
 
   // Position in the book.
-  uint16_t topLine = 1;       // book line on the first row of the text window
-  uint16_t linesAbove = 0;    // always topLine - 1
+  uint16_t topLine = 1;       // book line on the first row of the text window (MoveWindow)
   uint8_t hShift = 0;         // columns hidden at the left, 0..193
   uint8_t screenRows = 25;    // text rows of the screen
   uint16_t lineCount = 0;     // text lines of the book
   uint16_t sectionIndex = 0;  // section holding topLine, as SectionStart last found
 
   // Bookmark (bookmarkLine 0: none).
-  uint16_t bookmarkLine = 0, bookmarkLinesAbove = 0, bookmarkShift = 0;
+  uint16_t bookmarkLine = 0, bookmarkShift = 0;
 
   // Marked block and output range.
   uint16_t markFirst = 0, markLast = 0, markAnchor = 0;

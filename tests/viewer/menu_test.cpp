@@ -176,7 +176,7 @@ TEST_F(MenuTest, ArrowsHomeEndAndEnter) {
   Key(13);
   EXPECT_EQ(OpenMenu(*v), 13);
   EXPECT_EQ(v->topLine, 21);
-  EXPECT_EQ(v->linesAbove, 20);
+  EXPECT_EQ(v->linesAbove(), 20);
   EXPECT_EQ(Row(2), Padded("Line 21"));
   EXPECT_EQ(Row(1).substr(0, 9), "Test Book");
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");
@@ -186,7 +186,6 @@ TEST_F(MenuTest, EntryKeptBetweenOpeningsAndCancelKeepsThePosition) {
   BookBuilder b = MenuBook(7);
   StartCancelled(b);
   v->topLine = 45;
-  v->linesAbove = 44;
   Scan(scan::kDown);
   Scan(scan::kDown);
   Key('c');

@@ -25,7 +25,6 @@ class OutputRangeTest : public ViewerFixture {
   void StartAt(int top) {
     Start(book);
     v->topLine = static_cast<uint16_t>(top);
-    v->linesAbove = static_cast<uint16_t>(top - 1);
     v->rangeFirst = 7;  // what an earlier choice left
     v->rangeLast = 8;
     DrawStatusBars(*v);

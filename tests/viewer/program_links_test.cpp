@@ -98,7 +98,6 @@ TEST_F(ProgramLinksTest, WithoutALinkLineOrProgramTextNothingRuns) {
 TEST_F(ProgramLinksTest, OneLinkLineRunsAtOnceAndTheScreenComesBack) {
   StartWith({{5, "[X:record one  two]Run it"}});
   v->topLine = 3;
-  v->linesAbove = 2;
   DrawStatusBars(*v);
   DrawTextWindow(*v);
   std::vector<uint8_t> before = Snapshot();

@@ -5,6 +5,7 @@
 #include "book/line_reader.h"
 #include "output/check_io.h"
 #include "output/output_line.h"
+#include "platform/control_codes.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
 #include "screen/keyboard.h"
@@ -21,7 +22,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr size_t kNameMax = 80;
 constexpr char kWriteError[] = "File write error";
 

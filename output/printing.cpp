@@ -8,6 +8,7 @@
 #include "output/output_line.h"
 #include "output/printing_codes.h"
 #include "output/printing_stream.h"
+#include "platform/control_codes.h"
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
@@ -22,7 +23,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr size_t kAnswerMax = 8;
 constexpr int kMinPageLength = 13, kMaxPageLength = 199;
 constexpr int kPageMargin = 12;  // lines of a page that hold no text

@@ -9,6 +9,7 @@
 
 #include "book/line_reader.h"
 #include "output/output_line.h"
+#include "platform/control_codes.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/popups.h"
@@ -27,7 +28,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr size_t kSearchTextMax = 80;
 constexpr int kProgressEvery = 80;
 constexpr int kProgressColumn = 13;

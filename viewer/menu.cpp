@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/control_codes.h"
 #include "screen/keyboard.h"
 #include "screen/primitives.h"
 #include "viewer/marking.h"
@@ -19,7 +20,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr int kDecorationMax = 50;
 constexpr uint8_t kUpperHalf = 0xDF, kLowerHalf = 0xDC, kLightShade = 0xB0, kMediumShade = 0xB1,
                   kDarkShade = 0xB2, kFullBlock = 0xDB;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/control_codes.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/choice_prompt.h"
@@ -15,7 +16,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr uint8_t kMarkedOnly = 3;  // outputRights: marked text only
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "viewer/program_links.h"
 
+#include "platform/control_codes.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/popups.h"
@@ -13,7 +14,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr size_t kLinkParamsMax = 80;
 constexpr char kSelectPrompt[] =
     " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ";

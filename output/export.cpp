@@ -84,41 +84,8 @@ void WriteFailed(ViewerState& v, OutputTextFile& file) {
   DrawStatusBars(v);
 }
 
-}  // namespace
-
-void ExportRange(ViewerState& v) {
-  ChooseOutputRange(v);
-  if (v.promptResult == kEsc) return;
-
-  std::string name = AskText(v, "Filename to send to: ", v.exportName);
-  if (name.size() > kNameMax) name.resize(kNameMax);
-  v.exportName = name;
-  if (v.promptResult == kEsc) {
-    DrawStatusBars(v);
-    return;
-  }
-
-  uint8_t mode = 'O';
-  if (RegularFileExists(v.exportName)) {
-    mode = AskAppendOrOverwrite(v);
-    if (mode == kEsc) return;
-  }
-
-  OutputTextFile file(v.ioResult);
-  if (mode == 'A') {
-    file.Append(v.exportName);
-  } else {
-    file.Rewrite(v.exportName);
-  }
-  CheckIo(v);
-  if (v.ioError) {
-    ShowMessage(v, "Cannot create " + v.exportName);
-    DrawStatusBars(v);
-    return;
-  }
-
-  WriteAt(v.screen, 1, v.screenRows, v.promptAttr,
-          " . . . sending text to " + UpperCase(v.exportName) + " ");
+// The two empty lines and the lines of the range, into the open file.
+void WriteExport(ViewerState& v, OutputTextFile& file, uint8_t mode) {
   for (int i = 0; i < 2; ++i) {
     file.WriteLineEnd();
     CheckIo(v);
@@ -156,6 +123,47 @@ void ExportRange(ViewerState& v) {
   ClearLineKind(v.reader);
   if (v.ioError) ShowMessage(v, kWriteError);
   DrawStatusBars(v);
+}
+
+}  // namespace
+
+void ExportRange(ViewerState& v) {
+  ChooseOutputRange(v);
+  if (v.promptResult == kEsc) return;
+
+  std::string name = AskText(v, "Filename to send to: ", v.exportName);
+  if (name.size() > kNameMax) name.resize(kNameMax);
+  v.exportName = name;
+  if (v.promptResult == kEsc) {
+    DrawStatusBars(v);
+    return;
+  }
+
+  uint8_t mode = 'O';
+  if (RegularFileExists(v.exportName)) {
+    mode = AskAppendOrOverwrite(v);
+    if (mode == kEsc) return;
+  }
+
+  OutputTextFile file(v.ioResult);
+  if (mode == 'A') {
+    file.Append(v.exportName);
+  } else {
+    file.Rewrite(v.exportName);
+  }
+  CheckIo(v);
+  if (v.ioError) {
+    ShowMessage(v, "Cannot create " + v.exportName);
+    DrawStatusBars(v);
+    return;
+  }
+
+  WriteAt(v.screen, 1, v.screenRows, v.promptAttr,
+          " . . . sending text to " + UpperCase(v.exportName) + " ");
+  // A terminal's own device (/dev/tty) has the text written over the screen.
+  const bool terminal = file.IsTerminal();
+  WriteExport(v, file, mode);
+  if (terminal) v.screen.platform.RepaintAll();
 }
 
 }  // namespace tome

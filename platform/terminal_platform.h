@@ -54,6 +54,7 @@ class TerminalPlatform : public Platform {
   void WritePort(uint16_t port, uint8_t value) override { bios_.WritePort(port, value); }
   ScreenMemory& Screen() override { return screen_; }
   void Present() override;
+  void RepaintAll() override { repaint_ = true; }
   bool KeyAvailable() override;
   BiosKey ReadKey() override;
   Date Today() override;

@@ -22,15 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // The ignored and blocked signals of a process, from /proc/<pid>/status,
-// as "SigBlk: ... SigIgn: ..." in hexadecimal. Signals 32 and 33 are left
-// out: the C library keeps them for itself and sets them as it likes in a
-// new process.
+// as "SigBlk: ... SigIgn: ..." in hexadecimal. Signals 32 and 33, which the
+// C library keeps for itself, count too: a program started from a shell has
+// them at their defaults.
 std::string IgnoredAndBlocked(const std::string& statusFile) {
   std::ifstream in(statusFile);
   std::string line, found;
   while (std::getline(in, line)) {
     if (!line.starts_with("SigIgn:") && !line.starts_with("SigBlk:")) continue;
-    uint64_t set = std::stoull(line.substr(7), nullptr, 16) & ~(uint64_t{3} << 31);
+    uint64_t set = std::stoull(line.substr(7), nullptr, 16);
     char text[40];
     std::snprintf(text, sizeof text, "%s %016llx ", line.substr(0, 7).c_str(),
                   static_cast<unsigned long long>(set));

@@ -76,6 +76,7 @@ class TerminalPlatform : public Platform {
   void CheckSize(bool reportResize);
   void ShowSizeNotice();
   void Send(const std::string& bytes);
+  void NoteRegion();
   void WaitForInput(int timeoutMs);
   [[noreturn]] void TerminalGone();
 
@@ -93,6 +94,7 @@ class TerminalPlatform : public Platform {
   bool noticeShown_ = false;      // ... and the notice about it is on it
   bool resizeToReport_ = false;   // ReadKey owes a kResizeScan report
   bool lent_ = false;             // another program has (or last had) the terminal
+  bool regionNoted_ = false;      // the signal handlers know of a scroll region to reset
   ScreenMemory lentScreen_;       // screen memory when the terminal was lent
   bool normalModeKnown_ = false;  // normalMode_ holds the modes found at start
   int terminalRows_ = 25, terminalColumns_ = 80;

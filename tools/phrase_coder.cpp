@@ -147,7 +147,7 @@ class PhraseChooser {
   bool TrySwaps();
 
   std::vector<int> CoverOf(size_t line, const std::vector<double>& price, int32_t& bytes) const;
-  std::vector<Occurrence> LinesOf(const std::vector<int>& ids) const;
+  std::vector<Occurrence> LinesOf(const std::vector<int>& ids);
   int64_t ChangeOf(const std::vector<int>& removed, const std::vector<int>& added);
   void Commit(const std::vector<int>& removed, const std::vector<int>& added);
   bool CoverLiteralLines();
@@ -182,6 +182,10 @@ class PhraseChooser {
   // first and last occurrence there.
   std::vector<std::vector<Occurrence>> linesOf_;
   std::vector<Occurrence> scratchOccurrences_;
+  // For LinesOf: each line's span, and the call that last set it.
+  std::vector<Occurrence> lineSpan_;
+  std::vector<uint32_t> lineStamp_;
+  uint32_t linesStamp_ = 0;
 
   // The current set (member_ and its complement outside_, both 0 for none_)
   // and its parse.
@@ -744,20 +748,24 @@ bool PhraseChooser::TrySwaps() {
 
 // The lines holding any of the candidates, in line order, each with the
 // first and last positions where one of them starts.
-std::vector<PhraseChooser::Occurrence> PhraseChooser::LinesOf(const std::vector<int>& ids) const {
-  std::vector<Occurrence> all;
-  for (int id : ids) all.insert(all.end(), linesOf_[id].begin(), linesOf_[id].end());
-  std::sort(all.begin(), all.end(),
-            [](const Occurrence& a, const Occurrence& b) { return a.line < b.line; });
-  std::vector<Occurrence> lines;
-  for (const Occurrence& o : all) {
-    if (!lines.empty() && lines.back().line == o.line) {
-      lines.back().first = std::min(lines.back().first, o.first);
-      lines.back().last = std::max(lines.back().last, o.last);
-    } else {
-      lines.push_back(o);
+std::vector<PhraseChooser::Occurrence> PhraseChooser::LinesOf(const std::vector<int>& ids) {
+  std::vector<uint32_t> found;
+  const uint32_t stamp = ++linesStamp_;
+  for (int id : ids) {
+    for (const Occurrence& o : linesOf_[id]) {
+      Occurrence& span = lineSpan_[o.line];
+      if (lineStamp_[o.line] != stamp) {
+        lineStamp_[o.line] = stamp, span = o;
+        found.push_back(o.line);
+      } else {
+        span.first = std::min(span.first, o.first), span.last = std::max(span.last, o.last);
+      }
     }
   }
+  std::sort(found.begin(), found.end());
+  std::vector<Occurrence> lines;
+  lines.reserve(found.size());
+  for (uint32_t line : found) lines.push_back(lineSpan_[line]);
   return lines;
 }
 
@@ -933,6 +941,8 @@ PhraseSet PhraseChooser::Choose() {
   contributions_.assign(LineCount(), {});
   lastEnd_.assign(cands_.size() + 1, 0);
   lastStamp_.assign(cands_.size() + 1, 0);
+  lineSpan_.assign(LineCount(), {});
+  lineStamp_.assign(LineCount(), 0);
   Search();
   // Each class in code order: the fixed phrase, then the most used first.
   PhraseSet set;
@@ -968,8 +978,10 @@ PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenCha
 PhraseCoder::PhraseCoder(const PhraseSet& set) : set_(set), codes_(set.phrases.size()) {
   for (size_t i = 0; i < set.phrases.size(); ++i) {
     const std::string& p = set.phrases[i];
-    if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength))
+    if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength)) {
       codes_.At(PackKey(p), static_cast<uint8_t>(kFirstPhraseCode + i));
+      starts_.set(PairKey(reinterpret_cast<const uint8_t*>(p.data())));
+    }
   }
 }
 
@@ -990,6 +1002,7 @@ std::optional<std::string> PhraseCoder::Encode(std::string_view text, size_t raw
   std::vector<uint8_t> code(n + 1, 0);
   for (size_t i = n; i-- > start;) {
     cost[i] = IsPhraseCode(s[i]) ? kFar : std::min(cost[i + 1] + 1, kFar);
+    if (i + kMinLength > n || !starts_.test(PairKey(s + i))) continue;
     for (int l = kMaxLength; l >= kMinLength; --l) {
       if (i + size_t(l) > n) continue;
       const uint8_t* c = codes_.Find(PackKey(s + i, l));

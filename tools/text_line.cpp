@@ -199,6 +199,12 @@ class TextLineBuilder {
   // reported and the line goes on, so that every such character is named.
   void AddCharacter(size_t index) {
     const char32_t c = text_[index];
+    // Printable ASCII is its own code and never reserved: the common case,
+    // which needs no place for a message.
+    if (c >= 0x20 && c < 0x7F && c != settings_.hiddenChar) {
+      Put(static_cast<uint8_t>(c), index);
+      return;
+    }
     const int code = MapCharacter(c, At(index), diag_);
     const bool rawControl = c == U'\t' || c == U'\f';
     if (code < 0) {

@@ -71,6 +71,20 @@ class SmallScreen : public ::testing::Test {
   std::unique_ptr<TmuxSession> session;  // ends before the directory goes
 };
 
+// Q, q and Esc end the program from the notice, with exit code 0; the
+// terminal is its own again.
+TEST_F(SmallScreen, TheTooSmallNoticeIsLeftWithQOrEsc) {
+  for (const char* key : {"q", "Q", "Escape"}) {
+    Start("nav", true);
+    session->Resize(60, 20);
+    ASSERT_TRUE(session->WaitForText("Terminal too small")) << key;
+    EXPECT_TRUE(session->WaitForText("Q quits."));
+    session->SendKeys({key});
+    EXPECT_TRUE(session->WaitForText(ExitLine(0))) << key << ":\n" << session->Capture();
+    EXPECT_FALSE(session->State().alternateScreen) << key;
+  }
+}
+
 // 22 lines in the window, pages of 21 lines, the end on row 23.
 TEST_F(SmallScreen, TextWindowAndBars) {
   Start("nav");

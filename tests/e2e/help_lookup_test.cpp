@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/dialogs_text.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,7 +65,7 @@ TEST_P(HelpLookupTest, FindsTheHelpFileBesideTheProgramOrInShareTome) {
   if (found) {
     EXPECT_TRUE(s.WaitForText(kHelpLine)) << s.Capture();
   } else {
-    EXPECT_TRUE(s.WaitForText("Cannot find HELP.DOC")) << s.Capture();
+    EXPECT_TRUE(s.WaitForText(BuiltInKeyPageFirstLine())) << s.Capture();
   }
 }
 

@@ -69,7 +69,8 @@ TEST(HelpDocTest, TheFirstPageHoldsTheEssentialKeys) {
   }
   for (const char* key :
        {"PgDn", "PgUp",  "Home", "End", "M", "+", "-", "S",     "Ctrl+S", "F",  "R",
-        "Left", "Right", "Tab",  "B",   "T", "P", "X", "Alt+C", "I",      "F1", "Q"})
+        "Left", "Right", "Tab",  "B",   "T", "P", "X", "Alt+C", "I",      "F1", "Q",
+        "/",    "N",     "J",    "K",   "<", ">", "Ctrl+F", "Ctrl+B"})
     EXPECT_TRUE(keys.count(key)) << key << " is missing from the page";
 }
 

@@ -120,13 +120,14 @@ TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExact
   ASSERT_EQ(RunCommand(make + "-o viewer install").status, 0);  // the programs are built
   const std::set<std::string> expected = {"usr/bin/tome",
                                           "usr/bin/tomebind",
+                                          "usr/bin/tome-open",
                                           "usr/bin/other-program",
                                           "usr/share/tome/HELP.DOC",
                                           "usr/share/doc/tome/book-source.md",
                                           "usr/share/man/man1/tome.1",
                                           "usr/share/man/man1/tomebind.1"};
   EXPECT_EQ(FilesBelow(stage), expected);
-  for (const char* program : {"usr/bin/tome", "usr/bin/tomebind"}) {
+  for (const char* program : {"usr/bin/tome", "usr/bin/tomebind", "usr/bin/tome-open"}) {
     EXPECT_FALSE(HasSection((stage / program).string(), ".debug_info")) << program;
     EXPECT_FALSE(HasSection((stage / program).string(), ".symtab")) << program;
   }

@@ -43,6 +43,11 @@ std::string_view Literal(cmark_node* node) {
   return text ? text : "";
 }
 
+// The codes text lines use for themselves, which no character can stand for.
+bool ReservedInText(int code) {
+  return code == kTab || code == kFormFeed || code == kCR || IsStyleCode(static_cast<uint8_t>(code));
+}
+
 bool Fenced(cmark_node* code) {
   int length = 0, offset = 0;
   char fence = 0;
@@ -586,12 +591,25 @@ class Layouter {
         continue;
       }
       const int cp = UnicodeToCp437(c);
-      if (cp < 0 || cp == kTab || cp == kFormFeed || cp == kCR || IsStyleCode(static_cast<uint8_t>(cp))) {
+      if (cp >= 0 && !ReservedInText(cp)) {
+        out += static_cast<char>(cp);
+        continue;
+      }
+      std::u32string form = !options_.translit ? U"" : cp >= 0 ? TextLineForm(c) : NearestForm(c);
+      if (form.empty() && options_.translit) {
+        // Nothing nearer: a question mark, and a warning that names it.
+        form = U"?";
+        diag_.Warn(SourcePlace{options_.file, line, 0},
+                   EncodeUtf8(std::u32string(1, c)) + " (" + CodePointName(c) +
+                       ") has no CP437 form nor a nearest one: it shows as ?");
+      }
+      if (form.empty()) {
         Bad(c, cp < 0, line, column);
         out += '?';
         continue;
       }
-      out += static_cast<char>(cp);
+      ++replaced_;
+      for (char32_t f : form) out += static_cast<char>(UnicodeToCp437(f));
     }
     return out;
   }
@@ -626,7 +644,7 @@ class Layouter {
           list += (list.empty() ? "" : ", ") + EncodeUtf8(std::u32string(1, c)) + " (" +
                   CodePointName(c) + ")";
         diag_.Fail(place, list + ": the PC codes of these characters are control codes of a "
-                                 "book line");
+                                 "book line (--translit replaces them)");
       }
     }
   }

@@ -80,20 +80,22 @@ std::vector<std::string> WrapText(std::string_view text, int width, bool cutWord
     while (end < text.size() && text[end] != ' ') ++end;
     std::string_view gap = text.substr(i, blanks - i), word = text.substr(blanks, end - blanks);
     i = end;
-    const int wordWidth = ShownWidth(word);
+    int wordWidth = ShownWidth(word);
     if (filler.Width() > 0 && filler.Width() + static_cast<int>(gap.size()) + wordWidth > width) {
       filler.Break();
       gap = {};
     }
     filler.Add(gap);
     // A word wider than the line is cut where it must be.
-    while (cutWords && filler.Width() + ShownWidth(word) > width) {
+    while (cutWords && filler.Width() + wordWidth > width) {
       size_t cut = 0;
+      int taken = 0;
       for (int w = filler.Width(); cut < word.size() && w + ByteWidth(word[cut]) <= width; ++cut)
-        w += ByteWidth(word[cut]);
-      if (cut == 0 && filler.Width() == 0) cut = 1;  // a tab wider than the line
+        w += ByteWidth(word[cut]), taken += ByteWidth(word[cut]);
+      if (cut == 0 && filler.Width() == 0) taken = ByteWidth(word[0]), cut = 1;  // a tab wider than the line
       filler.Add(word.substr(0, cut));
       word.remove_prefix(cut);
+      wordWidth -= taken;
       filler.Break();
     }
     filler.Add(word);

@@ -69,6 +69,25 @@ TEST(PlainTextTest, IncludeVerbatimTakesEveryLineAsItStands) {
                                       "after \x06x\x05"}));
 }
 
+// Lines of text that begin as a link or a screen-only line would: written
+// with a backslash in a source, and as they stand in an included file. The
+// lines keep their text; a zero-width code in front keeps them text lines.
+TEST(PlainTextTest, TextMayBeginAsALinkOrScreenOnlyLine) {
+  ScratchDir dir;
+  dir.Write("notes.txt", "[X:prog] as text\n-C- too\n\u2190 arrow\na\tb\tc\n12345678\tx\n");
+  const Compiled book =
+      CompileText("@title T\n\\[X:prog] shown\n\\-C- shown\n@include notes.txt verbatim\n", dir);
+  ASSERT_TRUE(book.ok) << book.message;
+  EXPECT_EQ(ExtractAll(*book.image, true),
+            (std::vector<std::string>{"\x05[X:prog] shown", "\x05-C- shown", "\x05[X:prog] as text",
+                                      "\x05-C- too", "\x05\x1B arrow", "a       b       c",
+                                      "12345678        x"}));
+  const Compiled refused = CompileText("@title T\n-C\\- no\n\\x5BX no\n", dir);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.message.find("book.tome:3:1: this line would read as a link"), std::string::npos)
+      << refused.message;
+}
+
 // Each line gets one error naming all its characters without a CP437 form,
 // so that one line of another script does not use up the error limit.
 TEST(PlainTextTest, EveryBadCharacterIsNamedInOneErrorALine) {

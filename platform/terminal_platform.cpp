@@ -108,14 +108,18 @@ bool TerminalPlatform::TakeTerminal(std::string& error, bool enterScreen) {
   handover.normalMode = normalMode_;
   handover.rawMode = RawModeOf(normalMode_);
   // Only what undoes what the program did: attributes, the hidden cursor,
-  // keypad mode, the alternate screen (without one, the program's screen is
-  // cleared away), and the cursor's style once the program has set one.
+  // keypad mode, the wheel's mode, the alternate screen (without one, the
+  // program's screen is cleared away), and the cursor's style once the
+  // program has set one; and mouse tracking, which a linked program may
+  // have left on. Tracking goes off on the way back in too, so that mouse
+  // reports never reach the key decoder.
   handover.leave = caps_.exitAttributeMode;
   handover.leave += caps_.cursorNormal.empty() ? caps_.cursorVisible : caps_.cursorNormal;
-  handover.leave += caps_.keypadLocal;
+  handover.leave += caps_.keypadLocal + caps_.wheelAsArrowsOff + caps_.mouseTrackingOff;
   handover.leave += caps_.exitCaMode.empty() ? caps_.clearScreen : caps_.exitCaMode;
-  handover.enter = caps_.enterCaMode + caps_.keypadXmit;
-  handover.keypadXmit = caps_.keypadXmit;
+  // keypadXmit: what taking the terminal back without the alternate screen sends.
+  handover.keypadXmit = caps_.keypadXmit + caps_.mouseTrackingOff + caps_.wheelAsArrowsOn;
+  handover.enter = caps_.enterCaMode + handover.keypadXmit;
   handover.resetCursorStyle = caps_.resetCursorStyle;
   PrepareHandover(handover);
   InstallSignalHandlers();

@@ -1,11 +1,13 @@
 // The colour schemes in force at start-up: the book's, then the one named on
 // the command line.
+#include "viewer/colour_argument.h"
+
 #include <cstdint>
 #include <string>
 
 #include "screen/console.h"
 #include "screen/primitives.h"
-#include "viewer/startup.h"
+#include "viewer/colour_schemes.h"
 
 namespace tome {
 

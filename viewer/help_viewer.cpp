@@ -18,6 +18,8 @@
 #include "platform/files.h"
 #include "screen/keyboard.h"
 #include "screen/primitives.h"
+#include "viewer/colour_schemes.h"
+#include "viewer/help_file.h"
 #include "viewer/marking.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"
@@ -133,8 +135,7 @@ void ShowHelp(ViewerState& v) {
   ScreenLayer& s = v.screen;
   bool resized = false;
   for (;;) {
-    v.answerKey = ReadKeyCode(s);
-    if (!IsResizeKey(s, v.answerKey)) break;
+    if (!IsResizeKey(s, ReadKeyCode(s))) break;
     // The terminal changed size: the page is painted again at the new size.
     SetUpVideo(v);
     DrawHelpPage(v);

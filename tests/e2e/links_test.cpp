@@ -1,11 +1,12 @@
 // Program links in a real terminal, on the fixture book "links": scripts in
-// the working directory print a line, wait, or leave the terminal raw; the
+// a directory on PATH (the working directory too) print a line, wait, or leave the terminal raw; the
 // swap file goes to a directory of the test's own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,7 +38,10 @@ class LinksTest : public ::testing::Test {
     SessionOptions options;
     options.rows = rows;
     options.workingDirectory = files.root;
-    options.environment = {{"TMPDIR", files.SwapDir()}};
+    // The scripts are found along PATH (the current directory is not searched).
+    const char* path = std::getenv("PATH");
+    options.environment = {{"TMPDIR", files.SwapDir()},
+                           {"PATH", files.root + ":" + (path ? path : "/usr/bin:/bin")}};
     options.holdOpen = holdOpen;
     session = std::make_unique<TmuxSession>(std::vector<std::string>{kLinks}, options);
     ASSERT_TRUE(session->started());

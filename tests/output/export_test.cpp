@@ -13,6 +13,7 @@
 #include <string>
 
 #include "output/output_commands.h"
+#include "platform/control_codes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/main_loop.h"
@@ -22,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint8_t kEsc = 27;
 constexpr char kQuestion[] = " File already exists, <A>ppend or <O>verwrite ? (or Esc) ";
 
 // A plain picture line of the cells x*2, n, e*2, d, l, e: "xxneedle".
@@ -101,7 +101,7 @@ TEST_F(ExportTest, TheBytesOfASmallBook) {
             "  [Xrun:prog]shown\r\n"
             "   the phrase\r\n");
   EXPECT_EQ(v->exportName, Path("book.txt"));
-  EXPECT_EQ(v->ioError, 0);
+  EXPECT_EQ(v->ioResult.pending, 0);
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");
 }
 

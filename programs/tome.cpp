@@ -23,16 +23,16 @@ constexpr char kUsage[] =
     "least 80 columns and 24 rows). F1 or H shows the keys, M the contents,\n"
     "Q quits.\n"
     "\n"
-    "  SCHEME     the colour scheme to start in, 0 to 18 (1: the book's own)\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n";
+    "  SCHEME         the colour scheme to start in, 0 to 18 (1: the book's own)\n"
+    "  -h, --help     show this help\n"
+    "      --version  show the version\n";
 
-// Answers --help and --version (as the first argument) on standard output;
+// Answers --help (-h) and --version (as the first argument) on standard output;
 // false for every other command line, which the viewer takes.
 bool AnswerInformationOption(int argc, char** argv) {
   if (argc < 2) return false;
   const std::string first = argv[1];
-  if (first == "--help") {
+  if (first == "--help" || first == "-h") {
     std::fputs(kUsage, stdout);
   } else if (first == "--version") {
     std::printf("tome %s\n", TOME_VERSION);

@@ -48,8 +48,8 @@ int main() {
   const std::string source = (dir / "bench_markdown.md").string(), image = source + ".img",
                     zipped = source + ".gz";
   std::ofstream(source, std::ios::binary) << text;
-  const double ours =
-      tome::bench::TimeCommand(std::string(TOMEBIND_PATH) + " " + source + " -o " + image + " --image");
+  const double ours = tome::bench::TimeCommand(std::string(TOMEBIND_PATH) + " " + source + " -o " +
+                                               image + " --image");
   const double gzip = tome::bench::TimeCommand("gzip -9 -c " + source + " > " + zipped);
   std::printf(
       "largest Markdown document of prose that does not repeat: %zu lines, %zu bytes\n"

@@ -21,9 +21,9 @@ namespace tome {
 namespace {
 
 // CP437 pieces of the drawing.
-constexpr char kBar = '\xB3';         // │
-constexpr char kRule = '\xC4';        // ─
-constexpr char kDoubleRule = '\xCD';  // ═
+constexpr char kBar = '\xB3';                       // │
+constexpr char kRule = '\xC4';                      // ─
+constexpr char kDoubleRule = '\xCD';                // ═
 constexpr char kBullets[] = {'\xF9', '-', '\xFA'};  // ∙ - ·
 
 // The emphases: strong text the first (bold on paper), emphasis the second
@@ -45,7 +45,8 @@ std::string_view Literal(cmark_node* node) {
 
 // The codes text lines use for themselves, which no character can stand for.
 bool ReservedInText(int code) {
-  return code == kTab || code == kFormFeed || code == kCR || IsStyleCode(static_cast<uint8_t>(code));
+  return code == kTab || code == kFormFeed || code == kCR ||
+         IsStyleCode(static_cast<uint8_t>(code));
 }
 
 bool Fenced(cmark_node* code) {
@@ -65,12 +66,12 @@ struct Container {
   enum Kind { Quote, List, Item } kind;
   std::string first, rest;
   bool firstDone = false;
-  bool tight = false;       // List
-  int number = 1;           // List: the next item's number, when ordered
-  bool ordered = false;     // List
-  int markerWidth = 0;      // List: of its widest number and delimiter
-  char delimiter = '.';     // List
-  char bullet = '\xF9';     // List
+  bool tight = false;    // List
+  int number = 1;        // List: the next item's number, when ordered
+  bool ordered = false;  // List
+  int markerWidth = 0;   // List: of its widest number and delimiter
+  char delimiter = '.';  // List
+  char bullet = '\xF9';  // List
 };
 
 // Characters without a stored form, gathered by source line.
@@ -138,8 +139,8 @@ class Layouter {
     switch (cmark_node_get_type(node)) {
       case CMARK_NODE_BLOCK_QUOTE:
         StartBlock(node);
-        containers_.push_back({Container::Quote, std::string(1, kBar) + ' ',
-                               std::string(1, kBar) + ' '});
+        containers_.push_back(
+            {Container::Quote, std::string(1, kBar) + ' ', std::string(1, kBar) + ' '});
         return false;
       case CMARK_NODE_LIST:
         StartBlock(node);
@@ -205,7 +206,8 @@ class Layouter {
       c.delimiter = cmark_node_get_list_delim(list) == CMARK_PAREN_DELIM ? ')' : '.';
       int items = 0;
       for (cmark_node* n = cmark_node_first_child(list); n; n = cmark_node_next(n)) ++items;
-      c.markerWidth = static_cast<int>(std::to_string(c.number + std::max(items - 1, 0)).size()) + 1;
+      c.markerWidth =
+          static_cast<int>(std::to_string(c.number + std::max(items - 1, 0)).size()) + 1;
     }
     return c;
   }
@@ -216,7 +218,8 @@ class Layouter {
     std::string marker;
     if (list.ordered) {
       const std::string number = std::to_string(list.number++) + list.delimiter;
-      marker = std::string(static_cast<size_t>(list.markerWidth) - number.size(), ' ') + number + ' ';
+      marker =
+          std::string(static_cast<size_t>(list.markerWidth) - number.size(), ' ') + number + ' ';
     }
     if (Is(item, "tasklist")) {
       marker += cmark_gfm_extensions_get_tasklist_item_checked(item) ? "[x] " : "[ ] ";
@@ -493,13 +496,15 @@ class Layouter {
     std::vector<int> natural(n, 1);
     for (const auto& cells : rows)
       for (size_t c = 0; c < n; ++c)
-        for (const std::string& piece : cells[c]) natural[c] = std::max(natural[c], ShownWidth(piece));
+        for (const std::string& piece : cells[c])
+          natural[c] = std::max(natural[c], ShownWidth(piece));
     const std::vector<int> widths = FitColumns(natural, room);
 
     auto border = [&](char left, char middle, char right) {
       std::string line(1, left);
       for (size_t c = 0; c < n; ++c)
-        line += std::string(static_cast<size_t>(widths[c]) + 2, kRule) + (c + 1 < n ? middle : right);
+        line +=
+            std::string(static_cast<size_t>(widths[c]) + 2, kRule) + (c + 1 < n ? middle : right);
       Emit(line);
     };
     bool tall = false;  // a body row of more than one line: rules between the rows
@@ -508,7 +513,8 @@ class Layouter {
       for (size_t c = 0; c < n; ++c) {
         auto& lines = wrapped[r].emplace_back();
         for (const std::string& piece : rows[r][c])
-          for (std::string& line : WrapText(piece, widths[c], true)) lines.push_back(std::move(line));
+          for (std::string& line : WrapText(piece, widths[c], true))
+            lines.push_back(std::move(line));
         tall = tall || (r > 0 && lines.size() > 1);
       }
     border('\xDA', '\xC2', '\xBF');  // ┌ ┬ ┐
@@ -643,8 +649,9 @@ class Layouter {
         for (char32_t c : bad.reserved)
           list += (list.empty() ? "" : ", ") + EncodeUtf8(std::u32string(1, c)) + " (" +
                   CodePointName(c) + ")";
-        diag_.Fail(place, list + ": the PC codes of these characters are control codes of a "
-                                 "book line (--translit replaces them)");
+        diag_.Fail(place, list +
+                              ": the PC codes of these characters are control codes of a "
+                              "book line (--translit replaces them)");
       }
     }
   }

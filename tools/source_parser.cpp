@@ -619,16 +619,6 @@ bool ParsePlainText(const std::string& path, std::string_view text, BookSource& 
   return true;
 }
 
-namespace {
-
-std::string ShownName(const std::string& cp437) {
-  std::string out;
-  for (char c : cp437) out += Cp437ToUtf8(static_cast<uint8_t>(c));
-  return out;
-}
-
-}  // namespace
-
 void WarnOfLongMenuNames(const BookSource& book, Diagnostics& diag) {
   int named = 0;
   for (const SectionStart& section : book.sections) named += section.named;
@@ -638,7 +628,7 @@ void WarnOfLongMenuNames(const BookSource& book, Diagnostics& diag) {
       diag.Warn(section.place, "the menu shows " + std::to_string(shown) +
                                    " characters of a name when it has " + std::to_string(named) +
                                    " entries: this one is cut to \"" +
-                                   ShownName(section.name.substr(0, shown)) + "\"");
+                                   Cp437StringToUtf8(section.name.substr(0, shown)) + "\"");
 }
 
 int MenuNameShown(int entries) {

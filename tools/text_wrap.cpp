@@ -92,7 +92,8 @@ std::vector<std::string> WrapText(std::string_view text, int width, bool cutWord
       int taken = 0;
       for (int w = filler.Width(); cut < word.size() && w + ByteWidth(word[cut]) <= width; ++cut)
         w += ByteWidth(word[cut]), taken += ByteWidth(word[cut]);
-      if (cut == 0 && filler.Width() == 0) taken = ByteWidth(word[0]), cut = 1;  // a tab wider than the line
+      if (cut == 0 && filler.Width() == 0)
+        taken = ByteWidth(word[0]), cut = 1;  // a tab wider than the line
       filler.Add(word.substr(0, cut));
       word.remove_prefix(cut);
       wordWidth -= taken;

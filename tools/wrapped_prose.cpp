@@ -23,8 +23,10 @@ size_t ProseLead(std::u32string_view text) {
     ++mark;
   } else {
     while (mark < text.size() && text[mark] >= U'0' && text[mark] <= U'9' && mark - i < 9) ++mark;
-    if (mark == i || mark >= text.size() || (text[mark] != U'.' && text[mark] != U')')) mark = i;
-    else ++mark;
+    if (mark == i || mark >= text.size() || (text[mark] != U'.' && text[mark] != U')'))
+      mark = i;
+    else
+      ++mark;
   }
   if (mark > i && mark < text.size() && IsBlank(text[mark])) return mark + 1;
   return i;
@@ -62,7 +64,8 @@ bool WrapProse(BookSource& book, Diagnostics& diag) {
     }
   }
   for (SectionStart& section : book.sections)
-    if (section.firstLine > 0) section.firstLine = newFirst[static_cast<size_t>(section.firstLine) - 1];
+    if (section.firstLine > 0)
+      section.firstLine = newFirst[static_cast<size_t>(section.firstLine) - 1];
   book.lines = std::move(lines);
   return ok;
 }

@@ -39,13 +39,26 @@ std::string Readable(const std::string& line) {
   for (char ch : line) {
     const uint8_t c = static_cast<uint8_t>(ch);
     switch (c) {
-      case kEmph1On: out += "<b>"; break;
-      case kEmph1Off: out += "</b>"; break;
-      case kEmph2On: out += "<i>"; break;
-      case kEmph2Off: out += "</i>"; break;
-      case kEmph3On: out += "<c>"; break;
-      case kEmph3Off: out += "</c>"; break;
-      default: out += Cp437ToUtf8(c);
+      case kEmph1On:
+        out += "<b>";
+        break;
+      case kEmph1Off:
+        out += "</b>";
+        break;
+      case kEmph2On:
+        out += "<i>";
+        break;
+      case kEmph2Off:
+        out += "</i>";
+        break;
+      case kEmph3On:
+        out += "<c>";
+        break;
+      case kEmph3Off:
+        out += "</c>";
+        break;
+      default:
+        out += Cp437ToUtf8(c);
     }
   }
   return out;
@@ -70,9 +83,13 @@ const std::string kRule78 = [] {
 }();
 
 const LayoutCase kLayoutCases[] = {
-    {"title heading", "# Title\n\ntext\n", {"<b>Title</b>", "\u2550\u2550\u2550\u2550\u2550", "", "text"}},
-    {"chapter headings", "## One\n\na\n\n## Two\n\nb\n",
-     {"<b>One</b>", "\u2500\u2500\u2500", "", "a", "", "<b>Two</b>", "\u2500\u2500\u2500", "", "b"}},
+    {"title heading",
+     "# Title\n\ntext\n",
+     {"<b>Title</b>", "\u2550\u2550\u2550\u2550\u2550", "", "text"}},
+    {"chapter headings",
+     "## One\n\na\n\n## Two\n\nb\n",
+     {"<b>One</b>", "\u2500\u2500\u2500", "", "a", "", "<b>Two</b>", "\u2500\u2500\u2500", "",
+      "b"}},
     {"lower heading", "### Sub *part*\n\nx\n", {"<b>Sub </b><i>part</i>", "", "x"}},
     {"wrapped at the width",
      "Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho "
@@ -81,15 +98,17 @@ const LayoutCase kLayoutCases[] = {
       "omicron pi rho sigma tau."}},
     {"soft and hard breaks", "one\ntwo  \nthree\\\nfour\n", {"one two", "three", "four"}},
     {"long word alone", "a " + std::string(100, 'x') + " b\n", {"a", std::string(100, 'x'), "b"}},
-    {"emphases", "*em* **strong** `code` ~~gone~~\n",
-     {"<i>em</i> <b>strong</b> <c>code</c> gone"}},
-    {"nesting keeps the inner text", "**bold `code` _it_ more**\n",
+    {"emphases", "*em* **strong** `code` ~~gone~~\n", {"<i>em</i> <b>strong</b> <c>code</c> gone"}},
+    {"nesting keeps the inner text",
+     "**bold `code` _it_ more**\n",
      {"<b>bold </b><c>code</c><b> </b><i>it</i><b> more</b>"}},
     {"emphasis across a wrap",
      "**Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron** pi\n",
      {"<b>Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi</b>",
       "<b>omicron</b> pi"}},
-    {"lists three deep", "- a\n  - b\n    - c\n- d\n", {"\u2219 a", "  - b", "    \u00b7 c", "\u2219 d"}},
+    {"lists three deep",
+     "- a\n  - b\n    - c\n- d\n",
+     {"\u2219 a", "  - b", "    \u00b7 c", "\u2219 d"}},
     {"numbers aligned", "9. nine\n10. ten\n", {" 9. nine", "10. ten"}},
     {"loose list", "- a\n\n- b\n", {"\u2219 a", "", "\u2219 b"}},
     {"task items", "- [ ] todo\n- [x] done\n", {"[ ] todo", "[x] done"}},
@@ -98,23 +117,28 @@ const LayoutCase kLayoutCases[] = {
      {"\u2219 Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi",
       "  omicron pi"}},
     {"quotes", "> a\n>\n> > b\n\nc\n", {"\u2502 a", "\u2502", "\u2502 \u2502 b", "", "c"}},
-    {"code as written", "```\n[X:prog]\n-C-x\na\tb  *c*\n" + std::string(100, 'y') + "\n```\n",
+    {"code as written",
+     "```\n[X:prog]\n-C-x\na\tb  *c*\n" + std::string(100, 'y') + "\n```\n",
      {"  [X:prog]", "  -C-x", "  a       b  *c*", "  " + std::string(100, 'y')}},
     {"indented code", "text\n\n    code *x*\n", {"text", "", "  code *x*"}},
-    {"text that reads as another line", "\\[X:prog] and\n\n-C- more\n",
+    {"text that reads as another line",
+     "\\[X:prog] and\n\n-C- more\n",
      {"</b>[X:prog] and", "", "</b>-C- more"}},
-    {"links", "[text](http://x.org) <http://y.org> https://z.org [top](#top) <a@b.cd>\n",
+    {"links",
+     "[text](http://x.org) <http://y.org> https://z.org [top](#top) <a@b.cd>\n",
      {"text (http://x.org) http://y.org https://z.org top a@b.cd"}},
     {"images", "![a *cat*](cat.png) ![](x.png)\n", {"[image: a <i>cat</i>] [image]"}},
     {"footnotes at the chapter's end",
      "## A\n\nx[^n] y[^m]\n\n## B\n\nz[^m]\n\n[^m]: Em.\n[^n]: En.\n",
-     {"<b>A</b>", "\u2500", "", "x[1] y[2]", "", "[1] En.", "", "[2] Em.", "", "<b>B</b>",
-      "\u2500", "", "z[2]"}},
+     {"<b>A</b>", "\u2500", "", "x[1] y[2]", "", "[1] En.", "", "[2] Em.", "", "<b>B</b>", "\u2500",
+      "", "z[2]"}},
     {"entities", "&eacute; &amp; &#65; &lt;\n", {"\u00e9 & A <"}},
-    {"html", "<!-- gone -->\n\n<div>kept</div>\n\na <b>b</b><!-- c --> d\n",
+    {"html",
+     "<!-- gone -->\n\n<div>kept</div>\n\na <b>b</b><!-- c --> d\n",
      {"<div>kept</div>", "", "a <b>b</b> d"}},
     {"thematic break", "a\n\n---\n\nb\n", {"a", "", kRule78, "", "b"}},
-    {"table", "| a | b | c |\n|:--|:-:|--:|\n| one | two | three |\n",
+    {"table",
+     "| a | b | c |\n|:--|:-:|--:|\n| one | two | three |\n",
      {"\u250c\u2500\u2500\u2500\u2500\u2500\u252c\u2500\u2500\u2500\u2500\u2500\u252c\u2500\u2500"
       "\u2500\u2500\u2500\u2500\u2500\u2510",
       "\u2502 <b>a</b>   \u2502  <b>b</b>  \u2502     <b>c</b> \u2502",
@@ -134,12 +158,7 @@ TEST_P(MarkdownLayoutTest, GivesTheBookLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MarkdownLayoutTest, ::testing::ValuesIn(kLayoutCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char c : std::string(info.param.name))
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 // The columns a line takes on screen, its characters counted once.
 int Columns(const std::string& line) {
@@ -181,7 +200,8 @@ TEST(MarkdownTest, TitleSectionsAndMenuComeFromTheHeadings) {
 }
 
 TEST(MarkdownTest, TitleFromFrontMatterAndCutWithAWarning) {
-  const CompiledDocument front = Markdown("---\ntitle: \"Front\"\nauthor: x\n---\n# Heading\n\ntext\n");
+  const CompiledDocument front =
+      Markdown("---\ntitle: \"Front\"\nauthor: x\n---\n# Heading\n\ntext\n");
   ASSERT_TRUE(front.ok) << front.diag.Message();
   EXPECT_EQ(front.image->Title(), "Front");
   EXPECT_EQ(BookLines(front).at(0), "<b>Heading</b>");
@@ -308,19 +328,15 @@ TEST_P(RealDocumentTest, KeepsEveryWordInOrder) {
   size_t at = 0;
   for (size_t i = 0; i < expected.size(); ++i) {
     while (at < got.size() && got[at] != expected[i]) ++at;
-    ASSERT_LT(at, got.size()) << "word " << i << " \"" << expected[i] << "\" is missing or out of order";
+    ASSERT_LT(at, got.size()) << "word " << i << " \"" << expected[i]
+                              << "\" is missing or out of order";
     ++at;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, RealDocumentTest,
                          ::testing::Values("README.md", "docs/book-source.md"),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char c : std::string(info.param))
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const auto& info) { return CaseName(info.param); });
 
 TEST(MarkdownTest, DumpCompilesBackToTheSameBook) {
   const CompiledDocument book = Markdown(
@@ -342,8 +358,7 @@ struct ErrorCase {
 const ErrorCase kErrorCases[] = {
     {"invalid utf-8", "fine\nab\xFF\n", "doc.md:2:3: invalid UTF-8"},
     {"nul byte", "a\nx\0y\n"s, "doc.md:2:2: control character U+0000 in the document"},
-    {"one error a line",
-     "ok\nName: \u0418\u0432\u0430\u043d\n",
+    {"one error a line", "ok\nName: \u0418\u0432\u0430\u043d\n",
      "doc.md:2:7: \u0418 (U+0418), \u0432 (U+0432), \u0430 (U+0430) and \u043d (U+043D) have no "
      "CP437 form"},
     // An entity is not found as written: the column is its text's.
@@ -363,12 +378,7 @@ TEST_P(MarkdownErrorTest, NamesThePlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MarkdownErrorTest, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char c : std::string(info.param.name))
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 // Input that a fuzzer would try: a sound book or a message with the place,
 // never a crash or a hang.
@@ -376,8 +386,8 @@ TEST(MarkdownTest, BadInputGivesASoundBookOrAPlace) {
   std::string deepList, deepQuote(1000, '>');
   for (int i = 0; i < 1000; ++i) deepList += std::string(static_cast<size_t>(i) * 2, ' ') + "- x\n";
   deepQuote += " deep\n";
-  std::string wideRow = "| a | b |\n|-|-|\n| " + std::string(1 << 20, 'w') + " | " +
-                        std::string(1000, '|') + " |\n";
+  std::string wideRow =
+      "| a | b |\n|-|-|\n| " + std::string(1 << 20, 'w') + " | " + std::string(1000, '|') + " |\n";
   const std::string inputs[] = {
       deepList,
       deepQuote,

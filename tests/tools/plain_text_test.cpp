@@ -51,12 +51,7 @@ TEST_P(MarkRuleTest, MarksActOnlyAtWordEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MarkRuleTest, ::testing::ValuesIn(kMarkCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char c : std::string(info.param.name))
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST(PlainTextTest, IncludeVerbatimTakesEveryLineAsItStands) {
   ScratchDir dir;

@@ -30,10 +30,6 @@ constexpr char kBullets[] = {'\xF9', '-', '\xFA'};  // ∙ - ·
 // (italic), code the third (underline).
 constexpr uint8_t kStrong = kEmph1On, kEmphasis = kEmph2On, kCode = kEmph3On;
 
-uint8_t OffFor(uint8_t on) {
-  return on == kEmph1On ? kEmph1Off : on == kEmph2On ? kEmph2Off : kEmph3Off;
-}
-
 bool Is(cmark_node* node, const char* typeName) {
   return std::strcmp(cmark_node_get_type_string(node), typeName) == 0;
 }
@@ -353,13 +349,10 @@ class Layouter {
     std::string text;  // the plain text so far, for links
     uint8_t shown = 0;
     std::vector<uint8_t> styles;
-    struct OpenLink {
-      size_t textStart;
-    };
-    std::vector<OpenLink> links;
+    std::vector<size_t> links;  // where the text of each open link starts
     auto setStyle = [&](uint8_t want) {
       if (want == shown) return;
-      if (shown) segments.back() += static_cast<char>(OffFor(shown));
+      if (shown) segments.back() += static_cast<char>(StyleOffFor(shown));
       if (want) segments.back() += static_cast<char>(want);
       shown = want;
     };
@@ -403,10 +396,10 @@ class Layouter {
           break;
         case CMARK_NODE_LINK:
           if (enter) {
-            links.push_back({text.size()});
+            links.push_back(text.size());
             break;
           }
-          if (const std::string address = Address(node, text.substr(links.back().textStart));
+          if (const std::string address = Address(node, text.substr(links.back()));
               !address.empty())
             put(" (" + address + ")");
           links.pop_back();

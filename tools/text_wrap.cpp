@@ -15,10 +15,6 @@ bool IsOn(uint8_t c) {
   return c == kEmph1On || c == kEmph2On || c == kEmph3On;
 }
 
-uint8_t OffFor(uint8_t on) {
-  return on == kEmph1On ? kEmph1Off : on == kEmph2On ? kEmph2Off : kEmph3Off;
-}
-
 // Lines being filled, with the emphasis open at the end of the last one.
 class LineFiller {
  public:
@@ -33,7 +29,7 @@ class LineFiller {
       if (IsStyleCode(b)) {
         // An "on" just written at the line's start and switched off again
         // at once leaves nothing behind.
-        if (!IsOn(b) && reopened_ && open_ && OffFor(open_) == b) {
+        if (!IsOn(b) && reopened_ && open_ && StyleOffFor(open_) == b) {
           lines_.back().pop_back();
           reopened_ = false, open_ = 0;
           continue;
@@ -48,7 +44,7 @@ class LineFiller {
 
   // Ends the current line and starts the next in the emphasis open.
   void Break() {
-    if (open_) lines_.back() += static_cast<char>(OffFor(open_));
+    if (open_) lines_.back() += static_cast<char>(StyleOffFor(open_));
     lines_.emplace_back();
     width_ = 0;
     if (open_) lines_.back() += static_cast<char>(open_), reopened_ = true;
@@ -62,6 +58,10 @@ class LineFiller {
 };
 
 }  // namespace
+
+uint8_t StyleOffFor(uint8_t on) {
+  return on == kEmph1On ? kEmph1Off : on == kEmph2On ? kEmph2Off : kEmph3Off;
+}
 
 int ShownWidth(std::string_view bytes) {
   int width = 0;

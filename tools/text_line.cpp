@@ -240,6 +240,12 @@ class TextLineBuilder {
   // reported and the line goes on, so that every such character is named.
   void AddCharacter(size_t index) {
     const char32_t c = text_[index];
+    // Printable ASCII is its own code and never reserved: the common case,
+    // which needs no place for a message.
+    if (c >= 0x20 && c < 0x7F && c != settings_.hiddenChar) {
+      Put(static_cast<uint8_t>(c), index);
+      return;
+    }
     if (c >= 0x20 && c != 0x7F && UnicodeToCp437(c) < 0) {
       // One message a line names every such character.
       if (missing_.empty()) missingAt_ = index;

@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
+#include "platform/terminal_signals.h"
+#include "tests/support/program_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace tome {
@@ -205,6 +208,31 @@ TEST_F(PrinterTest, ACancelEndsTheWaitForACommandThatDoesNotEnd) {
   EXPECT_TRUE(printer.Abandoned());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+// Ended by a signal during a job, the viewer ends the command's process
+// group as a cancel does, so that no half job is delivered as a whole one.
+TEST_F(PrinterTest, ASignalThatEndsTheViewerDuringAJobEndsTheCommandsGroup) {
+  const std::string pids = Path("pids");
+  const int ending = EndingSignalOf([&] {
+        struct sigaction ending {};
+        ending.sa_handler = EndAsSignal;
+        sigaction(SIGTERM, &ending, nullptr);
+        Printer printer(Command("sleep 60 & echo $$ $! > '" + pids + ".new'; mv '" + pids +
+                                ".new' '" + pids + "'; exec cat > /dev/null"));
+        printer.StartJob(nullptr);
+        printer.Send(AllBytes(40));
+        while (!fs::exists(pids)) usleep(10000);
+        raise(SIGTERM);
+  });
+  EXPECT_EQ(ending, SIGTERM);
+  std::istringstream text(ReadTestFile(pids));
+  int command = 0, sleeper = 0;
+  ASSERT_TRUE(text >> command >> sleeper);
+  EXPECT_TRUE(ProcessEnds(command, 1500));
+  EXPECT_TRUE(ProcessEnds(sleeper, 1500));
+  kill(command, SIGKILL);  // where they were left running
+  kill(sleeper, SIGKILL);
 }
 
 }  // namespace

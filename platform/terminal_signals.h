@@ -65,6 +65,10 @@ bool EndsTheProgram(int number);
 // The program changed the cursor's style, so leaving must reset it.
 void NoteCursorStyleChanged();
 
+// The bytes that reset the scroll region the program set, sent on leaving
+// before the rest; empty while none is set. Leaving forgets them.
+void NoteScrollRegion(const std::string& reset);
+
 // A resize (SIGWINCH) / a continue (SIGCONT) happened since the last call.
 bool TakeResized();
 bool TakeContinued();

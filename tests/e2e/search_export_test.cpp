@@ -111,6 +111,21 @@ TEST_F(SearchExportTest, RepeatedWithREnterAndCtrlL) {
   EXPECT_EQ(session->Row(2), LineText(103));
 }
 
+// / asks for the text as F does, and N finds it again as R does.
+TEST_F(SearchExportTest, SlashFindsAndNFindsAgain) {
+  session->SendText("/");
+  ASSERT_TRUE(RowStarts(25, " Text to find: "));
+  session->SendText("line 11");
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(RowStarts(25, " <G>lobal or <L>ocal search? "));
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(RowIs(12, LineText(110)));
+  session->SendText("n");
+  ASSERT_TRUE(RowIs(12, LineText(111)));
+  session->SendText("N");
+  ASSERT_TRUE(RowIs(12, LineText(112)));
+}
+
 TEST_F(SearchExportTest, EscStopsTheScan) {
   // The second Esc makes the first a key at once; it waits at the scan's
   // first progress step (line 80), before line 120 is reached. The second

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "output/output_commands.h"
+#include "platform/control_codes.h"
 #include "platform/terminal_signals.h"
 #include "tests/support/limited_file_size.h"
 #include "tests/support/temp_dir.h"
@@ -24,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint8_t kEsc = 27;
 constexpr char kQuestion[] = " File already exists, <A>ppend or <O>verwrite ? (or Esc) ";
 
 // A plain picture line of the cells x*2, n, e*2, d, l, e: "xxneedle".
@@ -103,7 +103,7 @@ TEST_F(ExportTest, TheBytesOfASmallBook) {
             "  [Xrun:prog]shown\r\n"
             "   the phrase\r\n");
   EXPECT_EQ(v->exportName, Path("book.txt"));
-  EXPECT_EQ(v->ioError, 0);
+  EXPECT_EQ(v->ioResult.pending, 0);
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");
 }
 

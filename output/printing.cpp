@@ -8,6 +8,7 @@
 #include "output/output_line.h"
 #include "output/printing_codes.h"
 #include "output/printing_stream.h"
+#include "platform/control_codes.h"
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
@@ -22,7 +23,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr size_t kAnswerMax = 8;
 constexpr int kMinPageLength = 13, kMaxPageLength = 199;
 constexpr int kPageMargin = 12;  // lines of a page that hold no text
@@ -30,7 +30,6 @@ constexpr int kPageMargin = 12;  // lines of a page that hold no text
 // " <H>ewlett Packard ... ? E ": true with printerIsHP set for H, false
 // for Esc. Enter chooses Epson whatever the last job used.
 bool AskPrinterFamily(ViewerState& v) {
-  v.drawAttr = v.promptAttr;
   const uint8_t key =
       AskChoice(v, " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? ", 'E',
                 "EH");
@@ -44,13 +43,13 @@ bool AskPrinterFamily(ViewerState& v) {
 // number from 13 to 199. False on Esc at either question.
 bool AskRangeAndPageLength(ViewerState& v) {
   for (;;) {
-    ChooseOutputRange(v);
-    if (v.promptResult == kEsc) return false;
+    if (ChooseOutputRange(v) == kEsc) return false;
     // The offer keeps the sign of a refused negative answer.
-    std::string answer = AskText(v, "Printing page length: ", std::to_string(v.pageLength));
-    if (v.promptResult == kEsc) return false;
+    const TextAnswer answer =
+        AskText(v, "Printing page length: ", std::to_string(v.pageLength));
+    if (answer.key == kEsc) return false;
     const std::optional<int16_t> length =
-        PageLengthAnswer(std::string_view(answer).substr(0, kAnswerMax));
+        PageLengthAnswer(std::string_view(answer.text).substr(0, kAnswerMax));
     v.pageLength = length ? *length : kDefaultPageLength;
     if (length && *length >= kMinPageLength && *length <= kMaxPageLength) return true;
   }

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/process.h"
+
 extern char** environ;
 
 namespace tome {
@@ -191,6 +193,7 @@ void Printer::StartJob(CancelCheck cancel) {
     close(ends[1]);
     return;
   }
+  EndChildAtEnd(command_, ChildKind::CommandGroup);  // a signal that ends the viewer ends it too
   fd_ = ends[1];
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
 }
@@ -299,6 +302,7 @@ void Printer::WaitForCommand() {
     if (AskCancel()) return;
   }
   if (command_ > 0) Reap(command_);
+  ForgetChildAtEnd();
   command_ = -1;
 }
 
@@ -310,6 +314,7 @@ void Printer::EndCommand() {
   for (int waited = 0; waited < kEndGraceMs && !CommandEnded(command_); waited += 10) SleepMs(10);
   killpg(command_, SIGKILL);
   Reap(command_);
+  ForgetChildAtEnd();
   command_ = -1;
 }
 

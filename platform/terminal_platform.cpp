@@ -138,7 +138,9 @@ bool TerminalPlatform::TakeTerminal(std::string& error, bool enterScreen) {
 void TerminalPlatform::GiveBackTerminal() {
   if (!active_) return;
   active_ = false;
-  GiveTerminalBackNow();
+  GiveTerminalBackNow();  // also resets the scroll region
+  regionNoted_ = false;
+  state_.regionTop = state_.regionBottom = -1;
   RestoreSignalHandlers();
 }
 
@@ -224,6 +226,7 @@ void TerminalPlatform::CheckSize(bool reportResize) {
     terminalColumns_ = size.ws_col;
   }
   tooSmall_ = terminalRows_ < kMinScreenRows || terminalColumns_ < kScreenColumns;
+  flush_.SetTerminalRows(terminalRows_);
   noticeShown_ = false;
   int rows = ModeRowsFor(terminalRows_);
   bios_.profile.fontRows = rows;
@@ -235,7 +238,8 @@ void TerminalPlatform::CheckSize(bool reportResize) {
 
 // Replaces the screen with the notice that the terminal is too small.
 void TerminalPlatform::ShowSizeNotice() {
-  std::string out = caps_.exitAttributeMode + caps_.clearScreen;
+  std::string out = state_.regionTop >= 0 ? flush_.RegionReset(shown_.rows) : "";
+  out += caps_.exitAttributeMode + caps_.clearScreen;
   const std::string lines[] = {
       "Terminal too small",
       "Tome needs 80x24,",
@@ -248,6 +252,7 @@ void TerminalPlatform::ShowSizeNotice() {
   }
   out += caps_.cursorInvisible;
   state_ = TerminalState{};
+  NoteRegion();
   noticeShown_ = true;
   Send(out);
 }
@@ -277,7 +282,17 @@ void TerminalPlatform::Present() {
   repaint_ = false;
   shown_.CopyShown(screen_);
   if (state_.cursorStyle >= 0) NoteCursorStyleChanged();
+  NoteRegion();
   Send(out_);
+}
+
+// Tells the signal handlers whether a scroll region is set, and what
+// resets it, when that changed.
+void TerminalPlatform::NoteRegion() {
+  const bool region = state_.regionTop >= 0;
+  if (region == regionNoted_) return;
+  NoteScrollRegion(region ? flush_.RegionReset(screen_.rows) : "");
+  regionNoted_ = region;
 }
 
 // Writes all the bytes to the terminal, waiting while it is busy; a

@@ -20,6 +20,8 @@ struct PictureCell {
 enum class LineForm {
   Text,      // a text line with markup, as written
   Verbatim,  // a text line taken as it stands
+  Plain,     // a line of plain text taken as it stands, never a link or screen-only line
+  Encoded,   // a line already in its CP437 bytes, style codes included (a front end's)
   ColouredPicture,
   PlainPicture,
 };
@@ -27,7 +29,8 @@ enum class LineForm {
 struct BookLine {
   SourcePlace place;
   LineForm form = LineForm::Text;
-  std::u32string source;           // Text and Verbatim
+  std::u32string source;           // Text, Verbatim and Plain
+  std::string bytes;               // Encoded
   std::vector<PictureCell> cells;  // pictures
 };
 

@@ -15,6 +15,7 @@
 #include "tools/picture_block.h"
 #include "tools/source_reader.h"
 #include "tools/text_line.h"
+#include "platform/cp437.h"
 #include "platform/utf8.h"
 
 namespace tome {
@@ -90,6 +91,19 @@ Directive SplitDirective(const SourceLine& line) {
   return d;
 }
 
+// A tab moves to the next multiple of 8 columns, as in a terminal (and as
+// `col -b` output and tab-aligned tables expect).
+std::u32string ExpandTabs(const std::u32string& text) {
+  if (text.find(U'\t') == std::u32string::npos) return text;
+  std::u32string out;
+  for (char32_t c : text)
+    if (c == U'\t')
+      out.append(8 - out.size() % 8, U' ');
+    else
+      out += c;
+  return out;
+}
+
 class SourceParser {
  public:
   SourceParser(BookSource& book, const SourceOptions& options, Diagnostics& diag)
@@ -98,7 +112,9 @@ class SourceParser {
   // Reads one file; `path` also names it in messages. An error in a line is
   // reported and reading goes on with the next line, so that one run shows
   // every error; a limit passed stops reading at once.
-  bool ParseFile(const std::string& path, int depth, bool verbatim = false) {
+  // `text`, when given, holds the file's bytes, which are then not read.
+  bool ParseFile(const std::string& path, int depth, bool verbatim = false,
+                 const std::string_view* text = nullptr) {
     std::error_code ec;
     const std::string key = fs::weakly_canonical(path, ec).string();
     including_.insert(key);
@@ -106,13 +122,12 @@ class SourceParser {
     const std::string dir = fs::path(path).parent_path().string();
     const Block outer = block_;
     if (verbatim) block_ = Block::Included;
-    const bool read = ReadSourceLines(
-        path, path, options_,
-        [&](SourceLine& line) {
-          ParseLine(line, dir, depth);
-          return !stopped_;
-        },
-        diag_, book_.replaced);
+    const auto take = [&](SourceLine& line) {
+      ParseLine(line, dir, depth);
+      return !stopped_;
+    };
+    const bool read = text ? ReadSourceText(*text, path, options_, take, diag_, book_.replaced)
+                           : ReadSourceLines(path, path, options_, take, diag_, book_.replaced);
     including_.erase(key);
     if (!read || stopped_) return Stop();
     if (verbatim) {
@@ -135,6 +150,7 @@ class SourceParser {
     }
     if (book_.lines.empty() && diag_.Count() == 0)
       return diag_.Fail("tomebind: the book has no text");
+    WarnOfLongMenuNames(book_, diag_);
     if (book_.settings.schemeNumber < 0) book_.settings.schemeNumber = book_.settings.hasColours;
     return true;
   }
@@ -152,7 +168,10 @@ class SourceParser {
 
   bool ParseLine(const SourceLine& line, const std::string& dir, int depth) {
     const std::u32string& text = line.text;
-    if (block_ == Block::Included) return AddTextLine(line, LineForm::Verbatim);
+    if (block_ == Block::Included) {
+      SourceLine plain{line.place, ExpandTabs(line.text)};
+      return AddTextLine(plain, LineForm::Plain);
+    }
     if (block_ == Block::Verbatim) {
       if (Trimmed(text) == U"@end") {
         block_ = Block::None;
@@ -537,6 +556,50 @@ bool ParseBookSource(const std::string& path, BookSource& book, Diagnostics& dia
   if (!parser.ParseFile(path, 0)) return false;
   parser.Finish();
   return true;
+}
+
+bool ParseBookSourceText(const std::string& path, std::string_view text, BookSource& book,
+                         Diagnostics& diag, const SourceOptions& options) {
+  SourceParser parser(book, options, diag);
+  if (!parser.ParseFile(path, 0, false, &text)) return false;
+  parser.Finish();
+  return true;
+}
+
+bool ParsePlainText(const std::string& path, std::string_view text, BookSource& book,
+                    Diagnostics& diag, const SourceOptions& options) {
+  SourceParser parser(book, options, diag);
+  if (!parser.ParseFile(path, 0, true, &text)) return false;
+  parser.Finish();
+  return true;
+}
+
+namespace {
+
+std::string ShownName(const std::string& cp437) {
+  std::string out;
+  for (char c : cp437) out += Cp437ToUtf8(static_cast<uint8_t>(c));
+  return out;
+}
+
+}  // namespace
+
+void WarnOfLongMenuNames(const BookSource& book, Diagnostics& diag) {
+  int named = 0;
+  for (const SectionStart& section : book.sections) named += section.named;
+  const size_t shown = static_cast<size_t>(MenuNameShown(named));
+  for (const SectionStart& section : book.sections)
+    if (section.named && section.name.size() > shown)
+      diag.Warn(section.place, "the menu shows " + std::to_string(shown) +
+                                   " characters of a name when it has " + std::to_string(named) +
+                                   " entries: this one is cut to \"" +
+                                   ShownName(section.name.substr(0, shown)) + "\"");
+}
+
+int MenuNameShown(int entries) {
+  // Up to 32 entries stand in one or two columns of full names; more in
+  // three columns of 22 characters.
+  return entries > 32 ? 22 : kMenuEntryMax;
 }
 
 }  // namespace tome

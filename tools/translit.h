@@ -14,4 +14,8 @@ namespace tome {
 // the same in every kind of line.
 std::u32string NearestForm(char32_t c);
 
+// Replaces the characters CP437 lacks by their nearest forms where they have
+// one; returns how many it replaced.
+int Transliterate(std::u32string& text);
+
 }  // namespace tome

@@ -153,8 +153,7 @@ void ShowHelp(ViewerState& v) {
   ScreenLayer& s = v.screen;
   bool resized = false;
   for (;;) {
-    v.answerKey = ReadKeyCode(s);
-    if (!IsResizeKey(s, v.answerKey)) break;
+    if (!IsResizeKey(s, ReadKeyCode(s))) break;
     // The terminal changed size: the page is painted again at the new size.
     SetUpVideo(v);
     DrawHelpPage(v);

@@ -2,6 +2,7 @@
 // extended keys or of ordinary keys, then the position field refreshed.
 #include "viewer/main_loop.h"
 
+#include "platform/control_codes.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "viewer/help_viewer.h"
@@ -23,8 +24,7 @@ struct KeyRow {
   Action action;
 };
 
-constexpr uint8_t kEnter = 13, kEsc = 27, kCtrlS = 0x13, kCtrlL = 0x0C, kCtrlF = 0x06,
-                  kCtrlB = 0x02;
+constexpr uint8_t kCtrlS = 0x13, kCtrlL = 0x0C, kCtrlF = 0x06, kCtrlB = 0x02;
 
 bool MenuInUse(const ViewerState& v) {
   return v.book.MenuCount() >= 2;

@@ -17,8 +17,11 @@ struct MenuColours {
 // The colours of the decoration level (on a colour display a level above 50
 // is reset to 1 first).
 MenuColours MenuColoursFor(ViewerState& v);
-void OpenMenu(ViewerState& v);
-void RunMenu(ViewerState& v);
+// The menu on a cleared screen, then the text: at the chosen entry's
+// section after Enter, where it was after C. Returns the key that closed the
+// menu, Enter (13) or C; Q ends the program.
+uint8_t OpenMenu(ViewerState& v);
+uint8_t RunMenu(ViewerState& v);
 std::string MenuSidePiece(ViewerState& v, int side);
 
 }  // namespace tome

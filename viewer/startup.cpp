@@ -69,7 +69,6 @@ void StartUp(ViewerState& v, const std::vector<std::string>& args) {
   CursorOff(v.screen);
 
   v.topLine = 1;
-  v.linesAbove = 0;
   v.menuEntry = 1;
   v.marginString.assign(std::min<size_t>(v.book.LeftMargin(), kMarginMax), ' ');
   PadMenuEntries(v);

@@ -206,5 +206,19 @@ TEST_F(SearchExportTest, AFullDeviceIsAWriteError) {
   EXPECT_FALSE(session->State().exited);
 }
 
+// The terminal itself as the file: the text goes over the screen, which is
+// drawn whole again afterwards.
+TEST_F(SearchExportTest, AnExportToTheTerminalLeavesTheScreenWhole) {
+  const std::string title = session->Row(1);
+  Export("w", "/dev/tty");
+  ASSERT_TRUE(BarsBack());
+  const bool whole = session->WaitUntil([&] {
+    for (int row = 2; row <= 24; ++row)
+      if (session->Row(row).rfind(LineText(row - 1), 0) != 0) return false;
+    return session->Row(1) == title;
+  });
+  EXPECT_TRUE(whole) << session->Capture();
+}
+
 }  // namespace
 }  // namespace tome::e2e

@@ -69,7 +69,7 @@ TEST_F(SearchTest, TheHitStandsOnRow12OrTheWindowStartsAtLine1) {
     StartWith(600, {{c.line, "Line " + std::to_string(c.line) + " Needle"}});
     Find("needle");
     EXPECT_EQ(v->topLine, c.top);
-    EXPECT_EQ(v->linesAbove, c.top - 1);
+    EXPECT_EQ(v->linesAbove(), c.top - 1);
     EXPECT_EQ(v->lastHitLine, c.line + 1);
     const int at = static_cast<int>(std::to_string(c.line).size()) + 7;
     EXPECT_EQ(HitCells(c.row), Span(at, at + 5));
@@ -195,7 +195,6 @@ TEST_F(SearchTest, LocalSearchStaysInTheSection) {
   book.Sections({1, 100, 200});
   Start(book);
   v->topLine = 150;
-  v->linesAbove = 149;
   Find("needle", 'L');
   EXPECT_EQ(v->lastHitLine, 161);
   EXPECT_EQ(v->searchFirst, 100);
@@ -272,7 +271,6 @@ TEST_F(SearchTest, NoProgressStepAtTheFirstLineOfARepeatNorInARangeWithoutOne) {
   book.Sections({1, 81, 151});
   Start(book);
   v->topLine = 100;
-  v->linesAbove = 99;
   tests = 0;
   Find("absent", 'L');
   EXPECT_EQ(tests, 0);

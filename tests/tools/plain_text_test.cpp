@@ -69,18 +69,21 @@ TEST(PlainTextTest, IncludeVerbatimTakesEveryLineAsItStands) {
                                       "after \x06x\x05"}));
 }
 
-TEST(PlainTextTest, EveryBadCharacterIsReportedUpToALimit) {
+// Each line gets one error naming all its characters without a CP437 form,
+// so that one line of another script does not use up the error limit.
+TEST(PlainTextTest, EveryBadCharacterIsNamedInOneErrorALine) {
   ScratchDir dir;
-  std::string source = "\u201cone\u201d and \u2014\n@titel x\nfine\n";
+  std::string source = "\u201cone\u201d and \u2014 \u201cagain\u201d\n@titel x\nfine\n";
   for (int i = 0; i < 30; ++i) source += "\u2026\n";
   const Compiled book = CompileText(source, dir);
   ASSERT_FALSE(book.ok);
   for (const char* expected :
-       {"book.tome:1:1: \u201c (U+201C) has no CP437 form; write \" instead",
-        "book.tome:1:5: \u201d (U+201D)", "book.tome:1:11: \u2014 (U+2014) has no CP437 form; write -",
+       {"book.tome:1:1: \u201c (U+201C), \u201d (U+201D) and \u2014 (U+2014) have no CP437 "
+        "form; write \" for \u201c, \" for \u201d and - for \u2014 (--translit replaces such "
+        "characters)\n",
         "book.tome:2:1: unknown directive @titel", "book.tome:4:1: \u2026 (U+2026) has no CP437 "
         "form; write ... instead",
-        "... and 9 more errors (34 in all)"})
+        "... and 7 more errors (32 in all)"})
     EXPECT_NE(book.message.find(expected), std::string::npos) << expected << "\n" << book.message;
 }
 

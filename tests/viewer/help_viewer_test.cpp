@@ -84,7 +84,7 @@ TEST_F(HelpViewerTest, AnyKeyGivesTheViewerBack) {
   HelpFile("F1: Help\n");
   platform.PushChar('z');
   ShowHelp(*v);
-  EXPECT_EQ(v->answerKey, 'z');
+  EXPECT_EQ(platform.KeysLeft(), 0u);  // the z closed the page
   EXPECT_EQ(Row(1).substr(0, 9), "Test Book");
   EXPECT_EQ(Row(2), Padded("Line 1"));
   EXPECT_EQ(Row(25), keyBar);

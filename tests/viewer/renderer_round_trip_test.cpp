@@ -25,6 +25,7 @@ struct LineDraw {
   ViewerState& v;
   int row;
   bool marked;     // the line lies in the marked block
+  uint8_t attr = 0;  // the text's colour so far
   int column = 1;  // where the next element goes; may run past 80
 
   // Writes text at a column of this row, cut at column 80.
@@ -104,21 +105,21 @@ bool DrawTextBytes(LineDraw& d, uint32_t pos) {
     if (IsStyleCode(c)) {
       if (d.marked) continue;
       if (c == kEmph1On) {
-        v.drawAttr = v.emph1Attr;
+        d.attr = v.emph1Attr;
       } else if (c == kEmph2On) {
-        v.drawAttr = v.emph2Attr;
+        d.attr = v.emph2Attr;
       } else if (c == kEmph3On) {
-        v.drawAttr = v.emph3Attr;
+        d.attr = v.emph3Attr;
       } else {
-        v.drawAttr = v.textAttr;
+        d.attr = v.textAttr;
       }
     } else if (c == kTab) {
-      d.Run(d.column, v.drawAttr, ' ', kTabWidth);
+      d.Run(d.column, d.attr, ' ', kTabWidth);
       d.column += kTabWidth;
       hidden = hidden || d.column > kLastColumn + 1;
     } else if (PhrasesOn(v) && IsPhraseCode(c)) {
       const std::string_view phrase = v.book.Phrase(c);
-      d.Write(d.column, v.drawAttr, phrase);
+      d.Write(d.column, d.attr, phrase);
       d.column += static_cast<int>(phrase.size());
       hidden = hidden || d.column > kLastColumn + 1;
     } else if (c == v.book.HiddenChar()) {
@@ -127,7 +128,7 @@ bool DrawTextBytes(LineDraw& d, uint32_t pos) {
       return true;
     } else {
       const char shown = c == kFormFeed ? ' ' : static_cast<char>(c);
-      d.Write(d.column, v.drawAttr, std::string_view(&shown, 1));
+      d.Write(d.column, d.attr, std::string_view(&shown, 1));
       ++d.column;
     }
   }
@@ -139,9 +140,9 @@ bool DrawTextBytes(LineDraw& d, uint32_t pos) {
 void DrawLine(ViewerState& v, uint16_t line, int row) {
   LineReader& r = v.reader;
   LineDraw d{v, row, v.marking && v.markFirst <= line && line <= v.markLast};
-  v.drawAttr = d.marked ? v.markAttr : v.textAttr;
-  const uint8_t baseAttr = v.drawAttr;
-  r.cellAttr = v.drawAttr;
+  d.attr = d.marked ? v.markAttr : v.textAttr;
+  const uint8_t baseAttr = d.attr;
+  r.cellAttr = d.attr;
   r.cellChar = ' ';
 
   if (line > v.lineCount && !v.pictureMenuDrawing) {
@@ -161,7 +162,7 @@ void DrawLine(ViewerState& v, uint16_t line, int row) {
   bool empty = false;
   if (v.hShift == 0) {
     if (!picture) {
-      d.Write(1, v.drawAttr, v.marginString);
+      d.Write(1, d.attr, v.marginString);
       d.column = width + 1;
     }
   } else {
@@ -184,9 +185,9 @@ void DrawLine(ViewerState& v, uint16_t line, int row) {
     }
   }
 
-  if (continues) d.Write(kLastColumn, v.drawAttr, std::string_view("\xAF", 1));
-  d.Run(d.column, v.drawAttr, ' ', kLastColumn + 1 - d.column);
-  if (v.hShift > 0) d.Write(1, v.drawAttr, std::string_view("\xAE", 1));
+  if (continues) d.Write(kLastColumn, d.attr, std::string_view("\xAF", 1));
+  d.Run(d.column, d.attr, ' ', kLastColumn + 1 - d.column);
+  if (v.hShift > 0) d.Write(1, d.attr, std::string_view("\xAE", 1));
 }
 
 }  // namespace reference
@@ -213,13 +214,11 @@ TEST_F(RendererRoundTrip, RandomImagesDrawAsTheReferenceDoes) {
       v->pictureMenuDrawing = rng() % 8 == 0;
       reference::DrawLine(*v, n, 2);
       const std::string referenceRow = Row(2);
-      const uint8_t referenceAttr = v->drawAttr;
       std::vector<uint8_t> referenceCells = Snapshot();
       const LineReader referenceReader = v->reader;
       DrawLine(*v, n, 2);
       ASSERT_EQ(Row(2), referenceRow) << "book " << book << " line " << line;
       ASSERT_EQ(Snapshot(), referenceCells) << "book " << book << " line " << line;
-      ASSERT_EQ(v->drawAttr, referenceAttr) << "book " << book << " line " << line;
       ASSERT_EQ(v->reader.cellAttr, referenceReader.cellAttr);
       ASSERT_EQ(v->reader.cellChar, referenceReader.cellChar);
       ASSERT_EQ(v->reader.cellCount, referenceReader.cellCount);

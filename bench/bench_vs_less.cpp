@@ -27,6 +27,13 @@
 // typed before the program starts; peak resident memory (VmHWM) after the
 // PgDn keys; and ExtractLine's speed over every line of the book, in the
 // benchmark itself.
+//
+// Last, `tome FILE` on a plain text as large as a book can hold (prose of
+// our words that does not repeat, bench/word_chain.h), and on one as large
+// as a book holds without phrase coding: spawn to the first full screen,
+// compiling included, against `less FILE`, alternating runs at 80x25; and
+// the size that the compiler adds to tome-open, which `tome FILE` runs,
+// over tome, of which every book program is a copy.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -50,10 +57,13 @@
 #include <vector>
 
 #include "bench/prose_book.h"
+#include "bench/word_chain.h"
 #include "book/book_loader.h"
 #include "book/line_reader.h"
 #include "platform/files.h"
+#include "tools/book_compiler.h"
 #include "tools/book_program.h"
+#include "tools/plain_text_book.h"
 
 namespace {
 
@@ -580,6 +590,123 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
   return complete;
 }
 
+// ---- tome FILE ----
+
+// Whether `lines` compile as a plain text book, with phrase coding or
+// without.
+bool PlainTextFits(const std::vector<std::string>& lines, const fs::path& path, bool coding) {
+  {
+    std::ofstream out(path);
+    for (const std::string& line : lines) out << line << '\n';
+  }
+  tome::BookSource book;
+  tome::Diagnostics diag;
+  auto image = std::make_unique<tome::BookImage>();
+  if (!tome::ParsePlainText(path.string(), book, diag)) return false;
+  book.settings.phraseCoding = coding;
+  return tome::CompileSource(book, *image, diag);
+}
+
+// Writes to `path` the most lines of non-repeating prose that still make a
+// book (with phrase coding or without); gives their number (0 when not even
+// the fewest do).
+int WriteLargestPlainText(const fs::path& path, bool coding) {
+  const std::vector<std::string> prose = tome::bench::ProseLines();
+  const std::vector<std::string> all = tome::bench::ChainBook(prose, tome::kLinesMax);
+  auto first = [&](int n) { return std::vector<std::string>(all.begin(), all.begin() + n); };
+  int fits = 0, fails = static_cast<int>(all.size()) + 1;
+  while (fails - fits > 1) {
+    const int middle = (fits + fails) / 2;
+    (PlainTextFits(first(middle), path, coding) ? fits : fails) = middle;
+  }
+  PlainTextFits(first(fits), path, coding);
+  return fits;
+}
+
+// Spawn to the first full screen, in milliseconds; nothing when the program
+// did not answer.
+std::optional<double> FirstScreenMs(const Program& program, int rows) {
+  std::optional<PtyProgram> p = Spawn(program.argv, rows, nullptr);
+  if (!p) return std::nullopt;
+  p->keep = true;
+  if (!WaitAnswered(*p, 0, program.firstScreenMark)) {
+    WaitExit(*p);
+    return std::nullopt;
+  }
+  const double ms = std::chrono::duration<double, std::milli>(p->lastOutput - p->started).count();
+  if (write(p->master, program.quit, 1) < 0 || !WaitExit(*p)) return std::nullopt;
+  return ms;
+}
+
+// A program's size once stripped, as make install leaves it; 0 when unknown.
+uintmax_t StrippedSize(const fs::path& program, const fs::path& dir) {
+  const fs::path copy = dir / (program.filename().string() + ".stripped");
+  const std::string command = "strip -o '" + copy.string() + "' '" + program.string() + "' 2>/dev/null";
+  std::error_code ec;
+  const uintmax_t size = std::system(command.c_str()) == 0 ? fs::file_size(copy, ec) : 0;
+  fs::remove(copy, ec);
+  return ec ? 0 : size;
+}
+
+// One row: tome FILE against less FILE to the first full screen, on the
+// largest plain text that makes a book with phrase coding or without.
+bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::string& lessPath,
+                      bool coding) {
+  const int lines = WriteLargestPlainText(text, coding);
+  if (lines == 0) {
+    std::printf("bench_vs_less: no plain text fits a book\n");
+    return false;
+  }
+  std::error_code ec;
+  std::printf("%s: %d lines, %ju bytes\n",
+              coding ? "as large as a book holds (phrase coded)"
+                     : "as large as a book holds without phrase coding",
+              lines, static_cast<uintmax_t>(fs::file_size(text, ec)));
+  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "q"};
+  const Program less{"less FILE", {lessPath, "-R", "-S", text.string()},
+                     text.filename().string(), "q"};
+  std::vector<double> tomeMs, lessMs;
+  bool complete = true;
+  for (int run = 0; run < kRuns; ++run) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool tomeTurn = (run + turn) % 2 == 0;
+      if (const std::optional<double> ms = FirstScreenMs(tomeTurn ? tome : less, 25)) {
+        (tomeTurn ? tomeMs : lessMs).push_back(*ms);
+      } else {
+        complete = false;
+        std::printf("  %s: a run did not answer in time\n", tomeTurn ? tome.name : less.name);
+      }
+    }
+  }
+  PrintRow("spawn -> first full screen", "80x25", "ms", "%.2f", Median(tomeMs), Median(lessMs),
+           2.0, "<= 2.00x less");
+  return complete;
+}
+
+// tome FILE against less FILE on plain texts of non-repeating prose, and
+// what the compiler costs in size. False when something could not be
+// measured.
+bool MeasureOpening(const fs::path& dir, const std::string& lessPath) {
+  const fs::path bin = fs::path(tome::OwnExecutablePath()).parent_path().parent_path();
+  std::printf("\ntome FILE against less FILE on plain text of non-repeating prose\n");
+  std::printf("%-38s %-6s %15s %15s %7s  %-14s\n", "figure", "pty", "tome", "less", "ratio",
+              "goal");
+  bool complete = MeasureOpeningOf(bin, dir / "largest.txt", lessPath, true);
+  complete = MeasureOpeningOf(bin, dir / "uncoded.txt", lessPath, false) && complete;
+
+  const uintmax_t viewer = StrippedSize(bin / "tome", dir);
+  const uintmax_t opener = StrippedSize(bin / "tome-open", dir);
+  if (viewer == 0 || opener == 0) {
+    std::printf("bench_vs_less: cannot strip tome and tome-open to compare their sizes\n");
+    return false;
+  }
+  std::printf("stripped size: tome (every book program) %ju bytes; tome-open (tome with the "
+              "compiler) %ju bytes: the compiler would add %ju bytes (%.1f%%) to every book "
+              "program\n",
+              viewer, opener, opener - viewer, 100.0 * double(opener - viewer) / double(viewer));
+  return complete;
+}
+
 // Keeps this process and the programs it starts on the CPU it runs on now;
 // gives that CPU and, in `before`, the CPUs it could run on; -1 when it
 // cannot.
@@ -620,6 +747,7 @@ int main() {
   bool complete = true;
   for (const Text& text : TextsToMeasure())
     complete = MeasureText(text, dir, lessPath, cpu >= 0 ? &anywhere : nullptr) && complete;
+  complete = MeasureOpening(dir, lessPath) && complete;
   fs::remove_all(dir);
   return complete ? 0 : 1;
 }

@@ -244,8 +244,9 @@ void TerminalPlatform::ShowSizeNotice() {
       "Terminal too small",
       "Tome needs 80x24,",
       "this one is " + std::to_string(terminalColumns_) + "x" + std::to_string(terminalRows_) + ".",
+      "Q quits.",
   };
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     caps_.cursorAddress.Append(out, i, 0);
     out += lines[i];
   }
@@ -315,7 +316,8 @@ void TerminalPlatform::Send(const std::string& bytes) {
 
 // Waits up to `timeoutMs` (-1: for ever) for bytes from the terminal or a
 // signal, feeds what arrives to the key decoder and tells it the time that
-// passed. Keys typed while the size notice is shown are dropped.
+// passed. Keys typed while the size notice is shown are dropped, but for Q
+// and Esc, which end the program there.
 void TerminalPlatform::WaitForInput(int timeoutMs) {
   // In the background (continued there after a stop) the terminal's input
   // is the shell's: only a signal (the continue in the foreground) ends the wait.
@@ -338,8 +340,10 @@ void TerminalPlatform::WaitForInput(int timeoutMs) {
     decoder_.Timeout(static_cast<int>(std::min<int64_t>(now - lastTickMs_, 1000)));
   }
   lastTickMs_ = now;
+  // Q or Esc ends the program from the notice, as Ctrl+C does.
   if (tooSmall_) {
-    while (decoder_.Next()) {
+    while (std::optional<BiosKey> key = decoder_.Next()) {
+      if (key->ascii == 'q' || key->ascii == 'Q' || key->ascii == 27) EndProgram(0);
     }
   }
 }

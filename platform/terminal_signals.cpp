@@ -261,6 +261,7 @@ bool TakeTerminalNow(bool enterScreen) {
 }
 
 [[noreturn]] void EndAsSignal(int number) {
+  EndChildAtEndNow(number);
   RemoveFileAtEndNow();
   GiveTerminalBackNow();
   SetDisposition(number, SIG_DFL);

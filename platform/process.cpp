@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/end_removal.h"
 #include "platform/terminal_signals.h"
 
 extern char** environ;
@@ -39,13 +40,6 @@ struct SignalsAtStart {
 };
 const SignalsAtStart gSignalsAtStart;
 
-// The file RemoveAtEnd registered, for the exit handler and signal handlers.
-// gEndFileDevice and gEndFileInode tell the file itself, which alone is deleted.
-char gEndFile[4096] = {};
-dev_t gEndFileDevice = 0;
-ino_t gEndFileInode = 0;
-volatile sig_atomic_t gEndFileSet = 0;
-
 // The DOS result code for the errno of a program that could not be started.
 uint16_t DosCodeOf(int error) {
   switch (error) {
@@ -69,13 +63,6 @@ uint16_t DosCodeOf(int error) {
     default:
       return kDosGeneralFailure;
   }
-}
-
-// Whether the name `path` stands for the file `device`, `inode` (a link
-// never does); safe in a signal handler.
-bool NameHolds(const char* path, dev_t device, ino_t inode) {
-  struct stat named;
-  return lstat(path, &named) == 0 && named.st_dev == device && named.st_ino == inode;
 }
 
 // Moves `count` bytes between memory and the start of a file in chunks of
@@ -208,26 +195,6 @@ void DiscardSwapFile(int fd, const std::string& path) {
   bool same = fstat(fd, &opened) == 0 && NameHolds(path.c_str(), opened.st_dev, opened.st_ino);
   close(fd);
   if (same) unlink(path.c_str());
-}
-
-void RemoveAtEnd(const std::string& path, int fd) {
-  gEndFileSet = 0;
-  struct stat opened;
-  if (path.size() >= sizeof gEndFile || fstat(fd, &opened) != 0) return;
-  std::memcpy(gEndFile, path.c_str(), path.size() + 1);
-  gEndFileDevice = opened.st_dev;
-  gEndFileInode = opened.st_ino;
-  gEndFileSet = 1;
-}
-
-void ForgetRemoveAtEnd() {
-  gEndFileSet = 0;
-}
-
-void RemoveFileAtEndNow() {
-  if (!gEndFileSet) return;
-  gEndFileSet = 0;
-  if (NameHolds(gEndFile, gEndFileDevice, gEndFileInode)) unlink(gEndFile);
 }
 
 }  // namespace tome

@@ -79,14 +79,4 @@ bool ReadSwapFile(int fd, uint8_t* bytes, size_t count);
 // file that was opened.
 void DiscardSwapFile(int fd, const std::string& path);
 
-// A file that must not outlive the program (the swap file while it exists),
-// open as `fd`: every signal that ends the program and can be caught
-// deletes it, and so does an exit handler that calls RemoveFileAtEndNow,
-// as long as its name still stands for that file. ForgetRemoveAtEnd lets
-// it be. RemoveFileAtEndNow deletes it at once and forgets it; it is safe
-// in a signal handler.
-void RemoveAtEnd(const std::string& path, int fd);
-void ForgetRemoveAtEnd();
-void RemoveFileAtEndNow();
-
 }  // namespace tome

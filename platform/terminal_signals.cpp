@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/process.h"
+#include "platform/end_removal.h"
 
 namespace tome {
 

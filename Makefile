@@ -24,9 +24,10 @@ configure: setup
 build: configure
 	@bash scripts/build.sh $(BUILD) $(JOBS)
 
-# Only what the viewer needs: tome, and tomebind for its built-in book.
+# Only what the viewer needs: tome, tome-open (which tome FILE runs), and
+# tomebind for its built-in book.
 viewer: configure
-	@bash scripts/build.sh $(BUILD) $(JOBS) tome tomebind
+	@bash scripts/build.sh $(BUILD) $(JOBS) tome tome-open tomebind
 
 run: viewer
 	@cd data && "$(BUILD_PATH)/tome" $(ARGS)

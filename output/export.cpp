@@ -66,7 +66,6 @@ bool ExportLine(ViewerState& v, OutputTextFile& file, uint16_t line, std::string
     if (c != hidden) file.WriteChar(c);
     failed = CheckIo(v);
   }
-  // A failure inside the line must not be forgotten when its end goes well.
   file.WriteLineEnd();
   const bool endFailed = CheckIo(v);
   return !failed && !endFailed;
@@ -81,40 +80,8 @@ void WriteFailed(ViewerState& v, OutputTextFile& file) {
   DrawStatusBars(v);
 }
 
-}  // namespace
-
-void ExportRange(ViewerState& v) {
-  if (ChooseOutputRange(v) == kEsc) return;
-
-  TextAnswer answer = AskText(v, "Filename to send to: ", v.exportName);
-  std::string& name = answer.text;
-  if (name.size() > kNameMax) name.resize(kNameMax);
-  v.exportName = name;
-  if (answer.key == kEsc) {
-    DrawStatusBars(v);
-    return;
-  }
-
-  uint8_t mode = 'O';
-  if (RegularFileExists(v.exportName)) {
-    mode = AskAppendOrOverwrite(v);
-    if (mode == kEsc) return;
-  }
-
-  OutputTextFile file(v.ioResult);
-  if (mode == 'A') {
-    file.Append(v.exportName);
-  } else {
-    file.Rewrite(v.exportName);
-  }
-  if (CheckIo(v)) {
-    ShowMessage(v, "Cannot create " + v.exportName);
-    DrawStatusBars(v);
-    return;
-  }
-
-  WriteAt(v.screen, 1, v.screenRows, v.promptAttr,
-          " . . . sending text to " + UpperCase(v.exportName) + " ");
+// The two empty lines and the lines of the range, into the open file.
+void WriteExport(ViewerState& v, OutputTextFile& file, uint8_t mode) {
   for (int i = 0; i < 2; ++i) {
     file.WriteLineEnd();
     if (CheckIo(v)) {
@@ -152,6 +119,46 @@ void ExportRange(ViewerState& v) {
   ClearLineKind(v.reader);
   if (failed) ShowMessage(v, kWriteError);
   DrawStatusBars(v);
+}
+
+}  // namespace
+
+void ExportRange(ViewerState& v) {
+  if (ChooseOutputRange(v) == kEsc) return;
+
+  TextAnswer answer = AskText(v, "Filename to send to: ", v.exportName);
+  std::string& name = answer.text;
+  if (name.size() > kNameMax) name.resize(kNameMax);
+  v.exportName = name;
+  if (answer.key == kEsc) {
+    DrawStatusBars(v);
+    return;
+  }
+
+  uint8_t mode = 'O';
+  if (RegularFileExists(v.exportName)) {
+    mode = AskAppendOrOverwrite(v);
+    if (mode == kEsc) return;
+  }
+
+  OutputTextFile file(v.ioResult);
+  if (mode == 'A') {
+    file.Append(v.exportName);
+  } else {
+    file.Rewrite(v.exportName);
+  }
+  if (CheckIo(v)) {
+    ShowMessage(v, "Cannot create " + v.exportName);
+    DrawStatusBars(v);
+    return;
+  }
+
+  WriteAt(v.screen, 1, v.screenRows, v.promptAttr,
+          " . . . sending text to " + UpperCase(v.exportName) + " ");
+  // A terminal's own device (/dev/tty) has the text written over the screen.
+  const bool terminal = file.IsTerminal();
+  WriteExport(v, file, mode);
+  if (terminal) v.screen.platform.RepaintAll();
 }
 
 }  // namespace tome

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/end_removal.h"
+#include "platform/program_end.h"
 #include "platform/terminal_signals.h"
 
 extern char** environ;
@@ -23,16 +23,28 @@ namespace tome {
 
 namespace {
 
+// Adds a signal to a set bit by bit. sigaddset refuses the signals the C
+// library keeps for itself (32 and 33), and posix_spawn starts a program
+// with those ignored unless they are in its set of signals to default.
+void AddToSet(sigset_t& set, int number) {
+  constexpr int kBits = 8 * sizeof(unsigned long);
+  auto* words = reinterpret_cast<unsigned long*>(&set);
+  words[(number - 1) / kBits] |= 1UL << ((number - 1) % kBits);
+}
+
 // The signal mask and the ignored signals found when the program started,
 // read before main runs, so that a program started later gets them back.
+// The C library's own signals cannot be asked; they are never ignored at
+// start.
 struct SignalsAtStart {
   SignalsAtStart() {
     sigprocmask(SIG_SETMASK, nullptr, &mask);
     sigemptyset(&toDefault);
     for (int number = 1; number < NSIG; ++number) {
+      if (number == SIGKILL || number == SIGSTOP) continue;
       struct sigaction found {};
-      if (sigaction(number, nullptr, &found) != 0) continue;
-      if (found.sa_handler != SIG_IGN) sigaddset(&toDefault, number);
+      if (sigaction(number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
+      AddToSet(toDefault, number);
     }
   }
   sigset_t mask;
@@ -141,9 +153,11 @@ uint16_t RunProgram(const std::string& path, const std::string& parameters) {
     pid_t pid = 0;
     error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
     if (error == 0) {
+      EndChildAtEnd(pid, ChildKind::Program);
       int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
+      ForgetChildAtEnd();
     }
   }
   posix_spawnattr_destroy(&attributes);

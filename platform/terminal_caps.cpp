@@ -351,6 +351,9 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   if (memory_above <= 0 && memory_below <= 0) {
     caps.insertLines = Param(parm_insert_line, kCapsRows + 1);
     caps.deleteLines = Param(parm_delete_line, kCapsRows + 1);
+    caps.scrollRegion = Param(change_scroll_region, kCapsRows, kCapsRows);
+    caps.scrollForward = Str(scroll_forward);
+    caps.scrollReverse = Str(scroll_reverse);
   }
   caps.repeatLast = RepeatLast(repeat_char, kCapsColumns + 1);
   int colours = caps.colours < 16 ? caps.colours : 16;

@@ -118,6 +118,11 @@ struct TerminalCaps {
   // moving down or up; absent where the terminal keeps lines it moved off
   // the screen and may bring them back (da, db).
   ParamString insertLines, deleteLines;
+  // csr (top, bottom), from 0: the rows that ind (at the bottom one) and ri
+  // (at the top one) scroll, and that il and dl reach; absent where the
+  // terminal keeps lines it moved off the screen (da, db).
+  ParamString scrollRegion;
+  std::string scrollForward, scrollReverse;  // ind, ri
   // rep (c, n) where it is "c, then what repeats it": that second part, for n.
   ParamString repeatLast;
   std::vector<std::string> foreground;   // setaf: [0..15], only colours the terminal has

@@ -1,30 +1,33 @@
 // The program's entry: the book first, then the terminal, then the viewer.
+// Given a document to show instead (tome FILE), the viewer with its built-in
+// book hands over to tome-open, the entry that carries the book compiler,
+// so that tome and every book program copied from it stay without one.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "book/book_loader.h"
-#include "launch/swap_layer.h"
-#include "output/output_commands.h"
 #include "platform/files.h"
-#include "platform/printer.h"
-#include "platform/terminal_platform.h"
-#include "screen/screen_init.h"
-#include "screen/screen_layer.h"
-#include "viewer/startup.h"
-#include "viewer/viewer_state.h"
+#include "programs/show_book.h"
+#include "viewer/colour_argument.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: tome [SCHEME]\n"
+    "Usage: tome [SCHEME] [FILE]\n"
     "\n"
     "Shows the book this program carries, full-screen in the terminal (at\n"
     "least 80 columns and 24 rows). F1 or H shows the keys, M the contents,\n"
     "Q quits.\n"
     "\n"
     "  SCHEME         the colour scheme to start in, 0 to 18 (1: the book's own)\n"
+    "  FILE           a document to show instead of the built-in book: a book\n"
+    "                 source (.tome), Markdown (.md) or plain text, compiled as\n"
+    "                 tomebind compiles it (tome itself, not a book program)\n"
     "  -h, --help     show this help\n"
     "      --version  show the version\n";
 
@@ -41,6 +44,24 @@ bool AnswerInformationOption(int argc, char** argv) {
     return false;
   }
   return true;
+}
+
+// Whether the command line names a document: SCHEME FILE, or one argument
+// that is not a scheme number.
+bool NamesADocument(const std::vector<std::string>& args) {
+  return args.size() == 2 || (args.size() == 1 && !tome::IsSchemeArgument(args[0]));
+}
+
+// Runs tome-open, which stands beside this program (make install puts both
+// in the same directory), on the same command line. Returns only when it
+// cannot be run, with exit code 1.
+int OpenDocument(char** argv, const std::string& document) {
+  const std::string self = tome::OwnExecutablePath();
+  const std::string opener = self.substr(0, self.rfind('/') + 1) + "tome-open";
+  execv(opener.c_str(), argv);
+  std::fprintf(stderr, "tome: cannot show %s: tome-open, which compiles it, cannot be run (%s)\n",
+               document.c_str(), std::strerror(errno));
+  return 1;
 }
 
 }  // namespace
@@ -60,22 +81,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The printer is opened once, before the terminal is taken over.
-  std::unique_ptr<Printer> printer = Printer::FromEnvironment();
-
-  std::string error;
-  std::unique_ptr<TerminalPlatform> platform = TerminalPlatform::Open(error);
-  if (!platform) {
-    std::fprintf(stderr, "tome: %s\n", error.c_str());
-    return 1;
-  }
-
-  SwapInit();
-  ScreenLayer screen(*platform);
-  InitScreenLayer(screen);
-  ViewerState viewer(screen, image);
-  viewer.printer = printer.get();
-  BindOutputCommands(viewer);
-  RunViewer(viewer, std::vector<std::string>(argv + 1, argv + argc));
-  platform->EndProgram(0);
+  // A book program shows its own book, whatever its arguments.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (loaded == LoadResult::BuiltIn && !tome_builtin_book_bound && NamesADocument(args))
+    return OpenDocument(argv, args.back());
+  return ShowBook(image, args);
 }

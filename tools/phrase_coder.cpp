@@ -1,6 +1,7 @@
 #include "tools/phrase_coder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -40,6 +41,27 @@ int ClassOfLength(int length) {
 // kept at most kFar, so that sums of a few of them stay far inside 32 bits
 // and the parse loops can test every choice without branching.
 constexpr int32_t kFar = 1 << 29;
+
+// What each step of a parse from a position costs, by the position's step
+// mask: bit l - 2 set when a phrase of length l in the set starts there, bit
+// 5 when its byte cannot stand alone (a byte 127..254). Entry 0 is the byte
+// alone (1, or kFar), entry l - 1 the phrase of length l (1, or 1 + kFar).
+constexpr int kAloneBit = 1 << 5;
+
+// The least of a parse's six choices at a position, kept at most kFar.
+inline int32_t Cheapest(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
+  return std::min(std::min(std::min(a, b), std::min(c, d)), std::min(std::min(e, f), kFar));
+}
+using StepCosts = std::array<int32_t, kMaxLength>;
+constexpr std::array<StepCosts, 64> kStepCosts = [] {
+  std::array<StepCosts, 64> table{};
+  for (int mask = 0; mask < 64; ++mask) {
+    table[mask][0] = (mask & kAloneBit) ? kFar : 1;
+    for (int l = kMinLength; l <= kMaxLength; ++l)
+      table[mask][l - 1] = (mask >> (l - kMinLength) & 1) ? 1 : 1 + kFar;
+  }
+  return table;
+}();
 
 // ---------------------------------------------------------------------------
 // Choosing the phrases.
@@ -102,13 +124,15 @@ class PhraseChooser {
   void AddCandidate(std::string text);
   void AddFillers(int cls, size_t& poolSize);
   void MatchCandidates();
-  void SetMember(int id, bool in) { member_[id] = in, outside_[id] = !in; }
+  void SetMember(int id, bool in);
+  void FlipSteps(int id);
 
   int32_t ParseLine(size_t line);
+  void ParseChanges(size_t line, size_t first, size_t last);
   // The cost of a parsed line: coded, or as a literal line when cheaper.
   int32_t LineCost(size_t line) const { return std::min(bwd_[LineBegin(line)], literal_[line]); }
   void CostsBack(int32_t* cost, size_t from, size_t to) const;
-  int32_t LineCostChanged(size_t line, size_t first, size_t last);
+  int32_t LineCostChanged(size_t line, size_t first, size_t last) const;
   void AddEstimates(size_t line);
   void RemoveEstimates(size_t line);
   int32_t LocalCostWithout(size_t start, int length, int id) const;
@@ -123,7 +147,7 @@ class PhraseChooser {
   bool TrySwaps();
 
   std::vector<int> CoverOf(size_t line, const std::vector<double>& price, int32_t& bytes) const;
-  std::vector<Occurrence> LinesOf(const std::vector<int>& ids) const;
+  std::vector<Occurrence> LinesOf(const std::vector<int>& ids);
   int64_t ChangeOf(const std::vector<int>& removed, const std::vector<int>& added);
   void Commit(const std::vector<int>& removed, const std::vector<int>& added);
   bool CoverLiteralLines();
@@ -141,7 +165,8 @@ class PhraseChooser {
   std::vector<uint32_t> lineStart_;  // first position of each line, and one past the end
   std::vector<uint32_t> weight_;     // how many of the given lines each line stands for
   std::vector<uint8_t> run_;         // usable characters from each position, at most 6
-  std::vector<int32_t> single_;      // the cost of each byte outside a phrase: 1, or kFar
+  std::vector<uint8_t> steps_;       // the step mask of each position (kStepCosts)
+  std::vector<uint8_t> candidates_;  // the lengths of the candidates at each position, as in steps_
   std::vector<int32_t> literal_;     // the cost of each line as a literal line
   std::vector<Candidate> cands_;
   KeyTable<int16_t> candIds_;
@@ -149,15 +174,28 @@ class PhraseChooser {
   // candidate, never in the set) where there is none.
   std::vector<uint16_t> match_;
   uint16_t none_ = 0;
+  // The positions where each candidate occurs, in order: those of
+  // candidate id are positions_[positionsStart_[id]] up to, not including,
+  // positions_[positionsStart_[id + 1]].
+  std::vector<uint32_t> positions_, positionsStart_;
   // The lines in which each candidate occurs, with the positions of its
   // first and last occurrence there.
   std::vector<std::vector<Occurrence>> linesOf_;
   std::vector<Occurrence> scratchOccurrences_;
+  // For LinesOf: each line's span, and the call that last set it.
+  std::vector<Occurrence> lineSpan_;
+  std::vector<uint32_t> lineStamp_;
+  uint32_t linesStamp_ = 0;
 
   // The current set (member_ and its complement outside_, both 0 for none_)
   // and its parse.
   std::vector<uint8_t> member_, outside_;
-  std::vector<int32_t> fwd_, bwd_, scratch_;
+  std::vector<int32_t> fwd_, bwd_;
+  // For each position, the change (changes_ as it was) in which one of its
+  // candidates last went into the set or out of it: a change's positions
+  // are those where flipped_ is changes_.
+  std::vector<uint32_t> flipped_;
+  uint32_t changes_ = 0;
   std::vector<int64_t> gain_;                  // outside the set: estimated bytes saved if added
   std::vector<int64_t> loss_;                  // in the set: estimated bytes lost if removed
   std::vector<int64_t> uses_;                  // in the set: uses in the optimal parse
@@ -205,8 +243,9 @@ void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
   run_.assign(text_.size() + 1, 0);
   for (size_t p = text_.size(); p-- > 0;)
     run_[p] = usable_[text_[p]] ? static_cast<uint8_t>(std::min(kMaxLength, run_[p + 1] + 1)) : 0;
-  single_.resize(text_.size());
-  for (size_t p = 0; p < text_.size(); ++p) single_[p] = IsPhraseCode(text_[p]) ? kFar : 1;
+  steps_.assign(text_.size(), 0);
+  flipped_.assign(text_.size(), 0);
+  for (size_t p = 0; p < text_.size(); ++p) steps_[p] = IsPhraseCode(text_[p]) ? kAloneBit : 0;
   for (size_t line = 0; line < LineCount(); ++line)
     literal_.push_back(std::min<int32_t>(int32_t(LineEnd(line) - LineBegin(line)) + 1, kFar));
 }
@@ -275,7 +314,7 @@ void PhraseChooser::FindCandidates() {
   member_.assign(cands_.size() + 1, 0);
   outside_.assign(cands_.size() + 1, 1);
   outside_[none_] = 0;
-  for (int id : start) SetMember(id, true);
+  for (int id : start) member_[id] = 1, outside_[id] = 0;  // steps_ follow in MatchCandidates
 }
 
 // A small text has too few substrings to fill a class: the rest is filled
@@ -298,12 +337,16 @@ void PhraseChooser::AddFillers(int cls, size_t& poolSize) {
 void PhraseChooser::MatchCandidates() {
   match_.assign(text_.size() * kLengths, none_);
   linesOf_.assign(cands_.size(), {});
+  positionsStart_.assign(cands_.size() + 2, 0);
+  candidates_.assign(text_.size(), 0);
   for (size_t line = 0; line < LineCount(); ++line) {
     for (size_t p = LineBegin(line); p < LineEnd(line); ++p) {
       for (int length = kMinLength; length <= run_[p]; ++length) {
         const int16_t* id = candIds_.Find(PackKey(&text_[p], length));
         if (id == nullptr) continue;
         match_[p * kLengths + length - kMinLength] = static_cast<uint16_t>(*id);
+        candidates_[p] |= static_cast<uint8_t>(1 << (length - kMinLength));
+        ++positionsStart_[size_t(*id) + 2];
         std::vector<Occurrence>& lines = linesOf_[*id];
         const auto pos = static_cast<uint32_t>(p);
         if (!lines.empty() && lines.back().line == line)
@@ -313,6 +356,33 @@ void PhraseChooser::MatchCandidates() {
       }
     }
   }
+  // Counted into positionsStart_[id + 2]; summed, then filled, into [id + 1].
+  for (size_t id = 2; id < positionsStart_.size(); ++id)
+    positionsStart_[id] += positionsStart_[id - 1];
+  positions_.resize(positionsStart_.back());
+  for (size_t p = 0; p < text_.size(); ++p)
+    for (int length = kMinLength; length <= run_[p]; ++length)
+      if (const uint16_t id = MatchAt(p, length); id != none_)
+        positions_[positionsStart_[size_t(id) + 1]++] = static_cast<uint32_t>(p);
+  positionsStart_.pop_back();
+  for (size_t id = 0; id < cands_.size(); ++id)
+    if (member_[id]) FlipSteps(int(id));
+}
+
+// Adds a candidate to the step masks of the positions where it occurs, or
+// takes it out.
+void PhraseChooser::FlipSteps(int id) {
+  const auto bit = static_cast<uint8_t>(1 << (kClasses[cands_[id].cls].length - kMinLength));
+  for (uint32_t k = positionsStart_[id]; k < positionsStart_[id + 1]; ++k) {
+    steps_[positions_[k]] ^= bit;
+    flipped_[positions_[k]] = changes_;
+  }
+}
+
+void PhraseChooser::SetMember(int id, bool in) {
+  if (member_[id] == in) return;
+  member_[id] = in, outside_[id] = !in;
+  FlipSteps(id);
 }
 
 // Fills fwd_ and bwd_ of a line under the current set; gives the cost of
@@ -322,11 +392,18 @@ int32_t PhraseChooser::ParseLine(size_t line) {
   int32_t* fwd = fwd_.data();
   int32_t* bwd = bwd_.data();
   fwd[begin] = 0;
+  // The costs and step masks of the six positions before j.
+  int32_t c1 = 0, c2 = fwd[begin - 1], c3 = fwd[begin - 2], c4 = fwd[begin - 3],
+          c5 = fwd[begin - 4], c6 = fwd[begin - 5];
+  uint8_t m1 = steps_[begin], m2 = steps_[begin - 1], m3 = steps_[begin - 2],
+          m4 = steps_[begin - 3], m5 = steps_[begin - 4], m6 = steps_[begin - 5];
   for (size_t j = begin + 1; j <= end; ++j) {
-    int32_t best = fwd[j - 1] + single_[j - 1];
-    for (int l = kMinLength; l <= kMaxLength; ++l)
-      best = std::min(best, fwd[j - l] + 1 + kFar * !member_[MatchAt(j - l, l)]);
-    fwd[j] = std::min(best, kFar);
+    const int32_t best =
+        Cheapest(c1 + kStepCosts[m1][0], c2 + kStepCosts[m2][1], c3 + kStepCosts[m3][2],
+                 c4 + kStepCosts[m4][3], c5 + kStepCosts[m5][4], c6 + kStepCosts[m6][5]);
+    fwd[j] = best;
+    c6 = c5, c5 = c4, c4 = c3, c3 = c2, c2 = c1, c1 = best;
+    m6 = m5, m5 = m4, m4 = m3, m3 = m2, m2 = m1, m1 = steps_[j];
   }
   bwd[end] = 0;
   CostsBack(bwd, end - 1, begin);
@@ -336,37 +413,118 @@ int32_t PhraseChooser::ParseLine(size_t line) {
 // Fills cost[i] for i from `from` down to `to`, given the costs after
 // `from`: the fewest bytes from i to the end of the line.
 void PhraseChooser::CostsBack(int32_t* cost, size_t from, size_t to) const {
+  // The costs of the six positions after i.
+  int32_t c1 = cost[from + 1], c2 = cost[from + 2], c3 = cost[from + 3], c4 = cost[from + 4],
+          c5 = cost[from + 5], c6 = cost[from + 6];
   for (size_t i = from + 1; i-- > to;) {
-    int32_t best = cost[i + 1] + single_[i];
-    for (int l = kMinLength; l <= kMaxLength; ++l)
-      best = std::min(best, cost[i + l] + 1 + kFar * !member_[MatchAt(i, l)]);
-    cost[i] = std::min(best, kFar);
+    const StepCosts& step = kStepCosts[steps_[i]];
+    const int32_t best = Cheapest(c1 + step[0], c2 + step[1], c3 + step[2], c4 + step[3],
+                                  c5 + step[4], c6 + step[5]);
+    cost[i] = best;
+    c6 = c5, c5 = c4, c4 = c3, c3 = c2, c2 = c1, c1 = best;
+  }
+}
+
+// Brings the parse of a line up to date when only phrases that start in
+// [first, last], at the positions of the current change (flipped_), have
+// changed since it was parsed. Only costs near a changed position can
+// change: a cost that six costs in a row before it (after it, going back)
+// left as they were, with no changed step in between, stays as it was too.
+void PhraseChooser::ParseChanges(size_t line, size_t first, size_t last) {
+  const size_t begin = LineBegin(line), end = LineEnd(line);
+  // Backwards, from last: a cost depends on the six after it and its own steps.
+  {
+    int32_t c1 = bwd_[last + 1], c2 = bwd_[last + 2], c3 = bwd_[last + 3], c4 = bwd_[last + 4],
+            c5 = bwd_[last + 5], c6 = bwd_[last + 6];
+    int same = kMaxLength;  // of the costs after i, how many in a row are as they were
+    for (size_t i = last + 1; i-- > begin;) {
+      if (same >= kMaxLength && flipped_[i] != changes_) {
+        if (i < first) break;
+        while (flipped_[i] != changes_) --i;
+        c1 = bwd_[i + 1], c2 = bwd_[i + 2], c3 = bwd_[i + 3], c4 = bwd_[i + 4], c5 = bwd_[i + 5],
+        c6 = bwd_[i + 6];
+      }
+      const StepCosts& step = kStepCosts[steps_[i]];
+      const int32_t best = Cheapest(c1 + step[0], c2 + step[1], c3 + step[2], c4 + step[3],
+                                    c5 + step[4], c6 + step[5]);
+      same = best == bwd_[i] ? same + 1 : 0;
+      bwd_[i] = best;
+      c6 = c5, c5 = c4, c4 = c3, c3 = c2, c2 = c1, c1 = best;
+    }
+  }
+  // Forwards, from first: a cost depends on the six before it and their steps.
+  int32_t c1 = fwd_[first], c2 = fwd_[first - 1], c3 = fwd_[first - 2], c4 = fwd_[first - 3],
+          c5 = fwd_[first - 4], c6 = fwd_[first - 5];
+  uint8_t m1 = steps_[first], m2 = steps_[first - 1], m3 = steps_[first - 2],
+          m4 = steps_[first - 3], m5 = steps_[first - 4], m6 = steps_[first - 5];
+  int same = kMaxLength;      // of the costs before j, how many in a row are as they were
+  size_t lastChanged = first;  // the last changed position before j
+  for (size_t j = first + 1; j <= end; ++j) {
+    if (same >= kMaxLength && lastChanged + kMaxLength < j) {
+      size_t p = j;
+      while (p <= last && flipped_[p] != changes_) ++p;
+      if (p > last) break;
+      j = p + 1, lastChanged = p;
+      c1 = fwd_[p], c2 = fwd_[p - 1], c3 = fwd_[p - 2], c4 = fwd_[p - 3], c5 = fwd_[p - 4],
+      c6 = fwd_[p - 5];
+      m1 = steps_[p], m2 = steps_[p - 1], m3 = steps_[p - 2], m4 = steps_[p - 3],
+      m5 = steps_[p - 4], m6 = steps_[p - 5];
+      if (j > end) break;
+    }
+    const int32_t best =
+        Cheapest(c1 + kStepCosts[m1][0], c2 + kStepCosts[m2][1], c3 + kStepCosts[m3][2],
+                 c4 + kStepCosts[m4][3], c5 + kStepCosts[m5][4], c6 + kStepCosts[m6][5]);
+    same = best == fwd_[j] ? same + 1 : 0;
+    fwd_[j] = best;
+    if (flipped_[j] == changes_) lastChanged = j;
+    c6 = c5, c5 = c4, c4 = c3, c3 = c2, c2 = c1, c1 = best;
+    m6 = m5, m5 = m4, m4 = m3, m3 = m2, m2 = m1, m1 = steps_[j];
   }
 }
 
 // The cost of a line's parse under the current set when only phrases that
-// start in [first, last] have changed since it was parsed; its parse stays
-// untouched. From the end back to `last` the costs are those of the parse.
-// Any coding has a boundary among the six positions up to `first`, and the
-// costs up to there are those of the parse too.
-int32_t PhraseChooser::LineCostChanged(size_t line, size_t first, size_t last) {
+// start in [first, last] have changed since it was parsed, at the positions
+// of the current change (flipped_); its parse stays untouched. From the end
+// back to `last` the costs are those of the parse, and so are they again
+// below six positions that cost what they did, down to the next position
+// that changed. Any coding has a boundary among the six positions up to
+// `first`, and the costs up to there are those of the parse too.
+int32_t PhraseChooser::LineCostChanged(size_t line, size_t first, size_t last) const {
   const size_t begin = LineBegin(line);
   const size_t low = first > begin + kMaxLength - 1 ? first - (kMaxLength - 1) : begin;
-  scratch_.resize(last - low + 1 + kMaxLength);
-  int32_t* cost = scratch_.data() - low;
-  for (size_t i = last + 1; i <= last + kMaxLength; ++i) cost[i] = bwd_[i];
-  CostsBack(cost, last, low);
+  std::array<int32_t, kMaxLength> atLow{};  // the costs from low to first
+  int32_t c1 = bwd_[last + 1], c2 = bwd_[last + 2], c3 = bwd_[last + 3], c4 = bwd_[last + 4],
+          c5 = bwd_[last + 5], c6 = bwd_[last + 6];
+  int same = kMaxLength;  // of the costs after i, how many in a row are those of the parse
+  for (size_t i = last + 1; i-- > low;) {
+    if (same >= kMaxLength && flipped_[i] != changes_) {
+      if (i <= first) {
+        for (size_t k = low; k <= i; ++k) atLow[k - low] = bwd_[k];
+        break;
+      }
+      while (flipped_[i] != changes_) --i;  // first changed, so this stops there at the latest
+      c1 = bwd_[i + 1], c2 = bwd_[i + 2], c3 = bwd_[i + 3], c4 = bwd_[i + 4], c5 = bwd_[i + 5],
+      c6 = bwd_[i + 6];
+    }
+    const StepCosts& step = kStepCosts[steps_[i]];
+    const int32_t best = Cheapest(c1 + step[0], c2 + step[1], c3 + step[2], c4 + step[3],
+                                  c5 + step[4], c6 + step[5]);
+    if (i <= first) atLow[i - low] = best;
+    same = best == bwd_[i] ? same + 1 : 0;
+    c6 = c5, c5 = c4, c4 = c3, c3 = c2, c2 = c1, c1 = best;
+  }
   int32_t total = kFar;
-  for (size_t k = low; k <= first; ++k) total = std::min(total, fwd_[k] + cost[k]);
+  for (size_t k = low; k <= first; ++k) total = std::min(total, fwd_[k] + atLow[k - low]);
   return total;
 }
 
 // The cheapest coding of text[start, start + length) alone without phrase id.
 int32_t PhraseChooser::LocalCostWithout(size_t start, int length, int id) const {
-  if (length == kMinLength) return std::min(single_[start] + single_[start + 1], kFar);
+  if (length == kMinLength)
+    return std::min(kStepCosts[steps_[start]][0] + kStepCosts[steps_[start + 1]][0], kFar);
   std::array<int32_t, kMaxLength + 1> cost{};
   for (int k = length - 1; k >= 0; --k) {
-    cost[k] = std::min(cost[k + 1] + single_[start + k], kFar);
+    cost[k] = std::min(cost[k + 1] + kStepCosts[steps_[start + k]][0], kFar);
     for (int l = kMinLength; k + l <= length; ++l) {
       uint16_t other = MatchAt(start + k, l);
       if (other != id && member_[other]) cost[k] = std::min(cost[k], 1 + cost[k + l]);
@@ -387,11 +545,13 @@ void PhraseChooser::AddEstimates(size_t line) {
   // A candidate used once at i would make the line fwd[i] + 1 + bwd[i + l];
   // its non-overlapping occurrences are taken as adding up.
   for (size_t i = begin; i < end; ++i) {
-    for (int l = kMinLength; l <= kMaxLength; ++l) {
+    // The lengths of the candidates outside the set that start at i.
+    for (unsigned outside = candidates_[i] & ~steps_[i]; outside != 0; outside &= outside - 1) {
+      const int l = std::countr_zero(outside) + kMinLength;
       const int32_t saved = total - (fwd_[i] + 1 + bwd_[i + l]);
-      if (saved <= 0) continue;  // the common case, decided without the candidate
+      if (saved <= 0) continue;  // the common case
       const uint16_t id = MatchAt(i, l);
-      if (outside_[id] && (lastStamp_[id] != stamp || i >= lastEnd_[id])) {
+      if (lastStamp_[id] != stamp || i >= lastEnd_[id]) {
         gain_[id] += weight * saved;
         noted.push_back({id, false, saved});
         lastStamp_[id] = stamp;
@@ -406,9 +566,11 @@ void PhraseChooser::AddEstimates(size_t line) {
   const int32_t mostLost = literal_[line] - total;
   for (size_t i = begin; i < end;) {
     int taken = 1;
-    for (int l = run_[i]; l >= kMinLength; --l) {
-      uint16_t id = MatchAt(i, l);
-      if (member_[id] && bwd_[i] == bwd_[i + l] + 1) {
+    // The lengths of the phrases of the set that start at i, longest first.
+    for (unsigned in = steps_[i] & ~kAloneBit; in != 0; in &= ~(1u << std::bit_width(in) >> 1)) {
+      const int l = std::bit_width(in) - 1 + kMinLength;
+      const uint16_t id = MatchAt(i, l);
+      if (bwd_[i] == bwd_[i + l] + 1) {
         const int32_t lost = std::min(LocalCostWithout(i, l, id) - 1, mostLost);
         uses_[id] += weight;
         loss_[id] += weight * lost;
@@ -481,33 +643,24 @@ void PhraseChooser::Ranked(int cls, size_t count, std::vector<int>& in,
 }
 
 // The coarse search: many swaps at once (the k-th best candidate of a class
-// for its k-th weakest phrase), kept if the whole parse shrinks; fewer at a
-// time when it does not.
+// for its k-th weakest phrase), kept if the whole text gets smaller; fewer
+// at a time when it does not. Only the lines holding the swapped strings
+// can change, so only those are parsed again.
 void PhraseChooser::SwapInBatches() {
-  int64_t total = ParseAll();
-  std::vector<int> in, out;
-  std::vector<std::pair<int, int>> swaps;
-  std::vector<int32_t> savedFwd, savedBwd;
+  ParseAll();
+  std::vector<int> in, out, removed, added;
   for (size_t limit = 8; limit > 0;) {
-    swaps.clear();
+    removed.clear(), added.clear();
     for (int cls = 0; cls < kLengths; ++cls) {
       Ranked(cls, limit, in, out);
       for (size_t k = 0; k < in.size() && k < out.size(); ++k)
-        if (gain_[out[k]] > loss_[in[k]]) swaps.push_back({in[k], out[k]});
+        if (gain_[out[k]] > loss_[in[k]]) removed.push_back(in[k]), added.push_back(out[k]);
     }
-    if (swaps.empty()) break;
-    // The parse is kept, to be put back if the batch fails: cheaper than
-    // parsing everything again. The estimates change only if it succeeds.
-    savedFwd = fwd_, savedBwd = bwd_;
-    for (auto [removed, added] : swaps) SetMember(removed, false), SetMember(added, true);
-    const int64_t next = ParseAllLines();
-    if (next < total) {
-      total = next;
-      RebuildEstimates();
+    if (removed.empty()) break;
+    if (ChangeOf(removed, added) < 0) {
+      Commit(removed, added);
       continue;
     }
-    for (auto [removed, added] : swaps) SetMember(removed, true), SetMember(added, false);
-    fwd_.swap(savedFwd), bwd_.swap(savedBwd);
     limit /= 2;
   }
 }
@@ -529,6 +682,7 @@ bool PhraseChooser::OnCheapestCoding(const Occurrence& r, int id, int length) co
 // balance is no longer below zero: most swaps fail, and fail early here.
 bool PhraseChooser::SwapSaves(int removed, int added) {
   const int length = kClasses[cands_[added].cls].length;
+  ++changes_;
   SetMember(removed, false), SetMember(added, true);
   int64_t delta = 0;
   // A line holding the candidate and maybe the phrase, in the span where they occur.
@@ -594,20 +748,24 @@ bool PhraseChooser::TrySwaps() {
 
 // The lines holding any of the candidates, in line order, each with the
 // first and last positions where one of them starts.
-std::vector<PhraseChooser::Occurrence> PhraseChooser::LinesOf(const std::vector<int>& ids) const {
-  std::vector<Occurrence> all;
-  for (int id : ids) all.insert(all.end(), linesOf_[id].begin(), linesOf_[id].end());
-  std::sort(all.begin(), all.end(),
-            [](const Occurrence& a, const Occurrence& b) { return a.line < b.line; });
-  std::vector<Occurrence> lines;
-  for (const Occurrence& o : all) {
-    if (!lines.empty() && lines.back().line == o.line) {
-      lines.back().first = std::min(lines.back().first, o.first);
-      lines.back().last = std::max(lines.back().last, o.last);
-    } else {
-      lines.push_back(o);
+std::vector<PhraseChooser::Occurrence> PhraseChooser::LinesOf(const std::vector<int>& ids) {
+  std::vector<uint32_t> found;
+  const uint32_t stamp = ++linesStamp_;
+  for (int id : ids) {
+    for (const Occurrence& o : linesOf_[id]) {
+      Occurrence& span = lineSpan_[o.line];
+      if (lineStamp_[o.line] != stamp) {
+        lineStamp_[o.line] = stamp, span = o;
+        found.push_back(o.line);
+      } else {
+        span.first = std::min(span.first, o.first), span.last = std::max(span.last, o.last);
+      }
     }
   }
+  std::sort(found.begin(), found.end());
+  std::vector<Occurrence> lines;
+  lines.reserve(found.size());
+  for (uint32_t line : found) lines.push_back(lineSpan_[line]);
   return lines;
 }
 
@@ -616,6 +774,7 @@ std::vector<PhraseChooser::Occurrence> PhraseChooser::LinesOf(const std::vector<
 int64_t PhraseChooser::ChangeOf(const std::vector<int>& removed, const std::vector<int>& added) {
   std::vector<int> ids = removed;
   ids.insert(ids.end(), added.begin(), added.end());
+  ++changes_;
   for (int id : removed) SetMember(id, false);
   for (int id : added) SetMember(id, true);
   int64_t delta = 0;
@@ -634,10 +793,11 @@ void PhraseChooser::Commit(const std::vector<int>& removed, const std::vector<in
   ids.insert(ids.end(), added.begin(), added.end());
   const std::vector<Occurrence> lines = LinesOf(ids);
   for (const Occurrence& o : lines) RemoveEstimates(o.line);
+  ++changes_;
   for (int id : removed) SetMember(id, false);
   for (int id : added) SetMember(id, true);
   for (const Occurrence& o : lines) {
-    ParseLine(o.line);
+    ParseChanges(o.line, o.first, o.last);
     AddEstimates(o.line);
   }
 }
@@ -781,6 +941,8 @@ PhraseSet PhraseChooser::Choose() {
   contributions_.assign(LineCount(), {});
   lastEnd_.assign(cands_.size() + 1, 0);
   lastStamp_.assign(cands_.size() + 1, 0);
+  lineSpan_.assign(LineCount(), {});
+  lineStamp_.assign(LineCount(), 0);
   Search();
   // Each class in code order: the fixed phrase, then the most used first.
   PhraseSet set;
@@ -816,8 +978,10 @@ PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenCha
 PhraseCoder::PhraseCoder(const PhraseSet& set) : set_(set), codes_(set.phrases.size()) {
   for (size_t i = 0; i < set.phrases.size(); ++i) {
     const std::string& p = set.phrases[i];
-    if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength))
+    if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength)) {
       codes_.At(PackKey(p), static_cast<uint8_t>(kFirstPhraseCode + i));
+      starts_.set(PairKey(reinterpret_cast<const uint8_t*>(p.data())));
+    }
   }
 }
 
@@ -838,6 +1002,7 @@ std::optional<std::string> PhraseCoder::Encode(std::string_view text, size_t raw
   std::vector<uint8_t> code(n + 1, 0);
   for (size_t i = n; i-- > start;) {
     cost[i] = IsPhraseCode(s[i]) ? kFar : std::min(cost[i + 1] + 1, kFar);
+    if (i + kMinLength > n || !starts_.test(PairKey(s + i))) continue;
     for (int l = kMaxLength; l >= kMinLength; --l) {
       if (i + size_t(l) > n) continue;
       const uint8_t* c = codes_.Find(PackKey(s + i, l));

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -64,8 +65,11 @@ class PhraseCoder {
   std::optional<std::string> Encode(std::string_view text, size_t rawPrefix = 0) const;
 
  private:
+  static size_t PairKey(const uint8_t* s) { return size_t(s[0]) << 8 | s[1]; }
+
   PhraseSet set_;
   KeyTable<uint8_t> codes_;
+  std::bitset<1 << 16> starts_;  // the first two bytes of every phrase
 };
 
 // Expands the phrase codes 127..254 of a stored line body into their phrases;

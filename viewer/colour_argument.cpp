@@ -61,6 +61,11 @@ void RefuseArgument(ViewerState& v) {
 
 }  // namespace
 
+bool IsSchemeArgument(const std::string& argument) {
+  long scheme = 0;
+  return ConvertNumber(argument.substr(0, kArgumentChars), scheme) == 0;
+}
+
 void SetUpColours(ViewerState& v, const std::vector<std::string>& args) {
   if (IsColourDisplay(v.screen)) {
     ApplyColourScheme(v, v.book.Byte(offset::kSchemeNumber));

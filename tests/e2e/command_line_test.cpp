@@ -51,8 +51,8 @@ TEST_P(InformationOptionTest, AnswersOnStandardOutputWithoutATerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, InformationOptionTest,
-                         ::testing::Values(OptionCase{"help", "--help", "Usage: tome [SCHEME]"},
-                                           OptionCase{"h", "-h", "Usage: tome [SCHEME]"},
+                         ::testing::Values(OptionCase{"help", "--help", "Usage: tome [SCHEME] [FILE]"},
+                                           OptionCase{"h", "-h", "Usage: tome [SCHEME] [FILE]"},
                                            OptionCase{"version", "--version", "tome " TOME_VERSION}),
                          [](const auto& info) { return std::string(info.param.name); });
 

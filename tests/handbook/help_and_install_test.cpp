@@ -69,7 +69,8 @@ TEST(HelpDocTest, TheFirstPageHoldsTheEssentialKeys) {
   }
   for (const char* key :
        {"PgDn", "PgUp",  "Home", "End", "M", "+", "-", "S",     "Ctrl+S", "F",  "R",
-        "Left", "Right", "Tab",  "B",   "T", "P", "X", "Alt+C", "I",      "F1", "Q"})
+        "Left", "Right", "Tab",  "B",   "T", "P", "X", "Alt+C", "I",      "F1", "Q",
+        "/",    "N",     "J",    "K",   "<", ">", "Ctrl+F", "Ctrl+B"})
     EXPECT_TRUE(keys.count(key)) << key << " is missing from the page";
 }
 
@@ -119,13 +120,14 @@ TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExact
   ASSERT_EQ(RunCommand(make + "-o viewer install").status, 0);  // the programs are built
   const std::set<std::string> expected = {"usr/bin/tome",
                                           "usr/bin/tomebind",
+                                          "usr/bin/tome-open",
                                           "usr/bin/other-program",
                                           "usr/share/tome/HELP.DOC",
                                           "usr/share/doc/tome/book-source.md",
                                           "usr/share/man/man1/tome.1",
                                           "usr/share/man/man1/tomebind.1"};
   EXPECT_EQ(FilesBelow(stage), expected);
-  for (const char* program : {"usr/bin/tome", "usr/bin/tomebind"}) {
+  for (const char* program : {"usr/bin/tome", "usr/bin/tomebind", "usr/bin/tome-open"}) {
     EXPECT_FALSE(HasSection((stage / program).string(), ".debug_info")) << program;
     EXPECT_FALSE(HasSection((stage / program).string(), ".symtab")) << program;
   }

@@ -182,9 +182,12 @@ uint16_t RunProgram(const std::string& path, const std::string& parameters) {
   {
     ProgramRunSignals waiting;
     pid_t pid = 0;
-    error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
+    {
+      EndingSignalsHeld held;  // the program is registered before a signal can end us
+      error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
+      if (error == 0) EndChildAtEnd(pid, ChildKind::Program);
+    }
     if (error == 0) {
-      EndChildAtEnd(pid, ChildKind::Program);
       int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
@@ -260,6 +263,18 @@ void RemoveFileAtEndNow() {
   if (!gEndFileSet) return;
   gEndFileSet = 0;
   if (NameHolds(gEndFile, gEndFileDevice, gEndFileInode)) unlink(gEndFile);
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number = 1; number < NSIG; ++number)
+    if (EndsTheProgram(number)) sigaddset(&set, number);
+  sigprocmask(SIG_BLOCK, &set, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  sigprocmask(SIG_SETMASK, &before_, nullptr);
 }
 
 void EndChildAtEnd(pid_t pid, ChildKind kind) {

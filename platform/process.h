@@ -98,6 +98,18 @@ void RemoveFileAtEndNow();
 // end. ForgetChildAtEnd lets it be once it has ended. Safe in a signal
 // handler.
 enum class ChildKind { Program, CommandGroup };
+// Holds off the signals that end the program while it lives: a child
+// started and registered meanwhile is registered before such a signal acts.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 void EndChildAtEnd(pid_t pid, ChildKind kind);
 void ForgetChildAtEnd();
 void EndChildAtEndNow(int signal);

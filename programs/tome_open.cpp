@@ -49,6 +49,17 @@ std::string AsOurs(const std::string& message) {
   return out;
 }
 
+// Phrase coding only makes room: a text that fits the book without it is
+// stored as it is, which takes a moment, where choosing the phrases for
+// a large text takes a good part of a second. Shown, the two are the same.
+bool CompileText(BookSource& book, BookImage& image, Diagnostics& diag) {
+  book.settings.phraseCoding = false;
+  Diagnostics uncoded;
+  if (CompileSource(book, image, uncoded)) return true;
+  book.settings.phraseCoding = true;
+  return CompileSource(book, image, diag);
+}
+
 // Compiles the document into `image`; false with the messages in `message`.
 bool CompileDocument(const std::string& path, BookImage& image, std::string& message) {
   Diagnostics diag;
@@ -62,7 +73,7 @@ bool CompileDocument(const std::string& path, BookImage& image, std::string& mes
   } else {
     // Markdown is read as plain text until the compiler has a front end for it.
     BookSource book;
-    compiled = ParsePlainText(path, book, diag) && CompileSource(book, image, diag);
+    compiled = ParsePlainText(path, book, diag) && CompileText(book, image, diag);
   }
   if (!compiled) message = AsOurs(diag.Message());
   return compiled;

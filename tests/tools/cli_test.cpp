@@ -208,6 +208,31 @@ TEST_F(CliTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
   EXPECT_FALSE(fs::exists(dir_.Path("x")));
 }
 
+// A name ending in .md or .markdown, or --markdown, is a Markdown document;
+// warnings go to standard error and the book is written all the same.
+TEST_F(CliTest, MarkdownByNameOrOption) {
+  const std::string markdown = "# " + std::string(35, 'T') + "\n\n## Start\n\nText.\n\n## End\n\nMore.\n";
+  const std::string md = dir_.Write("doc.md", markdown), notes = dir_.Write("notes.txt", markdown);
+  const RunResult byName = Tomebind(md + " --image");
+  ASSERT_EQ(byName.status, 0) << byName.output;
+  EXPECT_NE(byName.output.find("doc.md:1: warning: the title is cut to 30 characters"),
+            std::string::npos)
+      << byName.output;
+  const std::string image = ReadTestFile(dir_.Path("doc.img"));
+  ASSERT_EQ(image.size(), kImageSize);
+
+  ASSERT_EQ(Tomebind(notes + " --markdown --image -o " + dir_.Path("notes.img")).status, 0);
+  EXPECT_EQ(ReadTestFile(dir_.Path("notes.img")), image);
+  // Without the option the same text is a book source, its "#" lines as written.
+  ASSERT_EQ(Tomebind(notes + " --image -o " + dir_.Path("source.img")).status, 0);
+  EXPECT_NE(ReadTestFile(dir_.Path("source.img")), image);
+
+  const RunResult bad = Tomebind(dir_.Write("bad.markdown", "ok\n\xC3(\n") + " -o " + dir_.Path("bad"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.output.find("bad.markdown:2:1: invalid UTF-8"), std::string::npos) << bad.output;
+  EXPECT_FALSE(fs::exists(dir_.Path("bad")));
+}
+
 TEST_F(CliTest, FailuresExitWithAMessage) {
   const RunResult bad = Tomebind(dir_.Write("bad.tome", "x \\y\n") + " -o " + dir_.Path("bad"));
   EXPECT_EQ(bad.status, 1);

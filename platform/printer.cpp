@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/end_child.h"
 #include "platform/process.h"
 
 extern char** environ;

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/process.h"
+#include "platform/end_child.h"
+#include "platform/end_removal.h"
 
 namespace tome {
 

@@ -62,7 +62,7 @@
 #include "platform/files.h"
 #include "tools/book_compiler.h"
 #include "tools/book_program.h"
-#include "tools/plain_text_book.h"
+#include "tools/document_compiler.h"
 
 namespace {
 
@@ -597,11 +597,7 @@ bool PlainTextFits(const std::vector<std::string>& lines, const fs::path& path) 
     std::ofstream out(path);
     for (const std::string& line : lines) out << line << '\n';
   }
-  tome::BookSource book;
-  tome::Diagnostics diag;
-  auto image = std::make_unique<tome::BookImage>();
-  return tome::ParsePlainText(path.string(), book, diag) &&
-         tome::CompileSource(book, *image, diag);
+  return tome::CompileDocumentFile(path.string(), tome::DocumentKind::PlainText).ok;
 }
 
 // Writes to `path` the most lines of non-repeating prose that still make a

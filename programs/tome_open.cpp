@@ -5,29 +5,17 @@
 // standard error before the terminal is touched, with exit code 1.
 //   tome-open [SCHEME] FILE
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "programs/show_book.h"
-#include "tools/book_compiler.h"
-#include "tools/plain_text_book.h"
+#include "tools/document_compiler.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace tome;
-
-enum class DocumentKind { BookSource, Markdown, PlainText };
-
-DocumentKind KindOfName(const std::string& path) {
-  const std::string ending = fs::path(path).extension().string();
-  if (ending == ".tome") return DocumentKind::BookSource;
-  if (ending == ".md" || ending == ".markdown") return DocumentKind::Markdown;
-  return DocumentKind::PlainText;
-}
 
 // More text than any book can hold, however well it packs: such a file is
 // refused before it is read.
@@ -49,23 +37,18 @@ std::string AsOurs(const std::string& message) {
   return out;
 }
 
-// Compiles the document into `image`; false with the messages in `message`.
-bool CompileDocument(const std::string& path, BookImage& image, std::string& message) {
-  Diagnostics diag;
-  bool compiled = false;
-  const DocumentKind kind = KindOfName(path);
-  if (kind == DocumentKind::BookSource) {
-    compiled = CompileBook(path, image, diag);
-  } else if (const std::optional<uint64_t> size = FileSize(path); size && *size > kPlainTextMax) {
-    diag.Fail("tomebind: " + path + " is " + std::to_string(*size) +
-              " bytes, more than a book holds (2 x 64,512 bytes of stored lines)");
-  } else {
-    // Markdown is read as plain text until the compiler has a front end for it.
-    BookSource book;
-    compiled = ParsePlainText(path, book, diag) && CompileSource(book, image, diag);
+// Compiles the document; null with the messages in `message`.
+std::unique_ptr<BookImage> Compile(const std::string& path, std::string& message) {
+  const DocumentKind kind = KindOfName(path, DocumentKind::PlainText);
+  if (const std::optional<uint64_t> size = FileSize(path);
+      kind != DocumentKind::BookSource && size && *size > kPlainTextMax) {
+    message = AsOurs("tomebind: " + path + " is " + std::to_string(*size) +
+                     " bytes, more than a book holds (2 x 64,512 bytes of stored lines)");
+    return nullptr;
   }
-  if (!compiled) message = AsOurs(diag.Message());
-  return compiled;
+  CompiledDocument compiled = CompileDocumentFile(path, kind);
+  if (!compiled.ok) message = AsOurs(compiled.diag.Message());
+  return std::move(compiled.image);
 }
 
 }  // namespace
@@ -76,9 +59,9 @@ int main(int argc, char** argv) {
     std::fputs("Usage: tome-open [SCHEME] FILE\n", stderr);
     return 2;
   }
-  auto image = std::make_unique<BookImage>();
   std::string message;
-  if (!CompileDocument(args.back(), *image, message)) {
+  const std::unique_ptr<BookImage> image = Compile(args.back(), message);
+  if (!image) {
     std::fputs(message.c_str(), stderr);
     return 1;
   }

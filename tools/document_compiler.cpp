@@ -10,10 +10,11 @@ namespace tome {
 
 namespace fs = std::filesystem;
 
-DocumentKind KindOfName(const std::string& path) {
+DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
   const std::string ending = fs::path(path).extension().string();
-  return ending == ".md" || ending == ".markdown" ? DocumentKind::Markdown
-                                                  : DocumentKind::BookSource;
+  if (ending == ".tome") return DocumentKind::BookSource;
+  if (ending == ".md" || ending == ".markdown") return DocumentKind::Markdown;
+  return otherwise;
 }
 
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
@@ -29,7 +30,7 @@ CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, cons
       read = ParseMarkdown(path, bytes, book, result.diag, options);
       break;
     case DocumentKind::PlainText:
-      book.settings.title = TitleFromName(path);
+      book.settings.title = TitleFromName(fs::path(path).filename().string());
       read = ParsePlainText(path, bytes, book, result.diag, options);
       break;
   }

@@ -22,9 +22,10 @@ enum class DocumentKind {
   PlainText,   // every line a line of the book, as it stands
 };
 
-// The kind a file's name says: Markdown for ".md" and ".markdown", a book
-// source for anything else.
-DocumentKind KindOfName(const std::string& path);
+// The kind a file's name says: a book source for ".tome", Markdown for
+// ".md" and ".markdown", `otherwise` for any other name.
+DocumentKind KindOfName(const std::string& path,
+                        DocumentKind otherwise = DocumentKind::BookSource);
 
 // The largest document read (far more than a book holds).
 constexpr size_t kDocumentBytesMax = 64u << 20;
@@ -38,8 +39,8 @@ struct CompiledDocument {
 };
 
 // Compiles a document whose bytes are `bytes`. `path` names it in messages
-// (file:line:column), gives a plain text or Markdown book its default title
-// and is where a book source's @include and picture files are looked up from.
+// (file:line:column), gives a plain text book its title (the file's name)
+// and a Markdown book its title where the document names none, and is where a book source's @include and picture files are looked up from.
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
                                  const SourceOptions& options = {});
 

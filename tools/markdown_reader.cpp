@@ -184,9 +184,9 @@ std::unique_ptr<cmark_node, NodeDeleter> Parse(std::string_view text) {
 
 }  // namespace
 
-std::string TitleFromName(const std::string& path) {
+std::string TitleFromName(const std::string& name) {
   std::string title;
-  if (!Utf8ToCp437(std::filesystem::path(path).stem().string(), title)) title = "?";
+  if (!Utf8ToCp437(name, title)) title = "?";
   if (title.size() > static_cast<size_t>(kTitleMax)) title.resize(kTitleMax);
   return title;
 }
@@ -222,7 +222,7 @@ bool ParseMarkdown(const std::string& path, std::string_view bytes, BookSource& 
     s.title = laid.headings[laid.titleHeading].text;
     titlePlace.line = laid.headings[laid.titleHeading].sourceLine;
   } else {
-    s.title = TitleFromName(path);
+    s.title = TitleFromName(std::filesystem::path(path).stem().string());
   }
   std::string heading = s.title;
   CutTo(s.title, kTitleMax, titlePlace, "the title", diag);

@@ -29,10 +29,11 @@
 // benchmark itself.
 //
 // Last, `tome FILE` on a plain text as large as a book can hold (prose of
-// our words that does not repeat, bench/word_chain.h): spawn to the first
-// full screen, compiling included, against `less FILE`, alternating runs at
-// 80x25; and the size that the compiler adds to tome-open, which `tome FILE`
-// runs, over tome, of which every book program is a copy.
+// our words that does not repeat, bench/word_chain.h), and on one as large
+// as a book holds without phrase coding: spawn to the first full screen,
+// compiling included, against `less FILE`, alternating runs at 80x25; and
+// the size that the compiler adds to tome-open, which `tome FILE` runs,
+// over tome, of which every book program is a copy.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -591,27 +592,31 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
 
 // ---- tome FILE ----
 
-// Whether `lines` compile as a plain text book (as tome-open compiles it).
-bool PlainTextFits(const std::vector<std::string>& lines, const fs::path& path) {
+// Whether `lines` compile as a plain text book, with phrase coding or
+// without.
+bool PlainTextFits(const std::vector<std::string>& lines, const fs::path& path, bool coding) {
   {
     std::ofstream out(path);
     for (const std::string& line : lines) out << line << '\n';
   }
-  return tome::CompileDocumentFile(path.string(), tome::DocumentKind::PlainText).ok;
+  return tome::CompileDocumentFile(path.string(), tome::DocumentKind::PlainText, {},
+                                   coding ? tome::PhraseCoding::AsWritten : tome::PhraseCoding::Off)
+      .ok;
 }
 
 // Writes to `path` the most lines of non-repeating prose that still make a
-// book; gives their number (0 when not even the fewest do).
-int WriteLargestPlainText(const fs::path& path) {
+// book (with phrase coding or without); gives their number (0 when not even
+// the fewest do).
+int WriteLargestPlainText(const fs::path& path, bool coding) {
   const std::vector<std::string> prose = tome::bench::ProseLines();
   const std::vector<std::string> all = tome::bench::ChainBook(prose, tome::kLinesMax);
   auto first = [&](int n) { return std::vector<std::string>(all.begin(), all.begin() + n); };
   int fits = 0, fails = static_cast<int>(all.size()) + 1;
   while (fails - fits > 1) {
     const int middle = (fits + fails) / 2;
-    (PlainTextFits(first(middle), path) ? fits : fails) = middle;
+    (PlainTextFits(first(middle), path, coding) ? fits : fails) = middle;
   }
-  PlainTextFits(first(fits), path);
+  PlainTextFits(first(fits), path, coding);
   return fits;
 }
 
@@ -640,24 +645,23 @@ uintmax_t StrippedSize(const fs::path& program, const fs::path& dir) {
   return ec ? 0 : size;
 }
 
-// tome FILE against less FILE on the largest plain text, and what the
-// compiler costs in size. False when something could not be measured.
-bool MeasureOpening(const fs::path& dir, const std::string& lessPath) {
-  const fs::path bin = fs::path(tome::OwnExecutablePath()).parent_path().parent_path();
-  const fs::path text = dir / "plain.txt";
-  const int lines = WriteLargestPlainText(text);
+// One row: tome FILE against less FILE to the first full screen, on the
+// largest plain text that makes a book with phrase coding or without.
+bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::string& lessPath,
+                      bool coding) {
+  const int lines = WriteLargestPlainText(text, coding);
   if (lines == 0) {
     std::printf("bench_vs_less: no plain text fits a book\n");
     return false;
   }
   std::error_code ec;
-  std::printf("\ntome FILE on a plain text as large as a book holds: %d lines, %ju bytes of "
-              "non-repeating prose\n",
+  std::printf("%s: %d lines, %ju bytes\n",
+              coding ? "as large as a book holds (phrase coded)"
+                     : "as large as a book holds without phrase coding",
               lines, static_cast<uintmax_t>(fs::file_size(text, ec)));
-  std::printf("%-38s %-6s %15s %15s %7s  %-14s\n", "figure", "pty", "tome", "less", "ratio",
-              "goal");
   const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "q"};
-  const Program less{"less FILE", {lessPath, "-R", "-S", text.string()}, "plain.txt", "q"};
+  const Program less{"less FILE", {lessPath, "-R", "-S", text.string()},
+                     text.filename().string(), "q"};
   std::vector<double> tomeMs, lessMs;
   bool complete = true;
   for (int run = 0; run < kRuns; ++run) {
@@ -673,6 +677,19 @@ bool MeasureOpening(const fs::path& dir, const std::string& lessPath) {
   }
   PrintRow("spawn -> first full screen", "80x25", "ms", "%.2f", Median(tomeMs), Median(lessMs),
            2.0, "<= 2.00x less");
+  return complete;
+}
+
+// tome FILE against less FILE on plain texts of non-repeating prose, and
+// what the compiler costs in size. False when something could not be
+// measured.
+bool MeasureOpening(const fs::path& dir, const std::string& lessPath) {
+  const fs::path bin = fs::path(tome::OwnExecutablePath()).parent_path().parent_path();
+  std::printf("\ntome FILE against less FILE on plain text of non-repeating prose\n");
+  std::printf("%-38s %-6s %15s %15s %7s  %-14s\n", "figure", "pty", "tome", "less", "ratio",
+              "goal");
+  bool complete = MeasureOpeningOf(bin, dir / "largest.txt", lessPath, true);
+  complete = MeasureOpeningOf(bin, dir / "uncoded.txt", lessPath, false) && complete;
 
   const uintmax_t viewer = StrippedSize(bin / "tome", dir);
   const uintmax_t opener = StrippedSize(bin / "tome-open", dir);

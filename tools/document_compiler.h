@@ -27,6 +27,13 @@ enum class DocumentKind {
 DocumentKind KindOfName(const std::string& path,
                         DocumentKind otherwise = DocumentKind::BookSource);
 
+// Whether the book's lines are phrase coded.
+enum class PhraseCoding {
+  AsWritten,    // as the document says (a source's @phrases; on otherwise)
+  Off,          // never
+  WhereNeeded,  // only when the lines do not fit without (quicker to compile)
+};
+
 // The largest document read (far more than a book holds).
 constexpr size_t kDocumentBytesMax = 64u << 20;
 
@@ -42,10 +49,12 @@ struct CompiledDocument {
 // (file:line:column), gives a plain text book its title (the file's name)
 // and a Markdown book its title where the document names none, and is where a book source's @include and picture files are looked up from.
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
-                                 const SourceOptions& options = {});
+                                 const SourceOptions& options = {},
+                                 PhraseCoding coding = PhraseCoding::AsWritten);
 
 // Reads the file at `path` (at most kDocumentBytesMax bytes) and compiles it.
 CompiledDocument CompileDocumentFile(const std::string& path, DocumentKind kind,
-                                     const SourceOptions& options = {});
+                                     const SourceOptions& options = {},
+                                     PhraseCoding coding = PhraseCoding::AsWritten);
 
 }  // namespace tome

@@ -90,7 +90,7 @@ TEST(BuiltTomeTest, FindsItsHelpFromTheProjectRoot) {
   s.SendKeys({"c"});
   ASSERT_TRUE(s.WaitForText(kKeysWithHelp)) << s.Capture();
   s.SendKeys({"F1"});
-  EXPECT_TRUE(s.WaitForText("PgDn, PgUp, Ctrl+F, Ctrl+B: next page, previous page")) << s.Capture();
+  EXPECT_TRUE(s.WaitForText(BuiltInKeyPageFirstLine())) << s.Capture();  // build/HELP.DOC
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 
 #include "book/book_loader.h"
@@ -89,6 +92,52 @@ TEST_F(CliTest, DumpIsASourceThatCompilesBack) {
   ASSERT_EQ(Tomebind("--dump " + img + " > " + dir_.Path("dumped.tome")).status, 0);
   ASSERT_EQ(Tomebind(dir_.Path("dumped.tome") + " -o " + again + " --image").status, 0);
   EXPECT_EQ(ReadTestFile(img), ReadTestFile(again));
+}
+
+// A descriptor that breaks the rules of the image is refused with the field
+// it breaks, at once and in little memory (a dump of 65,535 lines of 64 kB
+// each would take gigabytes).
+TEST_F(CliTest, DumpRefusesADescriptorThatBreaksTheImageRules) {
+  const std::string img = dir_.Path("book.img");
+  ASSERT_EQ(Tomebind(source_ + " -o " + img + " --image").status, 0);
+  const std::string good = ReadTestFile(img);
+  auto word = [](std::string& bytes, uint32_t at, uint16_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+  };
+  struct Case {
+    std::string name, field;
+    std::function<void(std::string&)> spoil;
+  };
+  const Case cases[] = {
+      {"lines", "lineOffsets entry 0",
+       [&](std::string& b) {
+         word(b, offset::kLineCount, 65535);
+         word(b, offset::kLastStoredLine, 65535);
+         word(b, offset::kSplitLine, 65535);
+         std::fill_n(b.begin() + kBlockAOffset, 2 * kBlockSize, 'x');  // no line ends
+       }},
+      {"last", "lastStoredLine", [&](std::string& b) { word(b, offset::kLastStoredLine, 0); }},
+      {"split", "splitLine", [&](std::string& b) { word(b, offset::kSplitLine, 9); }},
+      {"offset", "lineOffsets entry 2", [&](std::string& b) { word(b, offset::LineOffset(2), 0); }},
+      {"unended", "line 1 (lineOffsets entry 1) does not end",
+       [&](std::string& b) { std::fill_n(b.begin() + kBlockAOffset, kBlockSize, 'x'); }},
+      {"sections", "sectionStarts entry 2",
+       [&](std::string& b) { word(b, offset::SectionStart(2), 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = good;
+    c.spoil(bytes);
+    const std::string spoilt = dir_.Write(c.name + ".img", bytes);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult dump = RunCommand("ulimit -v 1000000; " + std::string(TOMEBIND_PATH) +
+                                      " --dump " + spoilt);
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_NE(dump.output.find("breaks the rules of the image: " + c.field), std::string::npos)
+        << dump.output;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
 }
 
 TEST_F(CliTest, OptionsFollowGetoptConventions) {

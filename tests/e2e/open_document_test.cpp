@@ -64,6 +64,21 @@ TEST_F(OpenDocumentTest, ABookSourceShowsAsTomebindCompilesIt) {
   EXPECT_EQ(session->Row(2), "A line with emphasis.");
 }
 
+// A Markdown document is laid out as tomebind lays it out: the margin, its
+// heading with a rule under it, paragraphs wrapped to the screen.
+TEST_F(OpenDocumentTest, AMarkdownDocumentShowsLaidOut) {
+  const std::string path = Write(
+      "notes.md", "# Notes\n\nA paragraph written on one long line that goes on well past the "
+                  "width of the screen, *so* that it wraps.\n");
+  Show({path});
+  EXPECT_EQ(session->Row(1).rfind("Notes", 0), 0u) << session->Row(1);
+  EXPECT_EQ(session->Row(2), "  Notes");
+  EXPECT_EQ(session->Row(3), "  \u2550\u2550\u2550\u2550\u2550");
+  EXPECT_EQ(session->Row(5),
+            "  A paragraph written on one long line that goes on well past the width of the");
+  EXPECT_EQ(session->Row(6), "  screen, so that it wraps.");
+}
+
 TEST_F(OpenDocumentTest, ASchemeBeforeTheFileKeepsWorking) {
   const std::string path = Write("plain.txt", "plain\n");
   Show({"18", path});

@@ -3,6 +3,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -30,6 +31,9 @@ bool CheckBytes(const std::string& path, std::string_view text, Diagnostics& dia
     std::string_view bytes = text.substr(at, end - at);
     if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
     at = end + 1;
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\f'; }))
+      continue;  // printable ASCII, the common case
     std::u32string decoded;
     size_t bad = 0;
     if (!DecodeUtf8(bytes, decoded, bad)) {

@@ -49,10 +49,9 @@ std::unique_ptr<BookImage> Compile(const std::string& path, std::string& message
   // Phrase coding only makes room: a text that fits the book without it is
   // stored as it is, which takes a moment, where choosing the phrases for a
   // large text takes a good part of a second. Shown, the two are the same.
-  CompiledDocument compiled =
-      CompileDocumentFile(path, kind, {},
-                          kind == DocumentKind::BookSource ? PhraseCoding::AsWritten
-                                                           : PhraseCoding::WhereNeeded);
+  CompiledDocument compiled = CompileDocumentFile(
+      path, kind, {},
+      kind == DocumentKind::BookSource ? PhraseCoding::AsWritten : PhraseCoding::WhereNeeded);
   if (!compiled.ok) message = AsOurs(compiled.diag.Message());
   return std::move(compiled.image);
 }

@@ -24,8 +24,7 @@ enum class DocumentKind {
 
 // The kind a file's name says: a book source for ".tome", Markdown for
 // ".md" and ".markdown", `otherwise` for any other name.
-DocumentKind KindOfName(const std::string& path,
-                        DocumentKind otherwise = DocumentKind::BookSource);
+DocumentKind KindOfName(const std::string& path, DocumentKind otherwise = DocumentKind::BookSource);
 
 // Whether the book's lines are phrase coded.
 enum class PhraseCoding {
@@ -47,7 +46,8 @@ struct CompiledDocument {
 
 // Compiles a document whose bytes are `bytes`. `path` names it in messages
 // (file:line:column), gives a plain text book its title (the file's name)
-// and a Markdown book its title where the document names none, and is where a book source's @include and picture files are looked up from.
+// and a Markdown book its title where the document names none, and is
+// where a book source's @include and picture files are looked up from.
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
                                  const SourceOptions& options = {},
                                  PhraseCoding coding = PhraseCoding::AsWritten);

@@ -35,8 +35,7 @@ class LineFiller {
   void Add(std::string_view bytes) {
     if (bytes.empty()) return;
     // Plain characters, the common case, go in at once.
-    if (std::none_of(bytes.begin(), bytes.end(),
-                     [](char c) { return ByteWidth(c) != 1; })) {
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return ByteWidth(c) != 1; })) {
       lines_.back() += bytes;
       width_ += static_cast<int>(bytes.size());
       reopened_ = false;

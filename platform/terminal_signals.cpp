@@ -310,4 +310,16 @@ bool TakeContinued() {
   return continued;
 }
 
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number = 1; number < NSIG; ++number)
+    if (EndsTheProgram(number)) sigaddset(&set, number);
+  sigprocmask(SIG_BLOCK, &set, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  sigprocmask(SIG_SETMASK, &before_, nullptr);
+}
+
 }  // namespace tome

@@ -1,9 +1,13 @@
 # Two commands for a newcomer: `make run` and `make test`. Both install what is
-# missing first (scripts/setup.sh) and build into build/.
+# missing first (scripts/setup.sh) and build into build/ (BUILD=DIR another
+# directory, relative or absolute; JOBS=N compiles at once, default all CPUs).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
-# CMake's own progress lines, without make's directory changes.
+# The build directory as an absolute path, for commands run elsewhere.
+BUILD_PATH = $(abspath $(BUILD))
+# The build shows one progress line (scripts/build.sh); make's directory
+# changes are not shown.
 MAKEFLAGS += --no-print-directory
 export MAKEFLAGS
 
@@ -18,28 +22,29 @@ configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@bash scripts/build.sh $(BUILD) $(JOBS)
 
-# Only what the viewer needs: tome, and tomebind for its built-in book.
+# Only what the viewer needs: tome, tome-open (which tome FILE runs), and
+# tomebind for its built-in book.
 viewer: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target tome tomebind
+	@bash scripts/build.sh $(BUILD) $(JOBS) tome tome-open tomebind
 
 run: viewer
-	@cd data && ../$(BUILD)/tome $(ARGS)
+	@cd data && "$(BUILD_PATH)/tome" $(ARGS)
 
 # Passing tests are counted, not listed; failures are shown in full.
 test: build
 	@bash scripts/run-tests.sh $(BUILD) $(JOBS)
 
 bench: build
-	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	@bash scripts/build.sh $(BUILD) $(JOBS) benchmarks
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 # make fuzz: every fuzz target in turn, FUZZ_SECONDS each (default 60); with
 # FUZZ_PARALLEL=1 all at once. README has the settings for a night.
 fuzz: setup
 	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTOME_FUZZ=ON >/dev/null
-	@cmake --build $(BUILD)-fuzz --target fuzz_targets -j $(JOBS)
+	@bash scripts/build.sh $(BUILD)-fuzz $(JOBS) fuzz_targets
 	@sh scripts/fuzz.sh $(BUILD)-fuzz
 
 # make install [PREFIX=/usr/local] [DESTDIR=staging directory]: the

@@ -27,6 +27,13 @@
 // typed before the program starts; peak resident memory (VmHWM) after the
 // PgDn keys; and ExtractLine's speed over every line of the book, in the
 // benchmark itself.
+//
+// Last, `tome FILE` on a plain text as large as a book can hold (prose of
+// our words that does not repeat, bench/word_chain.h), and on one as large
+// as a book holds without phrase coding: spawn to the first full screen,
+// compiling included, against `less FILE`, alternating runs at 80x25; and
+// the size that the compiler adds to tome-open, which `tome FILE` runs,
+// over tome, of which every book program is a copy.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -50,10 +57,13 @@
 #include <vector>
 
 #include "bench/prose_book.h"
+#include "bench/word_chain.h"
 #include "book/book_loader.h"
 #include "book/line_reader.h"
 #include "platform/files.h"
+#include "tools/book_compiler.h"
 #include "tools/book_program.h"
+#include "tools/plain_text_book.h"
 
 namespace {
 
@@ -61,7 +71,8 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kRuns = 11;      // runs of each program at each size
-constexpr int kPageKeys = 60;  // PgDn keys a run; the book has more pages than that
+constexpr int kPageKeys = 40;  // PgDn keys a run; the book has more pages than that
+constexpr int kSectionLines = 100;  // a named section this many lines
 constexpr int kQuietMs = 4;    // output quiet this long, with the program asleep: answered
 constexpr int kTimeoutMs = 5000;
 constexpr char kPgDn[] = "\x1b[6~";
@@ -105,7 +116,8 @@ struct TextBook {
 // tome program and as a file, both in `dir`.
 std::optional<TextBook> MakeTextBook(const Text& source, const fs::path& dir) {
   TextBook book;
-  book.lines = tome::bench::MaxProseBook(source.lines, "", *book.image, source.title);
+  book.lines =
+      tome::bench::MaxProseBook(source.lines, "", *book.image, source.title, kSectionLines);
 
   book.text = dir / (source.name + ".txt");
   std::ofstream text(book.text);
@@ -257,25 +269,119 @@ bool WaitExit(PtyProgram& p) {
   return exited;
 }
 
+// ---- The keys ----
+
+// One key measured on both programs: what each is sent for it, and what is
+// typed before and after each press without being measured (a key that
+// takes the view back, so that every press moves it). A program with no
+// key of its own for it (`less` empty) is measured against tome's PgDn.
+struct KeyTest {
+  const char* name;
+  std::string tome, less;
+  std::string tomeBefore, lessBefore, tomeAfter, lessAfter;
+  int presses;
+  double cpuGoal;  // of less's CPU; bytes <= 0.90x less; against PgDn both <= 1.00x
+  // Typed once before the presses, with no answer awaited (a key that draws nothing).
+  std::string tomeSetUp, lessSetUp;
+};
+
+constexpr char kDown[] = "\x1b[B", kUp[] = "\x1b[A";
+constexpr char kPgUp[] = "\x1b[5~", kHome[] = "\x1bOH", kEnd[] = "\x1bOF";
+constexpr char kRight[] = "\x1b[C", kLeft[] = "\x1b[D";
+constexpr int kPgDnTest = 2;  // where PgDn stands in KeyTests()
+
+// The keys in the order a run presses them, from the book's first line:
+// every press moves the view. less gets j and k for the lines, g and G for
+// Home and End, its mark a for the bookmark and ESC ) and ESC ( with
+// --shift=1 for the shift by one column.
+std::vector<KeyTest> KeyTests() {
+  return {
+      {"Line down (Down / j)", kDown, "j", "", "", "", "", 40, 0.7, "", ""},
+      {"Line up (Up / k)", kUp, "k", "", "", "", "", 40, 0.7, "", ""},
+      {"PgDn", kPgDn, kPgDn, "", "", "", "", kPageKeys, 0.5, "", ""},
+      {"PgUp", kPgUp, kPgUp, "", "", "", "", 20, 0.5, "", ""},
+      {"End (End / G)", kEnd, "G", "", "", kHome, "g", 10, 0.5, "", ""},
+      {"Home (Home / g)", kHome, "g", kEnd, "G", "", "", 10, 0.5, "", ""},
+      {"next section (+)", "+", "", "", "", "", "", 10, 0.5, "", ""},
+      {"section back (-)", "-", "", "", "", "", "", 10, 0.5, "", ""},
+      {"bookmark (Ctrl+S / 'a)", "\x13", "'a", kPgDn, kPgDn, "", "", 10, 0.5, "s", "ma"},
+      {"shift right (Right / ESC ))", kRight, "\x1b)", "", "", "", "", 10, 0.5, "", ""},
+      {"shift left (Left / ESC ()", kLeft, "\x1b(", "", "", "", "", 10, 0.5, "", ""},
+      {"contents menu open (M)", "m", "", "", "", "c", "", 10, 0.5, "", ""},
+      {"contents menu close (C)", "c", "", "m", "", "", "", 10, 0.5, "", ""},
+  };
+}
+
 // ---- One run ----
 
+struct KeyFigures {
+  double bytesPerKey = 0, cpuPerKeyMs = 0;
+};
+
 struct RunFigures {
-  double bytesPerKey = 0, cpuPerKeyMs = 0, firstScreenMs = 0, exitMs = 0, peakMb = 0;
+  double firstScreenMs = 0, exitMs = 0, peakMb = 0;
+  std::vector<KeyFigures> keys;  // one for each test run
 };
 
 // How a program is run: its arguments, a text its first screen ends with
-// (its last row), and its quit key.
+// (its last row), what takes it from there to its text (typed, then the
+// text's last row awaited), and its quit key.
 struct Program {
   const char* name;
   std::vector<std::string> argv;
   std::string firstScreenMark;
+  std::string toText, textMark;
   const char* quit;
+  bool tome;
 };
 
-// One session (first screen, PgDn keys, peak memory, quit) and one start with
-// the quit key typed ahead, on the bench's CPU or on `cpus`. Nothing when the
-// program did not answer.
-std::optional<RunFigures> Run(const Program& program, int rows, const cpu_set_t* cpus) {
+// Types `key` and waits for the answer; false when none came.
+bool Press(PtyProgram& p, const std::string& key) {
+  const size_t sent = p.bytes;
+  return write(p.master, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
+         WaitAnswered(p, sent);
+}
+
+// Types `key` that may draw nothing, and waits until the program sleeps
+// with its output quiet.
+bool PressQuietly(PtyProgram& p, const std::string& key) {
+  if (write(p.master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) return false;
+  const auto start = Clock::now();
+  while (Since(start) < kTimeoutMs) {
+    if (!ReadOutput(p, 1)) return false;
+    if (Since(start) >= 5 * kQuietMs && Since(p.lastOutput) >= kQuietMs &&
+        ProcessState(p.pid) == 'S')
+      return true;
+  }
+  return false;
+}
+
+// The presses of one key, with what goes before and after them.
+std::optional<KeyFigures> MeasureKey(PtyProgram& p, const KeyTest& test, bool tome) {
+  const std::string& key = tome ? test.tome : test.less;
+  const std::string& before = tome ? test.tomeBefore : test.lessBefore;
+  const std::string& after = tome ? test.tomeAfter : test.lessAfter;
+  const std::string& setUp = tome ? test.tomeSetUp : test.lessSetUp;
+  if (!setUp.empty() && !PressQuietly(p, setUp)) return std::nullopt;
+  size_t bytes = 0;
+  double cpu = 0;
+  for (int k = 0; k < test.presses; ++k) {
+    if (!before.empty() && !Press(p, before)) return std::nullopt;
+    const size_t sent = p.bytes;
+    const double cpuBefore = RunTimeMs(p.pid);
+    if (!Press(p, key)) return std::nullopt;
+    cpu += RunTimeMs(p.pid) - cpuBefore;
+    bytes += p.bytes - sent;
+    if (!after.empty() && !Press(p, after)) return std::nullopt;
+  }
+  return KeyFigures{static_cast<double>(bytes) / test.presses, cpu / test.presses};
+}
+
+// One session (first screen, the keys of `tests` that the program has,
+// peak memory, quit) and one start with the quit key typed ahead, on the
+// bench's CPU or on `cpus`. Nothing when the program did not answer.
+std::optional<RunFigures> Run(const Program& program, int rows, const cpu_set_t* cpus,
+                              const std::vector<KeyTest>& tests) {
   RunFigures f;
   const char* quit = program.quit;
   std::optional<PtyProgram> p = Spawn(program.argv, rows, cpus);
@@ -285,19 +391,30 @@ std::optional<RunFigures> Run(const Program& program, int rows, const cpu_set_t*
     WaitExit(*p);
     return std::nullopt;
   }
-  p->keep = false;
   f.firstScreenMs = std::chrono::duration<double, std::milli>(p->lastOutput - p->started).count();
-  const size_t before = p->bytes;
-  const double cpuBefore = RunTimeMs(p->pid);
-  for (int k = 0; k < kPageKeys; ++k) {
+  if (!program.toText.empty()) {
+    p->kept.clear();
     const size_t sent = p->bytes;
-    if (write(p->master, kPgDn, sizeof kPgDn - 1) < 0 || !WaitAnswered(*p, sent)) {
+    if (write(p->master, program.toText.data(), program.toText.size()) < 0 ||
+        !WaitAnswered(*p, sent, program.textMark)) {
       WaitExit(*p);
       return std::nullopt;
     }
   }
-  f.cpuPerKeyMs = (RunTimeMs(p->pid) - cpuBefore) / kPageKeys;
-  f.bytesPerKey = static_cast<double>(p->bytes - before) / kPageKeys;
+  p->keep = false;
+  for (const KeyTest& test : tests) {
+    if (!program.tome && test.less.empty()) {
+      f.keys.push_back({});
+      continue;
+    }
+    const std::optional<KeyFigures> k = MeasureKey(*p, test, program.tome);
+    if (!k) {
+      std::printf("  %s at 80x%d: no answer to %s\n", program.name, rows, test.name);
+      WaitExit(*p);
+      return std::nullopt;
+    }
+    f.keys.push_back(*k);
+  }
   f.peakMb = StatusKb(p->pid, "VmHWM:") / 1024.0;
   if (write(p->master, quit, 1) < 0 || !WaitExit(*p)) return std::nullopt;
 
@@ -316,14 +433,21 @@ double Median(std::vector<double> values) {
 }
 
 struct Medians {
-  std::vector<double> bytes, cpu, first, exit, peak;
+  std::vector<double> first, exit, peak;
+  std::vector<std::vector<double>> bytes, cpu;  // [test][run]
   void Add(const RunFigures& f) {
-    bytes.push_back(f.bytesPerKey);
-    cpu.push_back(f.cpuPerKeyMs);
     first.push_back(f.firstScreenMs);
     exit.push_back(f.exitMs);
     peak.push_back(f.peakMb);
+    bytes.resize(f.keys.size());
+    cpu.resize(f.keys.size());
+    for (size_t t = 0; t < f.keys.size(); ++t) {
+      bytes[t].push_back(f.keys[t].bytesPerKey);
+      cpu[t].push_back(f.keys[t].cpuPerKeyMs);
+    }
   }
+  double Bytes(size_t test) const { return test < bytes.size() ? Median(bytes[test]) : 0; }
+  double Cpu(size_t test) const { return test < cpu.size() ? Median(cpu[test]) : 0; }
 };
 
 // ---- Printing ----
@@ -331,30 +455,46 @@ struct Medians {
 // One row: the figure for both programs, their ratio and the goal, a ratio
 // of at most `goalRatio` meeting it. A figure missing on either side (no run
 // answered) meets nothing.
-void PrintRow(const char* figure, const char* size, const char* unit, const char* format,
-              double tome, double less, double goalRatio, const char* goal) {
+void PrintRow(const std::string& figure, const char* size, const char* unit, const char* format,
+              double tome, double less, double goalRatio, const std::string& goal) {
   char tomeText[32], lessText[32];
   std::snprintf(tomeText, sizeof tomeText, format, tome);
   std::snprintf(lessText, sizeof lessText, format, less);
   const double ratio = less > 0 ? tome / less : 0;
-  std::printf("%-38s %-6s %10s %-4s %10s %-4s %6.2fx  %-14s %s\n", figure, size, tomeText, unit,
-              lessText, unit, ratio, goal,
+  std::printf("%-44s %-6s %10s %-4s %10s %-4s %6.2fx  %-20s %s\n", figure.c_str(), size, tomeText,
+              unit, lessText, unit, ratio, goal.c_str(),
               tome > 0 && less > 0 && ratio <= goalRatio ? "goal met" : "goal NOT met");
 }
 
-// The rows of one size; the CPU figures of the programs free to move come
-// from their own runs, when there were any.
-void PrintSize(int rows, const Medians& tome, const Medians& less, const Medians& tomeFree,
-               const Medians& lessFree) {
+// The rows of one size: bytes and CPU of each key, then start-up, exit and
+// memory; the CPU figures of the programs free to move come from their own
+// runs, when there were any.
+void PrintSize(int rows, const std::vector<KeyTest>& tests, const Medians& tome,
+               const Medians& less, const Medians& tomeFree, const Medians& lessFree) {
   char size[16];
   std::snprintf(size, sizeof size, "80x%d", rows);
-  PrintRow("bytes to the terminal per PgDn", size, "B", "%.0f", Median(tome.bytes),
-           Median(less.bytes), 0.90, "<= 0.90x less");
-  PrintRow("CPU per PgDn, on the bench's CPU", size, "ms", "%.3f", Median(tome.cpu),
-           Median(less.cpu), 0.5, "<= 0.50x less");
-  if (!tomeFree.cpu.empty() || !lessFree.cpu.empty())
-    PrintRow("CPU per PgDn, free to move", size, "ms", "%.3f", Median(tomeFree.cpu),
-             Median(lessFree.cpu), 0.5, "<= 0.50x less");
+  for (size_t t = 0; t < tests.size(); ++t) {
+    const KeyTest& test = tests[t];
+    const bool againstPgDn = test.less.empty();
+    const std::string name = test.name;
+    if (againstPgDn) {
+      // The peer is tome's own PgDn, a ceiling.
+      PrintRow("bytes per key, " + name + " vs tome PgDn", size, "B", "%.0f", tome.Bytes(t),
+               tome.Bytes(kPgDnTest), 1.0, "<= 1.00x tome PgDn");
+      PrintRow("CPU per key, " + name + " vs tome PgDn", size, "ms", "%.3f", tome.Cpu(t),
+               tome.Cpu(kPgDnTest), 1.0, "<= 1.00x tome PgDn");
+      continue;
+    }
+    char goal[32];
+    std::snprintf(goal, sizeof goal, "<= %.2fx less", test.cpuGoal);
+    PrintRow("bytes per key, " + name, size, "B", "%.0f", tome.Bytes(t), less.Bytes(t), 0.90,
+             "<= 0.90x less");
+    PrintRow("CPU per key, " + name, size, "ms", "%.3f", tome.Cpu(t), less.Cpu(t), test.cpuGoal,
+             goal);
+    if (static_cast<int>(t) == kPgDnTest && (!tomeFree.cpu.empty() || !lessFree.cpu.empty()))
+      PrintRow("CPU per key, PgDn, free to move", size, "ms", "%.3f", tomeFree.Cpu(0),
+               lessFree.Cpu(0), 0.5, "<= 0.50x less");
+  }
   PrintRow("spawn -> first full screen", size, "ms", "%.2f", Median(tome.first), Median(less.first),
            1.0, "<= less");
   PrintRow("spawn -> exit, quit key typed ahead", size, "ms", "%.2f", Median(tome.exit),
@@ -390,14 +530,14 @@ double ExtractLineMbPerSecond(const tome::BookImage& image) {
 // Runs both programs kRuns times in turn at one size, on the bench's CPU or
 // on `cpus`, and adds their figures. False when a run did not answer.
 bool RunInTurn(const Program& tome, const Program& less, int rows, const cpu_set_t* cpus,
-               Medians& tomeFigures, Medians& lessFigures) {
+               const std::vector<KeyTest>& tests, Medians& tomeFigures, Medians& lessFigures) {
   bool complete = true;
   for (int run = 0; run < kRuns; ++run) {
     // Alternate which program goes first, so that neither always runs warm.
     for (int turn = 0; turn < 2; ++turn) {
       const bool tomeTurn = (run + turn) % 2 == 0;
       const Program& program = tomeTurn ? tome : less;
-      if (const std::optional<RunFigures> f = Run(program, rows, cpus)) {
+      if (const std::optional<RunFigures> f = Run(program, rows, cpus, tests)) {
         (tomeTurn ? tomeFigures : lessFigures).Add(*f);
       } else {
         complete = false;
@@ -408,9 +548,9 @@ bool RunInTurn(const Program& tome, const Program& less, int rows, const cpu_set
   return complete;
 }
 
-// Measures one text: makes its book, runs both programs at both sizes (and,
-// given `anywhere`, once more on those CPUs) and prints its header line and
-// its table. False when something could not be measured.
+// Measures one text: makes its book, runs both programs at every size (and,
+// given `anywhere`, PgDn once more on those CPUs) and prints its header line
+// and its table. False when something could not be measured.
 bool MeasureText(const Text& source, const fs::path& dir, const std::string& lessPath,
                  const cpu_set_t* anywhere) {
   const std::optional<TextBook> book = MakeTextBook(source, dir);
@@ -419,25 +559,151 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
                 source.description.c_str());
     return false;
   }
-  const Program tome{"tome", {book->program.string()}, "<Q>uit", "q"};
-  const Program less{
-      "less", {lessPath, "-R", "-S", book->text.string()}, book->text.filename().string(), "q"};
+  // Tome opens on its contents menu; C takes it to the text.
+  const Program tome{"tome", {book->program.string()}, "to quit", "c", "<Q>uit", "q", true};
+  const Program less{"less",
+                     {lessPath, "-R", "-S", "--shift=1", book->text.string()},
+                     book->text.filename().string(),
+                     "",
+                     "",
+                     "q",
+                     false};
 
-  std::printf("\n%s: %d lines\n", source.description.c_str(), book->lines);
-  std::printf("%-38s %-6s %15s %15s %7s  %-14s\n", "figure", "pty", "tome", "less", "ratio",
+  std::printf("\n%s: %d lines, a section every %d\n", source.description.c_str(), book->lines,
+              kSectionLines);
+  std::printf("%-44s %-6s %15s %15s %7s  %-20s\n", "figure", "pty", "tome", "less", "ratio",
               "goal");
+  const std::vector<KeyTest> tests = KeyTests();
+  const std::vector<KeyTest> pgDn = {tests[kPgDnTest]};
   bool complete = true;
-  for (int rows : {25, 50}) {
+  for (int rows : {24, 25, 43, 50}) {
     Medians tomeFigures, lessFigures, tomeFree, lessFree;
-    complete = RunInTurn(tome, less, rows, nullptr, tomeFigures, lessFigures) && complete;
+    complete = RunInTurn(tome, less, rows, nullptr, tests, tomeFigures, lessFigures) && complete;
     if (anywhere != nullptr)
-      complete = RunInTurn(tome, less, rows, anywhere, tomeFree, lessFree) && complete;
-    PrintSize(rows, tomeFigures, lessFigures, tomeFree, lessFree);
+      complete = RunInTurn(tome, less, rows, anywhere, pgDn, tomeFree, lessFree) && complete;
+    PrintSize(rows, tests, tomeFigures, lessFigures, tomeFree, lessFree);
   }
   const double speed = ExtractLineMbPerSecond(*book->image);
-  std::printf("%-38s %-6s %10.0f %-4s %10s %-4s %7s  %-14s %s\n", "ExtractLine over the whole book",
-              "-", speed, "MB/s", "-", "", "-", ">= 1000 MB/s",
+  std::printf("%-44s %-6s %10.0f %-4s %10s %-4s %7s  %-20s %s\n",
+              "ExtractLine over the whole book", "-", speed, "MB/s", "-", "", "-", ">= 1000 MB/s",
               speed >= 1000 ? "goal met" : "goal NOT met");
+  return complete;
+}
+
+// ---- tome FILE ----
+
+// Whether `lines` compile as a plain text book, with phrase coding or
+// without.
+bool PlainTextFits(const std::vector<std::string>& lines, const fs::path& path, bool coding) {
+  {
+    std::ofstream out(path);
+    for (const std::string& line : lines) out << line << '\n';
+  }
+  tome::BookSource book;
+  tome::Diagnostics diag;
+  auto image = std::make_unique<tome::BookImage>();
+  if (!tome::ParsePlainText(path.string(), book, diag)) return false;
+  book.settings.phraseCoding = coding;
+  return tome::CompileSource(book, *image, diag);
+}
+
+// Writes to `path` the most lines of non-repeating prose that still make a
+// book (with phrase coding or without); gives their number (0 when not even
+// the fewest do).
+int WriteLargestPlainText(const fs::path& path, bool coding) {
+  const std::vector<std::string> prose = tome::bench::ProseLines();
+  const std::vector<std::string> all = tome::bench::ChainBook(prose, tome::kLinesMax);
+  auto first = [&](int n) { return std::vector<std::string>(all.begin(), all.begin() + n); };
+  int fits = 0, fails = static_cast<int>(all.size()) + 1;
+  while (fails - fits > 1) {
+    const int middle = (fits + fails) / 2;
+    (PlainTextFits(first(middle), path, coding) ? fits : fails) = middle;
+  }
+  PlainTextFits(first(fits), path, coding);
+  return fits;
+}
+
+// Spawn to the first full screen, in milliseconds; nothing when the program
+// did not answer.
+std::optional<double> FirstScreenMs(const Program& program, int rows) {
+  std::optional<PtyProgram> p = Spawn(program.argv, rows, nullptr);
+  if (!p) return std::nullopt;
+  p->keep = true;
+  if (!WaitAnswered(*p, 0, program.firstScreenMark)) {
+    WaitExit(*p);
+    return std::nullopt;
+  }
+  const double ms = std::chrono::duration<double, std::milli>(p->lastOutput - p->started).count();
+  if (write(p->master, program.quit, 1) < 0 || !WaitExit(*p)) return std::nullopt;
+  return ms;
+}
+
+// A program's size once stripped, as make install leaves it; 0 when unknown.
+uintmax_t StrippedSize(const fs::path& program, const fs::path& dir) {
+  const fs::path copy = dir / (program.filename().string() + ".stripped");
+  const std::string command = "strip -o '" + copy.string() + "' '" + program.string() + "' 2>/dev/null";
+  std::error_code ec;
+  const uintmax_t size = std::system(command.c_str()) == 0 ? fs::file_size(copy, ec) : 0;
+  fs::remove(copy, ec);
+  return ec ? 0 : size;
+}
+
+// One row: tome FILE against less FILE to the first full screen, on the
+// largest plain text that makes a book with phrase coding or without.
+bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::string& lessPath,
+                      bool coding) {
+  const int lines = WriteLargestPlainText(text, coding);
+  if (lines == 0) {
+    std::printf("bench_vs_less: no plain text fits a book\n");
+    return false;
+  }
+  std::error_code ec;
+  std::printf("%s: %d lines, %ju bytes\n",
+              coding ? "as large as a book holds (phrase coded)"
+                     : "as large as a book holds without phrase coding",
+              lines, static_cast<uintmax_t>(fs::file_size(text, ec)));
+  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "q"};
+  const Program less{"less FILE", {lessPath, "-R", "-S", text.string()},
+                     text.filename().string(), "q"};
+  std::vector<double> tomeMs, lessMs;
+  bool complete = true;
+  for (int run = 0; run < kRuns; ++run) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool tomeTurn = (run + turn) % 2 == 0;
+      if (const std::optional<double> ms = FirstScreenMs(tomeTurn ? tome : less, 25)) {
+        (tomeTurn ? tomeMs : lessMs).push_back(*ms);
+      } else {
+        complete = false;
+        std::printf("  %s: a run did not answer in time\n", tomeTurn ? tome.name : less.name);
+      }
+    }
+  }
+  PrintRow("spawn -> first full screen", "80x25", "ms", "%.2f", Median(tomeMs), Median(lessMs),
+           2.0, "<= 2.00x less");
+  return complete;
+}
+
+// tome FILE against less FILE on plain texts of non-repeating prose, and
+// what the compiler costs in size. False when something could not be
+// measured.
+bool MeasureOpening(const fs::path& dir, const std::string& lessPath) {
+  const fs::path bin = fs::path(tome::OwnExecutablePath()).parent_path().parent_path();
+  std::printf("\ntome FILE against less FILE on plain text of non-repeating prose\n");
+  std::printf("%-38s %-6s %15s %15s %7s  %-14s\n", "figure", "pty", "tome", "less", "ratio",
+              "goal");
+  bool complete = MeasureOpeningOf(bin, dir / "largest.txt", lessPath, true);
+  complete = MeasureOpeningOf(bin, dir / "uncoded.txt", lessPath, false) && complete;
+
+  const uintmax_t viewer = StrippedSize(bin / "tome", dir);
+  const uintmax_t opener = StrippedSize(bin / "tome-open", dir);
+  if (viewer == 0 || opener == 0) {
+    std::printf("bench_vs_less: cannot strip tome and tome-open to compare their sizes\n");
+    return false;
+  }
+  std::printf("stripped size: tome (every book program) %ju bytes; tome-open (tome with the "
+              "compiler) %ju bytes: the compiler would add %ju bytes (%.1f%%) to every book "
+              "program\n",
+              viewer, opener, opener - viewer, 100.0 * double(opener - viewer) / double(viewer));
   return complete;
 }
 
@@ -464,10 +730,10 @@ int main() {
   const fs::path dir = fs::temp_directory_path() / ("tome-bench-less-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::printf(
-      "Tome against less -R -S on English prose: each text as a book as large as one can be and "
-      "the same lines as a file, pty 80 columns, TERM=xterm-256color, %d PgDn keys a run one at "
-      "a time, medians of %d alternating runs\n",
-      kPageKeys, kRuns);
+      "Tome against less -R -S --shift=1 on English prose: each text as a book as large as one "
+      "can be and the same lines as a file, pty 80 columns, TERM=xterm-256color, each key "
+      "pressed a few times a run, one at a time, medians of %d alternating runs\n",
+      kRuns);
   cpu_set_t anywhere;
   const int cpu = StayOnThisCpu(anywhere);
   if (cpu >= 0) {
@@ -481,6 +747,7 @@ int main() {
   bool complete = true;
   for (const Text& text : TextsToMeasure())
     complete = MeasureText(text, dir, lessPath, cpu >= 0 ? &anywhere : nullptr) && complete;
+  complete = MeasureOpening(dir, lessPath) && complete;
   fs::remove_all(dir);
   return complete ? 0 : 1;
 }

@@ -42,16 +42,19 @@ inline const std::string& ProseLine(const std::vector<std::string>& source, int 
 
 // Compiles a book titled `title` of `header` (source lines such as
 // "@rights export") and `lines` lines of `source` repeated, the compiler's
-// markup characters escaped; false when they do not fit.
+// markup characters escaped; with `sectionLines`, a section named "Part N"
+// starts every that many lines. False when they do not fit.
 inline bool CompileProse(const std::vector<std::string>& source, int lines,
                          const std::string& header, BookImage& image,
-                         const std::string& title = "Prose") {
+                         const std::string& title = "Prose", int sectionLines = 0) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                      ("tome_bench_prose_" + std::to_string(getpid()) + ".tome");
   {
     std::ofstream out(path);
     out << "@title " << title << '\n' << header;
     for (int i = 0; i < lines; ++i) {
+      if (sectionLines > 0 && i % sectionLines == 0)
+        out << "@section Part " << i / sectionLines + 1 << '\n';
       for (char c : ProseLine(source, i)) {
         if (c == '*' || c == '_' || c == '~' || c == '\\' || c == '@') out << '\\';
         out << c;
@@ -68,14 +71,15 @@ inline bool CompileProse(const std::vector<std::string>& source, int lines,
 // The largest book of `source` repeated that compiles, found by halving the
 // interval; gives its number of lines.
 inline int MaxProseBook(const std::vector<std::string>& source, const std::string& header,
-                        BookImage& image, const std::string& title = "Prose") {
+                        BookImage& image, const std::string& title = "Prose",
+                        int sectionLines = 0) {
   int fits = 1, fails = kLinesMax + 1;
   while (fails - fits > 1) {
     const int mid = (fits + fails) / 2;
     BookImage trial;
-    (CompileProse(source, mid, header, trial, title) ? fits : fails) = mid;
+    (CompileProse(source, mid, header, trial, title, sectionLines) ? fits : fails) = mid;
   }
-  CompileProse(source, fits, header, image, title);
+  CompileProse(source, fits, header, image, title, sectionLines);
   return fits;
 }
 

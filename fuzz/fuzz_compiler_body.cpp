@@ -9,6 +9,7 @@
 #include "fuzz/sandbox.h"
 #include "tools/book_compiler.h"
 #include "tools/book_dumper.h"
+#include "tools/document_compiler.h"
 
 namespace tome {
 
@@ -45,6 +46,23 @@ std::string Confined(const uint8_t* data, size_t size) {
   return source;
 }
 
+// An image that was written: its dump compiles back to the same image, byte
+// for byte; its counts stay inside their tables, and every line passes the
+// line readers' checks.
+std::string CheckWrittenImage(const BookImage& image) {
+  const CompiledDocument again =
+      CompileDocument(DumpBook(image), DocumentKind::BookSource, FuzzSandbox() + "/dump.tome");
+  if (!again.ok) return "the dump does not compile: " + again.diag.Message();
+  if (!std::ranges::equal(image.bytes, again.image->bytes)) return "the dump compiles to another image";
+  if (image.LineCount() > kLinesMax) return "more lines than the table holds";
+  if (image.SplitLine() > image.Word(offset::kLastStoredLine)) return "split after the last line";
+  if (image.SectionCount() > kSectionsMax || image.MenuCount() > kMenuEntriesMax)
+    return "more sections or menu entries than the tables hold";
+  for (int i = 2; i <= image.SectionCount(); ++i)
+    if (image.SectionFirst(i) < image.SectionFirst(i - 1)) return "sections out of order";
+  return CheckBookLines(image);
+}
+
 }  // namespace
 
 // Invariants: a refusal says why; an image that is written passes the line
@@ -61,20 +79,17 @@ std::string RunBookCompiler(const uint8_t* data, size_t size) {
     ClearSandbox({});
     return diag.Message().empty() ? "a refusal without a message" : "";
   }
-  WriteSandboxFile("dump.tome", DumpBook(*image));
-  auto again = std::make_unique<BookImage>();
-  Diagnostics dumpDiag;
-  const bool compiledBack = CompileBook(dir + "/dump.tome", *again, dumpDiag);
+  const std::string problem = CheckWrittenImage(*image);
   ClearSandbox({});
-  if (!compiledBack) return "the dump does not compile: " + dumpDiag.Message();
-  if (!std::ranges::equal(image->bytes, again->bytes)) return "the dump compiles to another image";
-  if (image->LineCount() > kLinesMax) return "more lines than the table holds";
-  if (image->SplitLine() > image->Word(offset::kLastStoredLine)) return "split after the last line";
-  if (image->SectionCount() > kSectionsMax || image->MenuCount() > kMenuEntriesMax)
-    return "more sections or menu entries than the tables hold";
-  for (int i = 2; i <= image->SectionCount(); ++i)
-    if (image->SectionFirst(i) < image->SectionFirst(i - 1)) return "sections out of order";
-  return CheckBookLines(*image);
+  return problem;
+}
+
+// The same invariants for a Markdown document.
+std::string RunMarkdownCompiler(const uint8_t* data, size_t size) {
+  const CompiledDocument book = CompileDocument(
+      std::string_view(reinterpret_cast<const char*>(data), size), DocumentKind::Markdown, "doc.md");
+  if (!book.ok) return book.diag.Message().empty() ? "a refusal without a message" : "";
+  return CheckWrittenImage(*book.image);
 }
 
 }  // namespace tome

@@ -102,10 +102,10 @@ std::string CheckLinks(ViewerState& v) {
   for (int line = 1; line <= v.lineCount && line <= 64; ++line) {
     if (!IsLinkLine(v, static_cast<uint16_t>(line))) continue;
     const std::string text = ExtractLine(v.reader, static_cast<uint16_t>(line), false);
-    const std::string name = ParseLink(v, text);
-    for (char c : name)
+    const ParsedLink link = ParseLink(text);
+    for (char c : link.program)
       if ((c >= 'a' && c <= 'z') || c == ' ' || c == ']') return "a link name of the wrong shape";
-    if (v.linkParams.size() > 80) return "link parameters longer than 80";
+    if (link.params.size() > 80) return "link parameters longer than 80";
   }
   return "";
 }

@@ -2,7 +2,7 @@
 # the tests' sanitized replay of fuzz/corpus.
 # The names are those of kHarnesses in harnesses.h; fuzz_<name> runs the
 # harness of that name.
-set(TOME_FUZZ_HARNESS_NAMES lines keys pictures viewer compiler output)
+set(TOME_FUZZ_HARNESS_NAMES lines keys pictures viewer compiler output markdown)
 
 set(FUZZ_DIR ${CMAKE_SOURCE_DIR}/fuzz)
 set(TOME_FUZZ_HARNESS_SOURCES

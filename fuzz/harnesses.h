@@ -23,6 +23,8 @@ std::string RunPictureImport(const uint8_t* data, size_t size);
 std::string RunViewerScript(const uint8_t* data, size_t size);
 // A book source given to the book compiler.
 std::string RunBookCompiler(const uint8_t* data, size_t size);
+// A Markdown document given to the book compiler.
+std::string RunMarkdownCompiler(const uint8_t* data, size_t size);
 // Export, printing and link lines over a book made from arbitrary bytes.
 std::string RunOutputStreams(const uint8_t* data, size_t size);
 
@@ -36,6 +38,7 @@ inline constexpr NamedHarness kHarnesses[] = {
     {"lines", RunLineReaders},     {"keys", RunKeyDecoder},
     {"pictures", RunPictureImport}, {"viewer", RunViewerScript},
     {"compiler", RunBookCompiler}, {"output", RunOutputStreams},
+    {"markdown", RunMarkdownCompiler},
 };
 
 }  // namespace tome

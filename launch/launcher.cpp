@@ -1,5 +1,7 @@
 #include "launch/launcher.h"
 
+#include <vector>
+
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -7,22 +9,50 @@ namespace tome {
 
 namespace {
 
-// The current directory and then PATH, as a directory list.
-std::string ProgramSearchList() {
-  return ".;" + GetEnvironment("path");
+// The names a search tries, in order: the name, then (without a ".") with
+// ".com" and with ".exe".
+std::vector<std::string> Candidates(const std::string& name) {
+  if (name.find('.') != std::string::npos) return {name};
+  return {name, name + ".com", name + ".exe"};
 }
 
 }  // namespace
 
-std::string FindProgram(const std::string& name) {
+std::string OwnDirectory() {
+  const std::string self = OwnExecutablePath();
+  const size_t slash = self.rfind('/');
+  return slash == std::string::npos ? "" : self.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string FindProgram(const std::string& name, const std::string& bookDirectory) {
   if (name.empty()) return "";
-  if (LookUpName(name).exists) return name;
-  std::string found = SearchFileOnList(ProgramSearchList(), name);
-  if (found.empty() && name.find('.') == std::string::npos) {
-    found = SearchFileOnList(ProgramSearchList(), name + ".com");
-    if (found.empty()) found = SearchFileOnList(ProgramSearchList(), name + ".exe");
+  std::string found;
+  if (name.find('/') != std::string::npos) {
+    // A name with a directory in it is taken from there, the current
+    // directory included ("./prog"), and looked for nowhere else.
+    if (LookUpName(name).exists) return name;
+    for (const std::string& candidate : Candidates(name)) {
+      found = SearchFileOnList("", candidate);
+      if (!found.empty()) break;
+    }
+    return found.empty() ? "" : FullPath(found);
   }
-  return found.empty() ? "" : FullPath(found);
+  // The book program's own directory, then PATH; never the current
+  // directory, where any file could take a link over. A name matched only
+  // without regard to case is taken from the book's own directory alone.
+  // PATH entries that depend on the current directory ("", ".", "bin") are
+  // left out for the same reason.
+  std::vector<std::string> directories;
+  if (!bookDirectory.empty()) directories.push_back(bookDirectory);
+  for (const std::string& entry : SplitDirectoryList(GetEnvironment("path")))
+    if (entry.starts_with('/')) directories.push_back(entry);
+  for (const std::string& candidate : Candidates(name)) {
+    found = SearchFileInDirectories(directories, candidate, false);
+    if (found.empty() && !bookDirectory.empty())
+      found = SearchFileInDirectories({bookDirectory}, candidate);
+    if (!found.empty()) return FullPath(found);
+  }
+  return "";
 }
 
 std::string SwapDirectory() {
@@ -59,7 +89,7 @@ std::string ChooseSwapPath(LaunchState& l, Platform& platform, const std::string
 void LaunchProgram(LaunchState& l, Platform& platform, const std::string& name,
                    const std::string& parameters, bool noSwap) {
   l.launchResult = kLaunchRan;
-  const std::string path = FindProgram(name);
+  const std::string path = FindProgram(name, l.bookDirectory);
   // Nothing found (or no name): the loader could only fail the same way.
   if (path.empty()) {
     l.launchResult = kLaunchNotFound;

@@ -18,6 +18,10 @@ using SwapPrepareHook = bool (*)(SwapState&, std::span<const uint8_t>, const std
 using SwapExecHook = uint16_t (*)(SwapState&, Platform&, const std::string&, const std::string&);
 using SwapReleaseHook = void (*)(SwapState&);
 
+// The directory of the running program's own executable file ("" when it
+// cannot be told).
+std::string OwnDirectory();
+
 // The launch state; a test makes a fresh one and may bind other hooks.
 struct LaunchState {
   std::string swapName = "btswap1.$$$";  // its seventh character is swapDigit
@@ -27,6 +31,7 @@ struct LaunchState {
   SwapReleaseHook swapReleaseHook = SwapRelease;
   SwapState swap;
   std::span<const uint8_t> swapArea;  // what the swap file holds during a run
+  std::string bookDirectory = OwnDirectory();  // where programs that ship with the book are
 };
 
 constexpr size_t kSwapDigit = 6;  // swapName[kSwapDigit]
@@ -38,11 +43,15 @@ void LaunchProgram(LaunchState& l, Platform& platform, const std::string& name,
 // LaunchProgram has lent it; launchResult the loader's code.
 void PlainExec(LaunchState& l, const std::string& path, const std::string& parameters);
 
-// The program search: `name` itself when a file or directory of that name
-// exists; else the current directory and PATH, then with ".com" and ".exe"
-// when the name holds no "."; names are matched without regard to case.
-// The full path found, `name` itself, or an empty string.
-std::string FindProgram(const std::string& name);
+// The program search. A name with a "/" in it ("./prog", a full path) is
+// taken where it says: itself when a file or directory of that name exists,
+// else that directory's entry matched without regard to case. Any other
+// name is looked for in `bookDirectory` (the book program's own) and then
+// along PATH, never in the current directory: a name that matches exactly
+// in any of them wins, and only in `bookDirectory` is a name that matches
+// without regard to case taken. A name without "." is tried as it is, then
+// with ".com" and ".exe". The full path found, `name` itself, or "".
+std::string FindProgram(const std::string& name, const std::string& bookDirectory);
 // The swap directory: TMPDIR, else /tmp.
 std::string SwapDirectory();
 // Picks the swap file's name in `directory` (see IsStaleSwapFile), deleting

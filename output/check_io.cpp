@@ -2,8 +2,8 @@
 
 namespace tome {
 
-void CheckIo(ViewerState& v) {
-  v.ioError = v.ioResult.Take() != 0 ? 1 : 0;
+bool CheckIo(ViewerState& v) {
+  return v.ioResult.Take() != 0;
 }
 
 }  // namespace tome

@@ -5,8 +5,8 @@
 
 namespace tome {
 
-// Reads and clears the pending I/O result; ioError becomes 1 when it was not
-// zero, else 0.
-void CheckIo(ViewerState& v);
+// Reads and clears the pending I/O result; true when it was not zero (the
+// operation it followed failed).
+bool CheckIo(ViewerState& v);
 
 }  // namespace tome

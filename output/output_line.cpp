@@ -1,6 +1,7 @@
 #include "output/output_line.h"
 
 #include "book/line_reader.h"
+#include "platform/control_codes.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 
@@ -9,7 +10,6 @@ namespace tome {
 namespace {
 
 constexpr size_t kLineMax = 255;
-constexpr uint8_t kEsc = 27;
 
 }  // namespace
 

@@ -8,13 +8,13 @@
 #include "output/output_line.h"
 #include "output/printing_codes.h"
 #include "output/printing_stream.h"
+#include "platform/control_codes.h"
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/choice_prompt.h"
-#include "viewer/main_loop.h"
 #include "viewer/output_range.h"
 #include "viewer/prompts.h"
 #include "viewer/status_bars.h"
@@ -23,7 +23,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr size_t kAnswerMax = 8;
 constexpr int kMinPageLength = 13, kMaxPageLength = 199;
 constexpr int kPageMargin = 12;  // lines of a page that hold no text
@@ -31,7 +30,6 @@ constexpr int kPageMargin = 12;  // lines of a page that hold no text
 // " <H>ewlett Packard ... ? E ": true with printerIsHP set for H, false
 // for Esc. Enter chooses Epson whatever the last job used.
 bool AskPrinterFamily(ViewerState& v) {
-  v.drawAttr = v.promptAttr;
   const uint8_t key =
       AskChoice(v, " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? ", 'E',
                 "EH");
@@ -45,13 +43,13 @@ bool AskPrinterFamily(ViewerState& v) {
 // number from 13 to 199. False on Esc at either question.
 bool AskRangeAndPageLength(ViewerState& v) {
   for (;;) {
-    ChooseOutputRange(v);
-    if (v.promptResult == kEsc) return false;
+    if (ChooseOutputRange(v) == kEsc) return false;
     // The offer keeps the sign of a refused negative answer.
-    std::string answer = AskText(v, "Printing page length: ", std::to_string(v.pageLength));
-    if (v.promptResult == kEsc) return false;
+    const TextAnswer answer =
+        AskText(v, "Printing page length: ", std::to_string(v.pageLength));
+    if (answer.key == kEsc) return false;
     const std::optional<int16_t> length =
-        PageLengthAnswer(std::string_view(answer).substr(0, kAnswerMax));
+        PageLengthAnswer(std::string_view(answer.text).substr(0, kAnswerMax));
     v.pageLength = length ? *length : kDefaultPageLength;
     if (length && *length >= kMinPageLength && *length <= kMaxPageLength) return true;
   }
@@ -62,14 +60,19 @@ bool AskRangeAndPageLength(ViewerState& v) {
 bool PrintLines(ViewerState& v) {
   std::string text;
   for (int line = v.rangeFirst; line <= v.rangeLast; ++line) {
-    if (EscPressed(v) || v.printer->Abandoned()) return false;
+    // An Esc seen while the printer waited stops the job here too.
+    if (v.printer->StopRequested()) return false;
+    if (EscPressed(v)) {
+      v.printer->RequestStop();
+      return false;
+    }
     if (v.linesOnPage == v.pageLength - kPageMargin && PageBreak(v)) return false;
 
     const uint16_t l = static_cast<uint16_t>(line);
     if (!OutputLineText(v, l, text)) continue;  // a screen-only line
 
     for (const char c : text) {
-      if (PrintChar(v, static_cast<uint8_t>(c), l) || v.printer->Abandoned()) return false;
+      if (PrintChar(v, static_cast<uint8_t>(c), l)) return false;
     }
     if (PrintChar(v, kCR, l)) return false;
     ++v.linesOnPage;
@@ -77,11 +80,14 @@ bool PrintLines(ViewerState& v) {
   return true;
 }
 
-// jobStart, the first header, the lines and, for a normal job, the filler.
-// The job is ended (all sent, a command waited for) however it stopped, and
-// the key bar comes back.
+// jobStart (after a job that was cut short, the printer's reset first),
+// the first header, the lines and, for a normal job, the filler. The job is
+// ended (all sent, a command waited for) however it stopped, and the key
+// bar comes back. A job that could not be delivered whole, though the reader
+// did not stop it, is reported: a failed write, or a command that failed.
 void PrintJob(ViewerState& v) {
   v.printer->StartJob([&v] { return EscPressed(v); });
+  if (v.printer->NeedsReset()) SendCodes(v, PrinterReset(v));
   SendJobStart(v);
   v.linesOnPage = 0;
   v.pageNumber = 1;
@@ -89,7 +95,14 @@ void PrintJob(ViewerState& v) {
   const bool complete = PrintLines(v);
   if (complete) SendFiller(v);
   v.printer->EndJob();
+  // A terminal's own device has had the job written over the screen.
+  if (v.printer->IsTerminal()) v.screen.platform.RepaintAll();
   DrawStatusBars(v);
+  if (v.printer->JobFailed() && !v.printer->Abandoned()) {
+    ConsoleWrite(v.screen, "\a");
+    ShowMessage(v, "Printer error");
+    DrawStatusBars(v);
+  }
   if (complete) v.markedOutput = 0;
 }
 

@@ -76,7 +76,7 @@ bool PageBreak(ViewerState& v) {
   if (v.pausePerPage) {
     // The finished page goes out before the reader is asked.
     if (v.printer) v.printer->Flush();
-    if (v.printer && v.printer->Abandoned()) return true;
+    if (v.printer && v.printer->StopRequested()) return true;
     AskYesNo(v, "Continue with next page", v.continueAnswer);
     if (!v.continueAnswer) return true;
     ShowPrinting(v);

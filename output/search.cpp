@@ -9,24 +9,25 @@
 
 #include "book/line_reader.h"
 #include "output/output_line.h"
+#include "platform/control_codes.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/choice_prompt.h"
-#include "viewer/main_loop.h"
+#include "viewer/colour_schemes.h"
 #include "viewer/marking.h"
+#include "viewer/navigation.h"
 #include "viewer/number_text.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"
-#include "viewer/startup.h"
+#include "viewer/sections.h"
 #include "viewer/status_bars.h"
 
 namespace tome {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr size_t kSearchTextMax = 80;
 constexpr int kProgressEvery = 80;
 constexpr int kProgressColumn = 13;
@@ -35,20 +36,21 @@ constexpr int kLinesAboveHit = 10;  // lines of the window above it
 constexpr int kFailurePauseMs = 1500;
 constexpr uint8_t kMoreRight = 0xAF;  // "»": the line goes on past column 80
 
-// Asks for the text and the scope. Returns false when the reader pressed
-// Esc at the text prompt; an Esc at the scope question leaves promptResult
-// at 27 with the text and the range already replaced.
-bool AskSearch(ViewerState& v) {
-  v.promptResult = 0;
-  std::string text = AskText(v, "Text to find: ", v.searchText);
-  if (v.promptResult == kEsc) return false;  // AskText has redrawn the bars
+// How the questions before a search ended.
+enum class SearchAsked { Ready, TextCancelled, ScopeCancelled };
+
+// Asks for the text and the scope. An Esc at the scope question comes back
+// with the text and the range already replaced.
+SearchAsked AskSearch(ViewerState& v) {
+  TextAnswer answer = AskText(v, "Text to find: ", v.searchText);
+  if (answer.key == kEsc) return SearchAsked::TextCancelled;  // AskText has redrawn the bars
+  std::string& text = answer.text;
   if (text.size() > kSearchTextMax) text.resize(kSearchTextMax);
   v.searchText = text;
   v.searchKey = UpperCase(v.searchText);
 
   const uint8_t key =
       AskChoice(v, " <G>lobal or <L>ocal search? ", v.searchGlobal ? 'G' : 'L', "GL");
-  if (key == kEsc) v.promptResult = kEsc;
   if (key == 'G') v.searchGlobal = 1;
   if (key == 'L') v.searchGlobal = 0;
   UseTextAttr(v);
@@ -61,7 +63,7 @@ bool AskSearch(ViewerState& v) {
     v.searchFirst = SectionStart(v);
     v.searchLast = SectionEnd(v);
   }
-  return true;
+  return key == kEsc ? SearchAsked::ScopeCancelled : SearchAsked::Ready;
 }
 
 // Progress in per cent of the range, rounded half up, in whole numbers. The
@@ -73,11 +75,11 @@ int Percent(const ViewerState& v, int line) {
 }
 
 // The progress step: true when a plain Esc stops the scan.
+// The value is written before the key test, whose present sends it at once.
 bool ProgressStep(ViewerState& v, int line) {
-  if (EscPressed(v)) return true;
   WriteAt(v.screen, kProgressColumn, v.screenRows, v.promptAttr,
           NumberText(static_cast<uint16_t>(Percent(v, line)), 3) + "%");
-  return false;
+  return EscPressed(v);
 }
 
 // Leading characters of the search text that the screen hides: the
@@ -116,21 +118,19 @@ bool ShiftSignAt(ViewerState& v, int column, int row, uint8_t shown) {
          CharAt(v.screen, column, row) == kMoreRight;
 }
 
-// Brings the hit line onto the screen and paints the matched characters.
-void ShowHit(ViewerState& v, uint16_t line, int position) {
-  const std::string text = v.lineText;
+// Brings the hit line, whose text is `text`, onto the screen and paints the
+// matched characters.
+void ShowHit(ViewerState& v, uint16_t line, const std::string& text, int position) {
   const int prefix = HiddenPrefix(text);
   const bool picture = v.reader.isPicture;
   v.lastHitLine = static_cast<uint16_t>(line + 1);
   int row = line + 1;
   if (line <= kLinesAboveHit) {
-    v.topLine = 1;
+    MoveWindow(v, 1);
   } else {
-    v.topLine = static_cast<uint16_t>(line - kLinesAboveHit);
+    MoveWindow(v, line - kLinesAboveHit);
     row = kHitRow;
   }
-  v.linesAbove = v.topLine - 1;
-  UpdateMark(v);
   DrawTextWindow(v);
 
   const int length = static_cast<int>(std::min(v.searchText.size(), text.size() + 1 - position));
@@ -145,8 +145,9 @@ void ShowHit(ViewerState& v, uint16_t line, int position) {
 
 void FindText(ViewerState& v) {
   if (!v.repeatSearch) {
-    if (!AskSearch(v)) return;
-    if (v.promptResult == kEsc) {
+    const SearchAsked asked = AskSearch(v);
+    if (asked == SearchAsked::TextCancelled) return;
+    if (asked == SearchAsked::ScopeCancelled) {
       ClearLineKind(v.reader);
       DrawStatusBars(v);
       return;
@@ -155,6 +156,7 @@ void FindText(ViewerState& v) {
 
   UpdateMark(v);
   WriteAt(v.screen, 1, v.screenRows, v.promptAttr, " Searching (    ) ");
+  v.screen.platform.Present();  // shown even where the range has no progress step
   // A repeat goes on after the last hit, but never before the range: after
   // a hit elsewhere, a local repeat must not find lines outside its section.
   int first = v.searchFirst;
@@ -163,7 +165,7 @@ void FindText(ViewerState& v) {
   const std::string_view key = v.searchKey;
   bool found = false;
   int position = 0;
-  std::string upper;
+  std::string text, upper;  // both keep their capacity from line to line
   int line = first;
   for (; line <= v.searchLast; ++line) {
     v.searchLine = static_cast<uint16_t>(line);
@@ -174,9 +176,9 @@ void FindText(ViewerState& v) {
         return;
       }
     }
-    ExtractLine(v.reader, static_cast<uint16_t>(line), false, v.lineText);
+    ExtractLine(v.reader, static_cast<uint16_t>(line), false, text);
     if (key.empty()) continue;
-    upper = v.lineText;  // keeps its capacity from line to line
+    upper = text;
     UpperCaseInPlace(upper);
     const size_t at = std::string_view(upper).find(key);
     if (at != std::string_view::npos) {
@@ -187,7 +189,7 @@ void FindText(ViewerState& v) {
   }
 
   if (found) {
-    ShowHit(v, static_cast<uint16_t>(line), position);
+    ShowHit(v, static_cast<uint16_t>(line), text, position);
   } else {
     ClearBottomRow(v);
     ShowSearchFailure(v);

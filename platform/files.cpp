@@ -122,11 +122,12 @@ std::vector<std::string> SplitDirectoryList(const std::string& directoryList) {
 }
 
 std::string SearchFileInDirectories(const std::vector<std::string>& directories,
-                                    const std::string& fileName) {
+                                    const std::string& fileName, bool anyCase) {
   if (fileName.empty()) return "";
   for (const std::string& directory : DistinctDirectories(directories)) {
     std::string exact = Join(directory, fileName);
     if (RegularFileExists(exact)) return exact;
+    if (!anyCase) continue;
     std::string found = FindIgnoringCase(directory, fileName);
     if (!found.empty()) return found;
   }

@@ -26,9 +26,10 @@ std::vector<std::string> SplitDirectoryList(const std::string& directoryList);
 // "" is the current directory). In each directory a name that matches
 // exactly is taken first, else an entry that matches without regard to
 // case. Returns the path found (directory joined with the entry's own
-// name), or an empty string. Only regular files are found.
+// name), or an empty string. Only regular files are found. With `anyCase`
+// false only a name that matches exactly is found.
 std::string SearchFileInDirectories(const std::vector<std::string>& directories,
-                                    const std::string& fileName);
+                                    const std::string& fileName, bool anyCase = true);
 
 // Whether SearchFileInDirectories would find the file. Where one of the
 // directories holds the exact name no directory is read, so this is cheap

@@ -6,13 +6,13 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/control_codes.h"
 #include "platform/cp437.h"
 
 namespace tome {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr size_t kLongestSequence = 32;  // an unfinished sequence longer than this is dropped
 
 // The keys that send escape sequences, and their PC scan codes plain, with

@@ -38,27 +38,45 @@ class OutputTextFile {
   OutputTextFile(const OutputTextFile&) = delete;
   OutputTextFile& operator=(const OutputTextFile&) = delete;
 
-  // Creates the file, or truncates it when it exists (mode 0666 less the umask).
+  // Creates the file (mode 0666 less the umask), or replaces it when it
+  // exists. An existing regular file (through links: their target) is
+  // replaced only at a Close after which all went well: the text goes to a
+  // new file beside it, with its permissions, renamed over it then; a
+  // failure, CloseAndDelete or a signal that ends the program leaves the old
+  // file as it was. A file that cannot be made beside it (a directory
+  // without write permission) is truncated and written in place instead, as
+  // is a device or FIFO. A new file, until Close, is deleted by a signal
+  // that ends the program.
   void Rewrite(const std::string& path);
   // Opens an existing file for writing at its end.
   void Append(const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
+  // Whether the file written is a terminal (its screen is then written over).
+  bool IsTerminal() const;
 
   void WriteChar(uint8_t c);
   void WriteLineEnd();  // CR LF
-  // Writes what the buffer holds and closes the file.
+  // Writes what the buffer holds and closes the file; a file being replaced
+  // takes the old one's place now, unless a write of its own failed.
   void Close();
   // Closes the file and deletes it, when its name still stands for the very
-  // file this object opened and that is a regular file. Results are dropped.
+  // file this object opened and that is a regular file; a file being
+  // replaced is dropped and the old one stays. Results are dropped.
   void CloseAndDelete();
 
  private:
   void Open(const std::string& path, int flags);
+  bool OpenReplacement(const std::string& path);
+  void Fail(int error);
   void Flush();
+  void Forget();
 
   IoResult& io_;
   int fd_ = -1;
-  std::string path_;
+  std::string path_;         // the file written (the new one beside, while replacing)
+  std::string replaces_;     // the file it takes the place of at Close, if any
+  bool failed_ = false;      // a write of this file failed
+  bool removeAtEnd_ = false; // registered to go when a signal ends the program
   uint8_t buffer_[kBufferSize];
   int used_ = 0;
 };

@@ -88,6 +88,10 @@ class Platform {
   // Shows screen memory and the cursor on the real display. Called before
   // every wait (key, key test, pause); a test double records nothing.
   virtual void Present() = 0;
+  // The terminal shows what was written to it from elsewhere (an export or
+  // a print job sent to the terminal itself): the next present draws every
+  // cell again.
+  virtual void RepaintAll() {}
 
   // --- Keyboard (interrupt 16h) -------------------------------------------
   // True when a key is waiting; nothing is consumed. Presents first.

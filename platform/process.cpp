@@ -22,16 +22,28 @@ namespace tome {
 
 namespace {
 
+// Adds a signal to a set bit by bit. sigaddset refuses the signals the C
+// library keeps for itself (32 and 33), and posix_spawn starts a program
+// with those ignored unless they are in its set of signals to default.
+void AddToSet(sigset_t& set, int number) {
+  constexpr int kBits = 8 * sizeof(unsigned long);
+  auto* words = reinterpret_cast<unsigned long*>(&set);
+  words[(number - 1) / kBits] |= 1UL << ((number - 1) % kBits);
+}
+
 // The signal mask and the ignored signals found when the program started,
 // read before main runs, so that a program started later gets them back.
+// The C library's own signals cannot be asked; they are never ignored at
+// start.
 struct SignalsAtStart {
   SignalsAtStart() {
     sigprocmask(SIG_SETMASK, nullptr, &mask);
     sigemptyset(&toDefault);
     for (int number = 1; number < NSIG; ++number) {
+      if (number == SIGKILL || number == SIGSTOP) continue;
       struct sigaction found {};
-      if (sigaction(number, nullptr, &found) != 0) continue;
-      if (found.sa_handler != SIG_IGN) sigaddset(&toDefault, number);
+      if (sigaction(number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
+      AddToSet(toDefault, number);
     }
   }
   sigset_t mask;
@@ -45,6 +57,24 @@ char gEndFile[4096] = {};
 dev_t gEndFileDevice = 0;
 ino_t gEndFileInode = 0;
 volatile sig_atomic_t gEndFileSet = 0;
+
+// The process EndChildAtEnd registered.
+pid_t gEndChild = 0;
+ChildKind gEndChildKind = ChildKind::Program;
+volatile sig_atomic_t gEndChildSet = 0;
+constexpr int kChildGraceMs = 1000;  // its time to end before this program does
+
+// Waits up to the grace time for the child to end (reaping it); true when it
+// did. Safe in a signal handler.
+bool ChildEndsInTime(pid_t pid) {
+  const timespec step{0, 10 * 1000 * 1000};
+  for (int waited = 0; waited < kChildGraceMs; waited += 10) {
+    const pid_t ended = waitpid(pid, nullptr, WNOHANG);
+    if (ended == pid || (ended < 0 && errno == ECHILD)) return true;
+    nanosleep(&step, nullptr);
+  }
+  return false;
+}
 
 // The DOS result code for the errno of a program that could not be started.
 uint16_t DosCodeOf(int error) {
@@ -154,9 +184,11 @@ uint16_t RunProgram(const std::string& path, const std::string& parameters) {
     pid_t pid = 0;
     error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
     if (error == 0) {
+      EndChildAtEnd(pid, ChildKind::Program);
       int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
+      ForgetChildAtEnd();
     }
   }
   posix_spawnattr_destroy(&attributes);
@@ -228,6 +260,36 @@ void RemoveFileAtEndNow() {
   if (!gEndFileSet) return;
   gEndFileSet = 0;
   if (NameHolds(gEndFile, gEndFileDevice, gEndFileInode)) unlink(gEndFile);
+}
+
+void EndChildAtEnd(pid_t pid, ChildKind kind) {
+  gEndChildSet = 0;
+  gEndChild = pid;
+  gEndChildKind = kind;
+  gEndChildSet = 1;
+}
+
+void ForgetChildAtEnd() {
+  gEndChildSet = 0;
+}
+
+void EndChildAtEndNow(int signal) {
+  if (!gEndChildSet) return;
+  gEndChildSet = 0;
+  const int saved = errno;
+  if (gEndChildKind == ChildKind::Program) {
+    kill(gEndChild, signal);
+    ChildEndsInTime(gEndChild);
+  } else {
+    killpg(gEndChild, SIGTERM);
+    if (!ChildEndsInTime(gEndChild)) {
+      killpg(gEndChild, SIGKILL);
+      waitpid(gEndChild, nullptr, 0);
+    } else {
+      killpg(gEndChild, SIGKILL);  // what the command left in its group
+    }
+  }
+  errno = saved;
 }
 
 }  // namespace tome

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/terminal_signals.h"
+
 namespace tome {
 
 namespace {
@@ -20,20 +22,31 @@ namespace fs = std::filesystem;
 // The temporary file a signal must remove. A signal handler can reach
 // nothing else, so this one piece of state lives here; at most one
 // ReplacementFile exists at a time.
+// Every signal that ends the program while the file exists removes it;
+// a file-size limit (SIGXFSZ) is ignored meanwhile, so that it shows as a
+// write error (EFBIG) instead.
 char gTemporary[PATH_MAX];
-struct sigaction gPrevious[3];
-constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction gPrevious[NSIG];
+
+bool Guarded(int number) {
+  return number == SIGXFSZ || EndsTheProgram(number);
+}
 
 void RemoveTemporaryAndDie(int signal) {
   if (gTemporary[0]) unlink(gTemporary);
   ::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal);
 }
 
 void BlockSignals(bool block) {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kSignals) sigaddset(&set, s);
+  for (int number = 1; number < NSIG; ++number)
+    if (Guarded(number)) sigaddset(&set, number);
   sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
@@ -99,6 +112,26 @@ unsigned WithExecute(unsigned mode) {
 
 }  // namespace
 
+int CreateFileBeside(const std::string& target, unsigned mode, std::string& name) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + ".tmp" + std::to_string(random() % 1000000);
+    if (name.size() >= PATH_MAX) break;
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  name.clear();
+  return -1;
+}
+
+void TakePlaceOf(int fd, const struct stat& old) {
+  const bool owned = fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                     fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+  static_cast<void>(owned);  // else the file is this user's, as any new file would be
+  fchmod(fd, old.st_mode & 07777);
+}
+
 ReplacementFile::~ReplacementFile() {
   Discard();
 }
@@ -106,26 +139,23 @@ ReplacementFile::~ReplacementFile() {
 bool ReplacementFile::Create(const std::string& target, unsigned mode, std::string& error) {
   Discard();
   target_ = target;
-  std::random_device random;
   BlockSignals(true);
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    name_ = target + ".tmp" + std::to_string(random() % 1000000);
-    if (name_.size() >= sizeof gTemporary) break;
-    fd_ = open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
+  fd_ = CreateFileBeside(target, mode, name_);
   if (fd_ >= 0) {
     std::strcpy(gTemporary, name_.c_str());
     struct sigaction action {};
     action.sa_handler = RemoveTemporaryAndDie;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i) {
-      sigaction(kSignals[i], nullptr, &gPrevious[i]);
-      if (gPrevious[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);  // nohup
+    for (int number = 1; number < NSIG; ++number) {
+      if (!Guarded(number) || sigaction(number, nullptr, &gPrevious[number]) != 0) continue;
+      if (number == SIGXFSZ) {
+        ::signal(number, SIG_IGN);
+      } else if (gPrevious[number].sa_handler != SIG_IGN) {  // nohup
+        sigaction(number, &action, nullptr);
+      }
     }
   } else {
     error = "cannot create a file beside " + target + ": " + Reason();
-    name_.clear();
   }
   BlockSignals(false);
   return fd_ >= 0;
@@ -135,10 +165,8 @@ bool ReplacementFile::Commit(std::string& error) {
   bool ok = fsync(fd_) == 0 || errno == EINVAL;
   ok = close(fd_) == 0 && ok;
   fd_ = -1;
-  if (!ok) {
-    error = "cannot write " + name_ + ": " + Reason();
-  } else if (rename(name_.c_str(), target_.c_str()) != 0) {
-    error = "cannot write " + target_ + ": " + Reason();
+  if (!ok || rename(name_.c_str(), target_.c_str()) != 0) {
+    error = Reason();
     ok = false;
   } else {
     name_.clear();
@@ -154,7 +182,8 @@ void ReplacementFile::Discard() {
   if (!name_.empty()) unlink(name_.c_str());
   if (gTemporary[0]) {
     gTemporary[0] = 0;
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
+    for (int number = 1; number < NSIG; ++number)
+      if (Guarded(number)) sigaction(number, &gPrevious[number], nullptr);
   }
   name_.clear();
   BlockSignals(false);
@@ -203,18 +232,19 @@ bool WriteOutputFile(const OutputRequest& request, std::string& error) {
   ReplacementFile file;
   if (!file.Create(target, mode, error)) return false;
   if (exists) {
-    // The new file takes the old one's place: same permissions, and the
-    // same owner where this user may give it.
-    const bool owned = fchown(file.Descriptor(), st.st_uid, st.st_gid) == 0 ||
-                       fchown(file.Descriptor(), static_cast<uid_t>(-1), st.st_gid) == 0;
-    static_cast<void>(owned);  // else the file is this user's, as any new file would be
-    fchmod(file.Descriptor(), mode);
+    struct stat old = st;
+    old.st_mode = mode;
+    TakePlaceOf(file.Descriptor(), old);
   }
+  std::string reason;
   if (!WriteAll(file.Descriptor(), request.pieces)) {
-    error = "cannot write " + file.Name() + ": " + Reason();
-    return false;
+    reason = Reason();
+  } else if (file.Commit(reason)) {
+    return true;
   }
-  return file.Commit(error);
+  // The name the author gave, never the temporary file's.
+  error = "cannot write " + path + ": " + reason + (exists ? "; it was left unchanged" : "");
+  return false;
 }
 
 }  // namespace tome

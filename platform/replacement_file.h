@@ -12,9 +12,11 @@
 //   directly, never replaced;
 // - a directory, a dangling link or one of the files the run must keep
 //   (its inputs, the viewer, tomebind itself): refused.
-// Nothing is left behind after an error, nor when SIGINT, SIGTERM or SIGHUP
-// ends the program while the new file is being written.
+// Nothing is left behind after an error, nor when a signal ends the program
+// while the new file is being written; a file-size limit is a write error.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -32,6 +34,13 @@ struct OutputRequest {
 // Writes the request; false with `error` saying why (without a "tomebind: ").
 bool WriteOutputFile(const OutputRequest& request, std::string& error);
 
+// Creates a new file beside `target` ("TARGET.tmpNNNNNN", never through a
+// link) with `mode` before the umask; its descriptor with `name` set, or -1.
+int CreateFileBeside(const std::string& target, unsigned mode, std::string& name);
+// Gives a file that replaces `old` its permissions, and its owner where this
+// user may.
+void TakePlaceOf(int fd, const struct stat& old);
+
 // A new file beside `target`, renamed over it by Commit and removed in every
 // other case, a signal that ends the program included. One at a time.
 class ReplacementFile {
@@ -45,6 +54,7 @@ class ReplacementFile {
   bool Create(const std::string& target, unsigned mode, std::string& error);
   int Descriptor() const { return fd_; }
   const std::string& Name() const { return name_; }
+  // Renames the file over the target; false with `error` the reason.
   bool Commit(std::string& error);
 
  private:

@@ -54,12 +54,18 @@ RowMove FindRowMove(const ScreenMemory& before, const ScreenMemory& after) {
   const uint8_t* old = before.bytes.data();
   const uint8_t* now = after.bytes.data();
   uint64_t oldHash[kMaxScreenRows], newHash[kMaxScreenRows];
-  // A bit for each old row's hash, to pass over new rows seen nowhere before.
-  uint64_t seen[4] = {0, 0, 0, 0};
-  for (int r = 0; r < rows; ++r) {
-    oldHash[r] = RowHash(old + r * kRowBytes);
-    newHash[r] = RowHash(now + r * kRowBytes);
-    seen[oldHash[r] >> 62] |= 1ull << (oldHash[r] & 63);
+  // The old rows by hash, so that a new row meets only the old rows that
+  // may be equal to it: chains through `nextOld`, in ascending order, from
+  // a slot of the hash's low bits.
+  constexpr int kSlots = 64;
+  int8_t firstOld[kSlots], nextOld[kMaxScreenRows];
+  std::fill(firstOld, firstOld + kSlots, static_cast<int8_t>(-1));
+  for (int r = 0; r < rows; ++r) newHash[r] = RowHash(now + r * kRowBytes);
+  for (int s = rows - 1; s >= 0; --s) {
+    oldHash[s] = RowHash(old + s * kRowBytes);
+    int8_t& first = firstOld[oldHash[s] % kSlots];
+    nextOld[s] = first;
+    first = static_cast<int8_t>(s);
   }
   // Row r of the new screen is row s of the old one.
   auto same = [&](int r, int s) {
@@ -78,8 +84,7 @@ RowMove FindRowMove(const ScreenMemory& before, const ScreenMemory& after) {
   RowMove best;
   int bestCells = 0;
   for (int r = 0; r < rows; ++r) {
-    if (!(seen[newHash[r] >> 62] >> (newHash[r] & 63) & 1)) continue;
-    for (int s = 0; s < rows; ++s) {
+    for (int s = firstOld[newHash[r] % kSlots]; s >= 0; s = nextOld[s]) {
       // Each block is measured once, from its first row.
       if (s == r || !same(r, s) || (r > 0 && s > 0 && same(r - 1, s - 1))) continue;
       int cells = 0, last = r;

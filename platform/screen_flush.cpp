@@ -315,9 +315,13 @@ void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, T
     return true;
   };
 
+  // A region set for a screen of another height is given up first.
+  if (state.regionTop >= 0 && before.rows != after.rows) {
+    SetRegion(0, after.rows - 1, after.rows, state, out);
+  }
   int drawnFirst = -1;
-  std::optional<Scroll> scroll = WeighScroll(FindRowMove(before, after), before, after);
-  if (!scroll) scroll = WeighClear(before, after);
+  std::optional<Scroll> scroll = WeighScroll(FindRowMove(before, after), before, after, state);
+  if (!scroll) scroll = WeighClear(before, after, state);
   if (scroll) {
     // The scroll switches to the look of the blank rows; a changed row
     // outside it where the cursor is, that starts in the current rendition,
@@ -370,8 +374,10 @@ int ScreenFlush::RowCost(const uint8_t* before, const uint8_t* after) const {
 // drawing the rows they span; the scroll when it does.
 std::optional<ScreenFlush::Scroll> ScreenFlush::WeighScroll(const RowMove& move,
                                                             const ScreenMemory& before,
-                                                            const ScreenMemory& after) const {
-  if (move.Empty() || !caps_.insertLines.Present() || !caps_.deleteLines.Present()) return {};
+                                                            const ScreenMemory& after,
+                                                            const TerminalState& state) const {
+  const bool lines = caps_.insertLines.Present() && caps_.deleteLines.Present();
+  if (move.Empty() || (!lines && !UsesRegions(after))) return {};
   Scroll scroll;
   scroll.move = move;
   scroll.count = move.shift > 0 ? move.shift : -move.shift;
@@ -384,7 +390,7 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::WeighScroll(const RowMove& move,
   // to come back from below the screen's last row.
   scroll.deleteRow = move.shift > 0 ? scroll.top : scroll.bottom - scroll.count + 1;
   scroll.insertRow = move.shift > 0 ? scroll.bottom - scroll.count + 1 : scroll.top;
-  return Weigh(scroll, before, after);
+  return Weigh(scroll, before, after, state);
 }
 
 // Where no rows moved: whether the rows of one look, from the first that
@@ -394,8 +400,10 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::WeighScroll(const RowMove& move,
 // last cells alike, before and after (a page in new colours is drawn over
 // the old one, so that its blanks are written as a repaint writes them).
 std::optional<ScreenFlush::Scroll> ScreenFlush::WeighClear(const ScreenMemory& before,
-                                                           const ScreenMemory& after) const {
-  if (!caps_.insertLines.Present() || !caps_.deleteLines.Present()) return {};
+                                                           const ScreenMemory& after,
+                                                           const TerminalState& state) const {
+  const bool lines = caps_.insertLines.Present() && caps_.deleteLines.Present();
+  if (!lines && !UsesRegions(after)) return {};
   if (before.rows != after.rows || before.blink != after.blink) return {};
   auto changed = [&](int row) {
     return std::memcmp(before.bytes.data() + row * kRowBytes, after.bytes.data() + row * kRowBytes,
@@ -432,12 +440,52 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::WeighClear(const ScreenMemory& b
   scroll.move = RowMove{first, first - 1, scroll.count};  // no block: every row cleared
   scroll.top = scroll.blankFirst = scroll.deleteRow = scroll.insertRow = first;
   scroll.bottom = scroll.blankLast = last;
-  return Weigh(scroll, before, after);
+  return Weigh(scroll, before, after, state);
+}
+
+// Whether the flush may set a scroll region for this screen: the terminal
+// has csr and ind, is as tall as the screen and does not scroll when its
+// last column is written (the region's bottom row would scroll it).
+bool ScreenFlush::UsesRegions(const ScreenMemory& after) const {
+  return caps_.scrollRegion.Present() && !caps_.scrollForward.empty() &&
+         !caps_.wrapsAtLastColumn && terminalRows_ == after.rows;
+}
+
+// What moving the rows of `scroll` costs by deleting and inserting lines on
+// the whole screen, about; kNoCapability where the terminal cannot.
+int ScreenFlush::LinesCost(const Scroll& scroll, const ScreenMemory& after,
+                           const TerminalState& state) const {
+  if (!caps_.insertLines.Present() || !caps_.deleteLines.Present()) return kNoCapability;
+  const int reset = state.regionTop >= 0 ? caps_.scrollRegion.Cost(0, after.rows - 1) : 0;
+  return reset + caps_.deleteLines.Cost(scroll.count) + caps_.insertLines.Cost(scroll.count) +
+         caps_.cursorAddress.Cost(scroll.deleteRow, 0) +
+         caps_.cursorAddress.Cost(scroll.insertRow, 0);
+}
+
+// What scrolling the rows of `scroll` costs in a region of exactly its rows
+// (set first where another or none is set), about, and how: ind at its
+// bottom or ri at its top, once a row, or dl or il at its top where that is
+// shorter. kNoCapability where the terminal cannot.
+int ScreenFlush::RegionCost(Scroll& scroll, const ScreenMemory& after,
+                            const TerminalState& state) const {
+  if (!UsesRegions(after)) return kNoCapability;
+  const bool set = state.regionTop == scroll.top && state.regionBottom == scroll.bottom;
+  const int region = set ? 0 : caps_.scrollRegion.Cost(scroll.top, scroll.bottom);
+  const bool up = scroll.move.shift > 0;
+  const std::string& step = up ? caps_.scrollForward : caps_.scrollReverse;
+  const int steps = step.empty() ? kNoCapability
+                                 : static_cast<int>(step.size()) * scroll.count +
+                                       caps_.cursorAddress.Cost(up ? scroll.bottom : scroll.top, 0);
+  const int lines = (up ? caps_.deleteLines : caps_.insertLines).Cost(scroll.count) +
+                    caps_.cursorAddress.Cost(scroll.top, 0);
+  scroll.regionLines = lines < steps;
+  return region + std::min(steps, lines);
 }
 
 // A scroll when it costs fewer bytes than drawing the rows it spans.
 std::optional<ScreenFlush::Scroll> ScreenFlush::Weigh(Scroll scroll, const ScreenMemory& before,
-                                                      const ScreenMemory& after) const {
+                                                      const ScreenMemory& after,
+                                                      const TerminalState& state) const {
   // The blank rows take the look of the first one's last cell where
   // erasing can give it, else the terminal's own colours.
   const uint8_t* now = after.bytes.data();
@@ -456,9 +504,11 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::Weigh(Scroll scroll, const Scree
     blank[i + 1] = tailErases ? tail[1] : static_cast<uint8_t>(~tail[1]);
   }
 
-  int scrolled = caps_.deleteLines.Cost(scroll.count) + caps_.insertLines.Cost(scroll.count) +
-                 caps_.cursorAddress.Cost(scroll.deleteRow, 0) +
-                 caps_.cursorAddress.Cost(scroll.insertRow, 0);
+  const int lines = LinesCost(scroll, after, state);
+  const int region = RegionCost(scroll, after, state);
+  scroll.region = region < lines;
+  int scrolled = std::min(lines, region);
+  if (scrolled >= kNoCapability) return {};
   int drawn = 0;
   for (int row = scroll.top; row <= scroll.bottom; ++row) {
     drawn += RowCost(was + row * kRowBytes, now + row * kRowBytes);
@@ -468,6 +518,21 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::Weigh(Scroll scroll, const Scree
   }
   if (scrolled >= drawn) return {};
   return scroll;
+}
+
+// Sets the scroll region to rows top..bottom; the whole screen's is no
+// region. The cursor may be anywhere afterwards.
+void ScreenFlush::SetRegion(int top, int bottom, int rows, TerminalState& state,
+                            std::string& out) const {
+  caps_.scrollRegion.Append(out, top, bottom);
+  const bool whole = top == 0 && bottom == rows - 1;
+  state.regionTop = whole ? -1 : top;
+  state.regionBottom = whole ? -1 : bottom;
+  state.row = state.column = -1;
+}
+
+std::string ScreenFlush::RegionReset(int rows) const {
+  return caps_.scrollRegion.Expanded(0, rows - 1);
 }
 
 // Moves the rows of `scroll` into place; `shown` and `blankKey` then tell
@@ -481,13 +546,30 @@ void ScreenFlush::ScrollRows(const Scroll& scroll, const ScreenMemory& after, in
     SetRendition(scroll.erased, state, out);
     edit.Append(out, scroll.count);
   };
-  const bool reachesBottom = scroll.bottom == after.rows - 1;
-  if (scroll.move.shift > 0) {
-    lines(caps_.deleteLines, scroll.deleteRow);
-    if (!reachesBottom) lines(caps_.insertLines, scroll.insertRow);
+  const bool up = scroll.move.shift > 0;
+  if (scroll.region) {
+    if (state.regionTop != scroll.top || state.regionBottom != scroll.bottom) {
+      SetRegion(scroll.top, scroll.bottom, after.rows, state, out);
+    }
+    if (scroll.regionLines) {
+      lines(up ? caps_.deleteLines : caps_.insertLines, scroll.top);
+    } else {
+      // ind at the region's bottom row, ri at its top, from its first
+      // column: each scrolls it by one and leaves the cursor where it is.
+      MoveCursor(up ? scroll.bottom : scroll.top, 0, after, state, out);
+      SetRendition(scroll.erased, state, out);
+      for (int i = 0; i < scroll.count; ++i) out += up ? caps_.scrollForward : caps_.scrollReverse;
+    }
   } else {
-    if (!reachesBottom) lines(caps_.deleteLines, scroll.deleteRow);
-    lines(caps_.insertLines, scroll.insertRow);
+    if (state.regionTop >= 0) SetRegion(0, after.rows - 1, after.rows, state, out);
+    const bool reachesBottom = scroll.bottom == after.rows - 1;
+    if (up) {
+      lines(caps_.deleteLines, scroll.deleteRow);
+      if (!reachesBottom) lines(caps_.insertLines, scroll.insertRow);
+    } else {
+      if (!reachesBottom) lines(caps_.deleteLines, scroll.deleteRow);
+      lines(caps_.insertLines, scroll.insertRow);
+    }
   }
   for (int row = scroll.top; row <= scroll.bottom; ++row) {
     const bool blank = row >= scroll.blankFirst && row <= scroll.blankLast;
@@ -497,6 +579,7 @@ void ScreenFlush::ScrollRows(const Scroll& scroll, const ScreenMemory& after, in
 }
 
 void ScreenFlush::Repaint(const ScreenMemory& after, TerminalState& state, std::string& out) const {
+  if (state.regionTop >= 0) SetRegion(0, after.rows - 1, after.rows, state, out);
   state.renditionKnown = false;
   state.altCharset = -1;
   if (usesAlt_) out += caps_.enableAltCharset;
@@ -800,8 +883,10 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
   }
   Move down, across, fromStart;
   if (!shortGap && state.row >= 0 && state.column >= 0) {
-    down = Along(state.row, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp,
-                 caps_.cursorUpBy, caps_.rowAddress);
+    down = StepsAllowed(state.row, row, state)
+               ? Along(state.row, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp,
+                       caps_.cursorUpBy, caps_.rowAddress)
+               : Along(state.row, row, "", ParamString(), "", ParamString(), caps_.rowAddress);
     across = Along(state.column, column, caps_.cursorRight, caps_.cursorRightBy, caps_.cursorLeft,
                    caps_.cursorLeftBy, caps_.columnAddress);
     if (down.cost + across.cost < best) {
@@ -830,7 +915,8 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
   // Home, and down from there to a row's start (the text window's first
   // row), where that is shorter than every move above.
   Move fromHome;
-  if (!shortGap && row > 0 && column == 0 && !caps_.cursorHome.empty()) {
+  if (!shortGap && row > 0 && column == 0 && !caps_.cursorHome.empty() &&
+      StepsAllowed(0, row, state)) {
     fromHome = Along(0, row, caps_.cursorDown, caps_.cursorDownBy, caps_.cursorUp, caps_.cursorUpBy,
                      caps_.rowAddress);
     if (static_cast<int>(caps_.cursorHome.size()) + fromHome.cost < best) {
@@ -870,6 +956,15 @@ void ScreenFlush::MoveCursor(int row, int column, const ScreenMemory& after, Ter
   }
   state.row = row;
   state.column = column;
+}
+
+// Whether the cursor may go from row `from` to row `to` by steps up or
+// down: not across a margin of the scroll region from inside it, where
+// those moves stop (and a line feed at the bottom one scrolls).
+bool ScreenFlush::StepsAllowed(int from, int to, const TerminalState& state) const {
+  if (state.regionTop < 0) return true;
+  if (to > from) return !(from <= state.regionBottom && to > state.regionBottom);
+  return !(from >= state.regionTop && to < state.regionTop);
 }
 
 // Switches the terminal to `wanted`, sending only what changes. Attributes

@@ -71,6 +71,9 @@ struct TerminalState {
   int altCharset = -1;   // 1 the alternate character set is on, 0 off, -1 unknown
   int cursorShown = -1;  // 1 shown, 0 hidden, -1 unknown
   int cursorStyle = -1;  // the Ss style last sent; -1 none or unknown
+  // The scroll region the flush set (csr), rows from 0; -1 none: the
+  // terminal scrolls its whole screen, as it does when it is taken.
+  int regionTop = -1, regionBottom = -1;
 };
 
 class ScreenFlush {
@@ -84,6 +87,15 @@ class ScreenFlush {
 
   // Clears the terminal and draws every cell of `after`.
   void Repaint(const ScreenMemory& after, TerminalState& state, std::string& out) const;
+
+  // The terminal's own height. A scroll region is used only while the
+  // screen is exactly that tall (so that the whole screen is one the
+  // region can be reset to) and only where csr and ind are known; 0, as
+  // at first, uses none.
+  void SetTerminalRows(int rows) { terminalRows_ = rows; }
+  // The bytes that give the terminal of `rows` rows its whole screen to
+  // scroll again, after a region was set.
+  std::string RegionReset(int rows) const;
 
  private:
   struct Glyph {
@@ -111,10 +123,13 @@ class ScreenFlush {
 
   void Keys(const ScreenMemory& screen, int row, RowKeys& keys) const;
   int RowCost(const uint8_t* before, const uint8_t* after) const;
-  // Rows moved into place by deleting and inserting `count` lines.
+  // Rows moved into place by deleting and inserting `count` lines, or by
+  // scrolling them in a scroll region of rows top..bottom.
   struct Scroll {
     RowMove move;
     int count = 0;
+    bool region = false;       // in the region, by ind or ri (or by dl or il at its top)
+    bool regionLines = false;  // ... by dl or il
     int top = 0, bottom = 0;            // the rows it changes
     int blankFirst = 0, blankLast = 0;  // the rows it leaves blank
     int deleteRow = 0, insertRow = 0;   // where the lines go and come
@@ -122,10 +137,16 @@ class ScreenFlush {
     Rendition erased;                   // the look the blank rows are erased in
   };
   std::optional<Scroll> WeighScroll(const RowMove& move, const ScreenMemory& before,
-                                    const ScreenMemory& after) const;
-  std::optional<Scroll> WeighClear(const ScreenMemory& before, const ScreenMemory& after) const;
-  std::optional<Scroll> Weigh(Scroll scroll, const ScreenMemory& before,
-                              const ScreenMemory& after) const;
+                                    const ScreenMemory& after, const TerminalState& state) const;
+  std::optional<Scroll> WeighClear(const ScreenMemory& before, const ScreenMemory& after,
+                                   const TerminalState& state) const;
+  std::optional<Scroll> Weigh(Scroll scroll, const ScreenMemory& before, const ScreenMemory& after,
+                              const TerminalState& state) const;
+  int LinesCost(const Scroll& scroll, const ScreenMemory& after, const TerminalState& state) const;
+  int RegionCost(Scroll& scroll, const ScreenMemory& after, const TerminalState& state) const;
+  bool UsesRegions(const ScreenMemory& after) const;
+  void SetRegion(int top, int bottom, int rows, TerminalState& state, std::string& out) const;
+  bool StepsAllowed(int from, int to, const TerminalState& state) const;
   void ScrollRows(const Scroll& scroll, const ScreenMemory& after, int shown[], uint32_t& blankKey,
                   TerminalState& state, std::string& out) const;
   bool StartsInRendition(const RowKeys& before, const ScreenMemory& after, int row,
@@ -176,6 +197,7 @@ class ScreenFlush {
   bool sgr0ExitsAlt_ = false;   // sgr0 also leaves the alternate character set
   int shortestMove_ = 0;        // bytes of the shortest move forward along a row
   int minRun_ = 0;              // the shortest run that ErasesCheaper or RepeatsCheaper takes
+  int terminalRows_ = 0;        // SetTerminalRows
 };
 
 }  // namespace tome

@@ -351,6 +351,9 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
   if (memory_above <= 0 && memory_below <= 0) {
     caps.insertLines = Param(parm_insert_line, kCapsRows + 1);
     caps.deleteLines = Param(parm_delete_line, kCapsRows + 1);
+    caps.scrollRegion = Param(change_scroll_region, kCapsRows, kCapsRows);
+    caps.scrollForward = Str(scroll_forward);
+    caps.scrollReverse = Str(scroll_reverse);
   }
   caps.repeatLast = RepeatLast(repeat_char, kCapsColumns + 1);
   int colours = caps.colours < 16 ? caps.colours : 16;
@@ -382,7 +385,21 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
     }
   }
 
+  if (Has(key_mouse)) {
+    caps.wheelAsArrowsOn = "\x1b[?1007h";
+    caps.wheelAsArrowsOff = "\x1b[?1007l";
+    // X10, normal, button-event and any-event tracking, and the UTF-8, SGR
+    // and urxvt report forms a program may have switched on with them.
+    caps.mouseTrackingOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
+  }
+
   del_curterm(cur_term);  // also makes no terminal current
+
+  const bool ansi = caps.cursorAddress.Present() && caps.cursorAddress.Expanded(0, 0).starts_with("\x1b[");
+  if (ansi && caps.cursorInvisible.empty()) {
+    caps.cursorInvisible = "\x1b[?25l";
+    if (caps.cursorNormal.empty() && caps.cursorVisible.empty()) caps.cursorNormal = "\x1b[?25h";
+  }
 
   if (!caps.cursorAddress.Present() || caps.cursorAddress.Cost(0, 0) == kNoCapability) {
     error = "the terminal type \"" + terminalType +

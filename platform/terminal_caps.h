@@ -86,7 +86,10 @@ struct TerminalCaps {
   std::string cursorHome, carriageReturn;                    // home, cr
   std::string cursorUp, cursorDown;                          // cuu1, cud1
   std::string cursorLeft, cursorRight;                       // cub1, cuf1
-  std::string cursorInvisible, cursorNormal, cursorVisible;  // civis, cnorm, cvvis
+  // civis, cnorm, cvvis; an ANSI terminal without civis (vt100) gets
+  // DECTCEM, which the terminals that answer to such a type understand and
+  // a real VT100 ignores.
+  std::string cursorInvisible, cursorNormal, cursorVisible;
   std::string exitAttributeMode;                             // sgr0
   std::string enterBold, enterBlink, enterReverse, enterUnderline;  // bold, blink, rev, smul
   std::string enterAltCharset, exitAltCharset, enableAltCharset;    // smacs, rmacs, enacs
@@ -96,6 +99,11 @@ struct TerminalCaps {
   std::string insertPadding;                    // ip, after a character inserted
   std::string resetCursorStyle;                 // Se (extended)
   std::string ringBell;                         // bel
+  // The mouse wheel as Up and Down without taking text selection (xterm's
+  // alternate-scroll mode), and every mouse tracking mode off; empty unless
+  // the terminal reports the mouse as xterm does (kmous). terminfo has no
+  // capability for these modes, so they are xterm's own private modes.
+  std::string wheelAsArrowsOn, wheelAsArrowsOff, mouseTrackingOff;
 
   // Parameterised strings.
   ParamString cursorAddress;  // cup (row, column), from 0
@@ -110,6 +118,11 @@ struct TerminalCaps {
   // moving down or up; absent where the terminal keeps lines it moved off
   // the screen and may bring them back (da, db).
   ParamString insertLines, deleteLines;
+  // csr (top, bottom), from 0: the rows that ind (at the bottom one) and ri
+  // (at the top one) scroll, and that il and dl reach; absent where the
+  // terminal keeps lines it moved off the screen (da, db).
+  ParamString scrollRegion;
+  std::string scrollForward, scrollReverse;  // ind, ri
   // rep (c, n) where it is "c, then what repeats it": that second part, for n.
   ParamString repeatLast;
   std::vector<std::string> foreground;   // setaf: [0..15], only colours the terminal has

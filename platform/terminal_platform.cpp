@@ -108,14 +108,18 @@ bool TerminalPlatform::TakeTerminal(std::string& error, bool enterScreen) {
   handover.normalMode = normalMode_;
   handover.rawMode = RawModeOf(normalMode_);
   // Only what undoes what the program did: attributes, the hidden cursor,
-  // keypad mode, the alternate screen (without one, the program's screen is
-  // cleared away), and the cursor's style once the program has set one.
+  // keypad mode, the wheel's mode, the alternate screen (without one, the
+  // program's screen is cleared away), and the cursor's style once the
+  // program has set one; and mouse tracking, which a linked program may
+  // have left on. Tracking goes off on the way back in too, so that mouse
+  // reports never reach the key decoder.
   handover.leave = caps_.exitAttributeMode;
   handover.leave += caps_.cursorNormal.empty() ? caps_.cursorVisible : caps_.cursorNormal;
-  handover.leave += caps_.keypadLocal;
+  handover.leave += caps_.keypadLocal + caps_.wheelAsArrowsOff + caps_.mouseTrackingOff;
   handover.leave += caps_.exitCaMode.empty() ? caps_.clearScreen : caps_.exitCaMode;
-  handover.enter = caps_.enterCaMode + caps_.keypadXmit;
-  handover.keypadXmit = caps_.keypadXmit;
+  // keypadXmit: what taking the terminal back without the alternate screen sends.
+  handover.keypadXmit = caps_.keypadXmit + caps_.mouseTrackingOff + caps_.wheelAsArrowsOn;
+  handover.enter = caps_.enterCaMode + handover.keypadXmit;
   handover.resetCursorStyle = caps_.resetCursorStyle;
   PrepareHandover(handover);
   InstallSignalHandlers();
@@ -134,7 +138,9 @@ bool TerminalPlatform::TakeTerminal(std::string& error, bool enterScreen) {
 void TerminalPlatform::GiveBackTerminal() {
   if (!active_) return;
   active_ = false;
-  GiveTerminalBackNow();
+  GiveTerminalBackNow();  // also resets the scroll region
+  regionNoted_ = false;
+  state_.regionTop = state_.regionBottom = -1;
   RestoreSignalHandlers();
 }
 
@@ -220,6 +226,7 @@ void TerminalPlatform::CheckSize(bool reportResize) {
     terminalColumns_ = size.ws_col;
   }
   tooSmall_ = terminalRows_ < kMinScreenRows || terminalColumns_ < kScreenColumns;
+  flush_.SetTerminalRows(terminalRows_);
   noticeShown_ = false;
   int rows = ModeRowsFor(terminalRows_);
   bios_.profile.fontRows = rows;
@@ -231,18 +238,21 @@ void TerminalPlatform::CheckSize(bool reportResize) {
 
 // Replaces the screen with the notice that the terminal is too small.
 void TerminalPlatform::ShowSizeNotice() {
-  std::string out = caps_.exitAttributeMode + caps_.clearScreen;
+  std::string out = state_.regionTop >= 0 ? flush_.RegionReset(shown_.rows) : "";
+  out += caps_.exitAttributeMode + caps_.clearScreen;
   const std::string lines[] = {
       "Terminal too small",
       "Tome needs 80x24,",
       "this one is " + std::to_string(terminalColumns_) + "x" + std::to_string(terminalRows_) + ".",
+      "Q quits.",
   };
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     caps_.cursorAddress.Append(out, i, 0);
     out += lines[i];
   }
   out += caps_.cursorInvisible;
   state_ = TerminalState{};
+  NoteRegion();
   noticeShown_ = true;
   Send(out);
 }
@@ -272,7 +282,17 @@ void TerminalPlatform::Present() {
   repaint_ = false;
   shown_.CopyShown(screen_);
   if (state_.cursorStyle >= 0) NoteCursorStyleChanged();
+  NoteRegion();
   Send(out_);
+}
+
+// Tells the signal handlers whether a scroll region is set, and what
+// resets it, when that changed.
+void TerminalPlatform::NoteRegion() {
+  const bool region = state_.regionTop >= 0;
+  if (region == regionNoted_) return;
+  NoteScrollRegion(region ? flush_.RegionReset(screen_.rows) : "");
+  regionNoted_ = region;
 }
 
 // Writes all the bytes to the terminal, waiting while it is busy; a
@@ -296,7 +316,8 @@ void TerminalPlatform::Send(const std::string& bytes) {
 
 // Waits up to `timeoutMs` (-1: for ever) for bytes from the terminal or a
 // signal, feeds what arrives to the key decoder and tells it the time that
-// passed. Keys typed while the size notice is shown are dropped.
+// passed. Keys typed while the size notice is shown are dropped, but for Q
+// and Esc, which end the program there.
 void TerminalPlatform::WaitForInput(int timeoutMs) {
   // In the background (continued there after a stop) the terminal's input
   // is the shell's: only a signal (the continue in the foreground) ends the wait.
@@ -319,8 +340,10 @@ void TerminalPlatform::WaitForInput(int timeoutMs) {
     decoder_.Timeout(static_cast<int>(std::min<int64_t>(now - lastTickMs_, 1000)));
   }
   lastTickMs_ = now;
+  // Q or Esc ends the program from the notice, as Ctrl+C does.
   if (tooSmall_) {
-    while (decoder_.Next()) {
+    while (std::optional<BiosKey> key = decoder_.Next()) {
+      if (key->ascii == 'q' || key->ascii == 'Q' || key->ascii == 27) EndProgram(0);
     }
   }
 }

@@ -15,7 +15,8 @@
 // colours or NO_COLOR is set to a non-empty value. The screen has as many
 // rows as the terminal, 24 to 50 (a taller terminal shows 50), and sits at
 // its top left; the 8x8 font gives those rows too. While the terminal is
-// smaller than 80 x 24 it shows a short notice instead. When the terminal
+// smaller than 80 x 24 it shows a short notice instead, which Q, Esc (and
+// Ctrl+C) leave, ending the program. When the terminal
 // changes size the screen is repainted, the new row count goes into screen
 // memory, and ReadKey reports BiosKey{0, kResizeScan} once.
 #pragma once
@@ -54,6 +55,7 @@ class TerminalPlatform : public Platform {
   void WritePort(uint16_t port, uint8_t value) override { bios_.WritePort(port, value); }
   ScreenMemory& Screen() override { return screen_; }
   void Present() override;
+  void RepaintAll() override { repaint_ = true; }
   bool KeyAvailable() override;
   BiosKey ReadKey() override;
   Date Today() override;
@@ -75,6 +77,7 @@ class TerminalPlatform : public Platform {
   void CheckSize(bool reportResize);
   void ShowSizeNotice();
   void Send(const std::string& bytes);
+  void NoteRegion();
   void WaitForInput(int timeoutMs);
   [[noreturn]] void TerminalGone();
 
@@ -92,6 +95,7 @@ class TerminalPlatform : public Platform {
   bool noticeShown_ = false;      // ... and the notice about it is on it
   bool resizeToReport_ = false;   // ReadKey owes a kResizeScan report
   bool lent_ = false;             // another program has (or last had) the terminal
+  bool regionNoted_ = false;      // the signal handlers know of a scroll region to reset
   ScreenMemory lentScreen_;       // screen memory when the terminal was lent
   bool normalModeKnown_ = false;  // normalMode_ holds the modes found at start
   int terminalRows_ = 25, terminalColumns_ = 80;

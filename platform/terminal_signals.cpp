@@ -36,6 +36,8 @@ struct SignalContext {
   size_t keypadXmitLength = 0;
   char resetStyle[kBytesMax] = {};
   size_t resetStyleLength = 0;
+  char resetRegion[kBytesMax] = {};
+  size_t resetRegionLength = 0;
   struct sigaction found[NSIG] = {};  // dispositions found at start
   bool foundKnown = false;            // ... have been read
   bool installed[NSIG] = {};          // ours is in place for this signal
@@ -259,6 +261,7 @@ bool TakeTerminalNow(bool enterScreen) {
 }
 
 [[noreturn]] void EndAsSignal(int number) {
+  EndChildAtEndNow(number);
   RemoveFileAtEndNow();
   GiveTerminalBackNow();
   SetDisposition(number, SIG_DFL);
@@ -272,6 +275,8 @@ void GiveTerminalBackNow() {
   gContext.active = 0;
   if (gContext.styleChanged) WriteQuietly(gContext.resetStyle, gContext.resetStyleLength);
   gContext.styleChanged = 0;
+  WriteQuietly(gContext.resetRegion, gContext.resetRegionLength);
+  gContext.resetRegionLength = 0;
   WriteQuietly(gContext.leave, gContext.leaveLength);
   tcsetattr(STDIN_FILENO, TCSANOW, &gContext.normalMode);
 }
@@ -285,6 +290,11 @@ bool HoldsTerminal() {
 
 void NoteCursorStyleChanged() {
   gContext.styleChanged = 1;
+}
+
+void NoteScrollRegion(const std::string& reset) {
+  SignalsHeld held;
+  CopyBytes(reset, gContext.resetRegion, gContext.resetRegionLength);
 }
 
 bool TakeResized() {

@@ -57,13 +57,17 @@ bool HoldsTerminal();
 // aside, which cannot be caught).
 bool EndsTheProgram(int number);
 
-// Ends the program as signal `number` does by default, after removing the
-// file registered with RemoveAtEnd and giving the terminal back; safe in a
-// signal handler.
+// Ends the program as signal `number` does by default, after ending the
+// process registered with EndChildAtEnd, removing the file registered with
+// RemoveAtEnd and giving the terminal back; safe in a signal handler.
 [[noreturn]] void EndAsSignal(int number);
 
 // The program changed the cursor's style, so leaving must reset it.
 void NoteCursorStyleChanged();
+
+// The bytes that reset the scroll region the program set, sent on leaving
+// before the rest; empty while none is set. Leaving forgets them.
+void NoteScrollRegion(const std::string& reset);
 
 // A resize (SIGWINCH) / a continue (SIGCONT) happened since the last call.
 bool TakeResized();

@@ -2,6 +2,8 @@
 // cursor, and a current attribute.
 #include "screen/console.h"
 
+#include <cstring>
+
 #include "screen/cells.h"
 #include "screen/primitives.h"
 
@@ -15,26 +17,28 @@ void BlankRow(ScreenLayer& s, int row) {
   WriteRunAt(s, s.windowX1, row, s.textAttr, ' ', s.windowX2 - s.windowX1 + 1);
 }
 
-// Copies the window's part of one row onto another.
-void CopyRow(ScreenLayer& s, int from, int to) {
-  for (int column = s.windowX1; column <= s.windowX2; ++column) {
-    uint8_t* source = CellAt(s.memory(), CellIndex(column, from));
-    uint8_t* target = CellAt(s.memory(), CellIndex(column, to));
-    if (source == nullptr || target == nullptr) continue;
-    target[0] = source[0];
-    target[1] = source[1];
-  }
+// Copies the window's part of one row onto another; rows off the screen
+// are neither read nor written.
+void CopyRow(ScreenMemory& m, int left, int width, int from, int to) {
+  uint8_t* source = CellAt(m, CellIndex(left, from));
+  uint8_t* target = CellAt(m, CellIndex(left, to));
+  if (source == nullptr || target == nullptr) return;
+  std::memcpy(target, source, static_cast<size_t>(width) * 2);
 }
 
 // Rows `row`..bottom of the window move up one; the bottom row is freed.
 void DeleteRow(ScreenLayer& s, int row) {
-  for (int r = row; r < s.windowY2; ++r) CopyRow(s, r + 1, r);
+  ScreenMemory& m = s.memory();
+  const int width = s.windowX2 - s.windowX1 + 1;
+  for (int r = row; r < s.windowY2; ++r) CopyRow(m, s.windowX1, width, r + 1, r);
   BlankRow(s, s.windowY2);
 }
 
 // Rows `row`..bottom of the window move down one; `row` is freed.
 void InsertRow(ScreenLayer& s, int row) {
-  for (int r = s.windowY2; r > row; --r) CopyRow(s, r - 1, r);
+  ScreenMemory& m = s.memory();
+  const int width = s.windowX2 - s.windowX1 + 1;
+  for (int r = s.windowY2; r > row; --r) CopyRow(m, s.windowX1, width, r - 1, r);
   BlankRow(s, row);
 }
 

@@ -18,6 +18,12 @@ constexpr uint8_t kShiftTab = 0x0F, kAltC = 0x2E, kF1 = 0x3B, kF10 = 0x44, kHome
                   kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlPgDn = 0x76, kCtrlPgUp = 0x84;
 }  // namespace scan
 
+// Key codes are compared upper-cased: 61h..7Ah become 41h..5Ah, extended
+// scan codes included; every other code stays.
+inline uint8_t UpperKey(uint8_t code) {
+  return code >= 0x61 && code <= 0x7A ? static_cast<uint8_t>(code - 0x20) : code;
+}
+
 // Waits for a key; sets s.extendedKey. Returns the character, or the scan
 // code when the key has none.
 uint8_t ReadKeyCode(ScreenLayer& s);

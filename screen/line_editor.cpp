@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/control_codes.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 
@@ -9,7 +10,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
 constexpr size_t kMaxText = 255;
 
 bool Typeable(uint8_t key, bool extended) {

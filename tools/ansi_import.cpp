@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/control_codes.h"
+
 namespace tome {
 
 namespace {
 
-constexpr uint8_t kEsc = 27, kCtrlZ = 26;
+constexpr uint8_t kCtrlZ = 26;
 constexpr PictureCell kBlank{0x07, ' '};
 constexpr int kPictureWidthMax = 255;
 

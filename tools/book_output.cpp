@@ -9,7 +9,6 @@
 #include "tools/book_program.h"
 #include "tools/input_file.h"
 #include "platform/replacement_file.h"
-#include "tools/source_parser.h"
 
 namespace tome {
 
@@ -34,16 +33,17 @@ bool ReadViewer(const std::string& path, std::vector<uint8_t>& bytes, std::strin
 
 }  // namespace
 
-bool WriteBook(const BookOutput& request, std::string& message, CompileStats* stats) {
-  auto image = std::make_unique<BookImage>();
-  Diagnostics diag;
-  BookSource book;
-  if (!ParseBookSource(request.source, book, diag, request.options) ||
-      !CompileSource(book, *image, diag, stats)) {
-    message = diag.Message();
+bool WriteBook(const BookOutput& request, std::string& message, CompileStats* stats,
+               std::vector<std::string>* warnings) {
+  CompiledDocument compiled = CompileDocumentFile(request.source, request.kind, request.options);
+  if (warnings) *warnings = compiled.diag.Warnings();
+  if (!compiled.ok) {
+    message = compiled.diag.Message();
     return false;
   }
-  OutputRequest out{request.output, {}, !request.imageOnly, book.inputs};
+  if (stats) *stats = compiled.stats;
+  const BookImage* image = compiled.image.get();
+  OutputRequest out{request.output, {}, !request.imageOnly, compiled.inputs};
   out.keep.push_back(request.viewer);
   out.keep.insert(out.keep.end(), request.keep.begin(), request.keep.end());
   // A book program is the viewer with the book in place of its linked one;

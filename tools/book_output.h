@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/book_compiler.h"
+#include "tools/document_compiler.h"
 
 namespace tome {
 
@@ -17,11 +18,14 @@ struct BookOutput {
   std::string viewer;             // the viewer program, for an executable
   std::vector<std::string> keep;  // further files the output may never be
   SourceOptions options;
+  DocumentKind kind = DocumentKind::BookSource;
 };
 
 // Compiles and writes. On failure `message` holds the compiler's messages
 // (file:line:column: ...) or the reason the file could not be written. The
 // output may never be one of the files read, nor the viewer.
-bool WriteBook(const BookOutput& request, std::string& message, CompileStats* stats = nullptr);
+// `warnings`, when given, gets the compiler's warnings, each a line.
+bool WriteBook(const BookOutput& request, std::string& message, CompileStats* stats = nullptr,
+               std::vector<std::string>* warnings = nullptr);
 
 }  // namespace tome

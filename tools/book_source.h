@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/diagnostics.h"
@@ -20,6 +21,8 @@ struct PictureCell {
 enum class LineForm {
   Text,      // a text line with markup, as written
   Verbatim,  // a text line taken as it stands
+  Plain,     // a line of plain text taken as it stands, never a link or screen-only line
+  Encoded,   // a line already in its CP437 bytes, style codes included (a front end's)
   ColouredPicture,
   PlainPicture,
 };
@@ -27,8 +30,12 @@ enum class LineForm {
 struct BookLine {
   SourcePlace place;
   LineForm form = LineForm::Text;
-  std::u32string source;           // Text and Verbatim
+  std::u32string source;           // Text, Verbatim and Plain
+  std::string bytes;               // Encoded
   std::vector<PictureCell> cells;  // pictures
+  // A paragraph of @wrap prose, its source lines joined: where each of them
+  // starts in `source`, with its place. Empty for any other line.
+  std::vector<std::pair<size_t, SourcePlace>> pieces;
 };
 
 struct SectionStart {

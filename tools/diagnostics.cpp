@@ -25,6 +25,11 @@ bool Diagnostics::Fail(const std::string& message) {
   return false;
 }
 
+void Diagnostics::Warn(const SourcePlace& place, const std::string& message) {
+  if (warnings_.size() < static_cast<size_t>(kShownMax))
+    warnings_.push_back(DescribePlace(place) + ": warning: " + message);
+}
+
 std::string Diagnostics::Message() const {
   std::string text;
   for (const std::string& m : messages_) text += (text.empty() ? "" : "\n") + m;

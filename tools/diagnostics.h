@@ -24,7 +24,8 @@ std::string Quote(const std::string& text, size_t max = 40);
 
 // Collects the errors of a run: the first kShownMax are kept with their
 // places, the rest only counted. Fail returns false so that a caller can
-// write `return diag.Fail(...)`.
+// write `return diag.Fail(...)`. Warnings (a title cut to its limit ...)
+// are kept apart: they do not stop the book.
 class Diagnostics {
  public:
   static constexpr int kShownMax = 25;
@@ -35,9 +36,14 @@ class Diagnostics {
   // Every kept message on a line of its own, then how many more there were.
   std::string Message() const;
 
+  void Warn(const SourcePlace& place, const std::string& message);
+  // "file:line: warning: ..." each.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+
  private:
   int count_ = 0;
   std::vector<std::string> messages_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace tome

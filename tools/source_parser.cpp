@@ -15,6 +15,8 @@
 #include "tools/picture_block.h"
 #include "tools/source_reader.h"
 #include "tools/text_line.h"
+#include "tools/wrapped_prose.h"
+#include "platform/cp437.h"
 #include "platform/utf8.h"
 
 namespace tome {
@@ -90,6 +92,19 @@ Directive SplitDirective(const SourceLine& line) {
   return d;
 }
 
+// A tab moves to the next multiple of 8 columns, as in a terminal (and as
+// `col -b` output and tab-aligned tables expect).
+std::u32string ExpandTabs(const std::u32string& text) {
+  if (text.find(U'\t') == std::u32string::npos) return text;
+  std::u32string out;
+  for (char32_t c : text)
+    if (c == U'\t')
+      out.append(8 - out.size() % 8, U' ');
+    else
+      out += c;
+  return out;
+}
+
 class SourceParser {
  public:
   SourceParser(BookSource& book, const SourceOptions& options, Diagnostics& diag)
@@ -98,7 +113,9 @@ class SourceParser {
   // Reads one file; `path` also names it in messages. An error in a line is
   // reported and reading goes on with the next line, so that one run shows
   // every error; a limit passed stops reading at once.
-  bool ParseFile(const std::string& path, int depth, bool verbatim = false) {
+  // `text`, when given, holds the file's bytes, which are then not read.
+  bool ParseFile(const std::string& path, int depth, bool verbatim = false,
+                 const std::string_view* text = nullptr) {
     std::error_code ec;
     const std::string key = fs::weakly_canonical(path, ec).string();
     including_.insert(key);
@@ -106,14 +123,14 @@ class SourceParser {
     const std::string dir = fs::path(path).parent_path().string();
     const Block outer = block_;
     if (verbatim) block_ = Block::Included;
-    const bool read = ReadSourceLines(
-        path, path, options_,
-        [&](SourceLine& line) {
-          ParseLine(line, dir, depth);
-          return !stopped_;
-        },
-        diag_, book_.replaced);
+    const auto take = [&](SourceLine& line) {
+      ParseLine(line, dir, depth);
+      return !stopped_;
+    };
+    const bool read = text ? ReadSourceText(*text, path, options_, take, diag_, book_.replaced)
+                           : ReadSourceLines(path, path, options_, take, diag_, book_.replaced);
     including_.erase(key);
+    if (!verbatim) FlushParagraph();
     if (!read || stopped_) return Stop();
     if (verbatim) {
       block_ = outer;
@@ -126,6 +143,7 @@ class SourceParser {
   }
 
   bool Finish() {
+    if (!WrapProse(book_, diag_)) return false;
     if (sectionPending_) return diag_.Fail(book_.sections.back().place, "the section has no lines");
     if (menuBlock_) {
       if (!BuildPicture(*menuBlock_, book_.settings.menuColour, book_.menuPicture, diag_))
@@ -135,6 +153,7 @@ class SourceParser {
     }
     if (book_.lines.empty() && diag_.Count() == 0)
       return diag_.Fail("tomebind: the book has no text");
+    WarnOfLongMenuNames(book_, diag_);
     if (book_.settings.schemeNumber < 0) book_.settings.schemeNumber = book_.settings.hasColours;
     return true;
   }
@@ -152,7 +171,10 @@ class SourceParser {
 
   bool ParseLine(const SourceLine& line, const std::string& dir, int depth) {
     const std::u32string& text = line.text;
-    if (block_ == Block::Included) return AddTextLine(line, LineForm::Verbatim);
+    if (block_ == Block::Included) {
+      SourceLine plain{line.place, ExpandTabs(line.text)};
+      return AddTextLine(plain, LineForm::Plain);
+    }
     if (block_ == Block::Verbatim) {
       if (Trimmed(text) == U"@end") {
         block_ = Block::None;
@@ -162,8 +184,41 @@ class SourceParser {
     }
     if (block_ == Block::Picture) return PictureLine(line, dir);
     if (text.starts_with(U"@#")) return true;
-    if (text.starts_with(U"@")) return Command(SplitDirective(line), dir, depth);
+    if (text.starts_with(U"@")) {
+      FlushParagraph();
+      return Command(SplitDirective(line), dir, depth);
+    }
+    if (wrap_) return ProseLine(line);
     return AddTextLine(line, LineForm::Text);
+  }
+
+  // A line of @wrap prose: it joins the paragraph before it, unless it is
+  // blank (which ends the paragraph and stands as an empty line), begins
+  // with a blank or a list mark (which starts a paragraph of its own) or
+  // would be a link or screen-only line (which stands alone).
+  bool ProseLine(const SourceLine& line) {
+    const std::u32string_view text = Trimmed(line.text).empty() ? U"" : std::u32string_view(line.text);
+    const bool alone = text.empty() || text.starts_with(U"[X") || text.starts_with(U"-C-");
+    if (alone || ProseLead(text) > 0) FlushParagraph();
+    if (alone) return AddTextLine(line, LineForm::Text);
+    std::u32string_view kept = text;
+    while (!kept.empty() && IsBlank(kept.back())) kept.remove_suffix(1);
+    if (!paragraph_) {
+      paragraph_.emplace();
+      paragraph_->place = line.place;
+    } else {
+      paragraph_->source += U' ';
+    }
+    paragraph_->pieces.emplace_back(paragraph_->source.size(), line.place);
+    paragraph_->source += kept;
+    return true;
+  }
+
+  bool FlushParagraph() {
+    if (!paragraph_) return true;
+    BookLine paragraph = std::move(*paragraph_);
+    paragraph_.reset();
+    return AddLine(std::move(paragraph));
   }
 
   // A line of the book: sets the first line of a section that waits for one.
@@ -281,6 +336,13 @@ class SourceParser {
     if (n == "hidden-char") return Once(d) && HiddenChar(d);
     if (n == "phrases") return ChoiceSetting(d, {"off", "on"}, s.phraseCoding);
     if (n == "section") return Section(d);
+    if (n == "wrap") {
+      if (d.args.empty() || Ascii(d.args) == "off") {
+        wrap_ = d.args.empty();
+        return true;
+      }
+      return diag_.Fail(d.ArgsPlace(), "@wrap takes nothing, or off");
+    }
     if (n == "page") {
       if (!NoArgs(d)) return false;
       BookLine line;
@@ -527,6 +589,8 @@ class SourceParser {
   std::optional<PictureBlock> menuBlock_;
   bool sectionPending_ = false;
   bool stopped_ = false;
+  bool wrap_ = false;                 // @wrap: text lines are prose to join and wrap
+  std::optional<BookLine> paragraph_;  // the prose paragraph being joined
 };
 
 }  // namespace
@@ -537,6 +601,40 @@ bool ParseBookSource(const std::string& path, BookSource& book, Diagnostics& dia
   if (!parser.ParseFile(path, 0)) return false;
   parser.Finish();
   return true;
+}
+
+bool ParseBookSourceText(const std::string& path, std::string_view text, BookSource& book,
+                         Diagnostics& diag, const SourceOptions& options) {
+  SourceParser parser(book, options, diag);
+  if (!parser.ParseFile(path, 0, false, &text)) return false;
+  parser.Finish();
+  return true;
+}
+
+bool ParsePlainText(const std::string& path, std::string_view text, BookSource& book,
+                    Diagnostics& diag, const SourceOptions& options) {
+  SourceParser parser(book, options, diag);
+  if (!parser.ParseFile(path, 0, true, &text)) return false;
+  parser.Finish();
+  return true;
+}
+
+void WarnOfLongMenuNames(const BookSource& book, Diagnostics& diag) {
+  int named = 0;
+  for (const SectionStart& section : book.sections) named += section.named;
+  const size_t shown = static_cast<size_t>(MenuNameShown(named));
+  for (const SectionStart& section : book.sections)
+    if (section.named && section.name.size() > shown)
+      diag.Warn(section.place, "the menu shows " + std::to_string(shown) +
+                                   " characters of a name when it has " + std::to_string(named) +
+                                   " entries: this one is cut to \"" +
+                                   Cp437StringToUtf8(section.name.substr(0, shown)) + "\"");
+}
+
+int MenuNameShown(int entries) {
+  // Up to 32 entries stand in one or two columns of full names; more in
+  // three columns of 22 characters.
+  return entries > 32 ? 22 : kMenuEntryMax;
 }
 
 }  // namespace tome

@@ -11,23 +11,24 @@ namespace tome {
 
 namespace {
 
-// Replaces the characters CP437 lacks by their nearest forms; returns how
-// many it replaced.
-int Transliterate(std::u32string& text) {
-  int count = 0;
-  std::u32string out;
-  for (char32_t c : text) {
-    const bool keep = c < 0x80 || UnicodeToCp437(c) >= 0 || c == kNulGlyph;
-    const std::u32string form = keep ? U"" : NearestForm(c);
-    if (form.empty()) {
-      out += c;
-    } else {
-      out += form;
-      ++count;
-    }
+// One line as read: checked, decoded and handed to `take`; false when
+// `take` said stop.
+bool TakeLine(std::string_view text, bool tooLong, SourceLine& line, const SourceOptions& options,
+              const std::function<bool(SourceLine&)>& take, Diagnostics& diag, int& replaced) {
+  ++line.place.line;
+  if (line.place.line == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (tooLong) {
+    diag.Fail(line.place, "the source line is longer than " + std::to_string(kSourceLineMax) +
+                              " bytes");
+    return true;
   }
-  if (count) text = std::move(out);
-  return count;
+  size_t bad = 0;
+  if (!DecodeUtf8(text, line.text, bad)) {
+    diag.Fail(line.place.AtColumn(static_cast<int>(bad) + 1), "invalid UTF-8");
+    return true;
+  }
+  if (options.translit) replaced += Transliterate(line.text);
+  return take(line);
 }
 
 }  // namespace
@@ -42,24 +43,33 @@ bool ReadSourceLines(const std::string& path, const std::string& shownName,
   bool tooLong = false;
   SourceLine line;
   line.place = SourcePlace{shownName, 0, 0};
-  while (input.ReadLine(bytes, kSourceLineMax, tooLong)) {
-    ++line.place.line;
-    std::string_view text = bytes;
-    if (line.place.line == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (tooLong) {
-      diag.Fail(line.place, "the source line is longer than " + std::to_string(kSourceLineMax) +
-                                " bytes");
-      continue;
-    }
-    size_t bad = 0;
-    if (!DecodeUtf8(text, line.text, bad)) {
-      diag.Fail(line.place.AtColumn(static_cast<int>(bad) + 1), "invalid UTF-8");
-      continue;
-    }
-    if (options.translit) replaced += Transliterate(line.text);
-    if (!take(line)) return false;
-  }
+  while (input.ReadLine(bytes, kSourceLineMax, tooLong))
+    if (!TakeLine(bytes, tooLong, line, options, take, diag, replaced)) return false;
   if (input.Failed()) return diag.Fail("tomebind: cannot read " + shownName);
+  return true;
+}
+
+}  // namespace tome
+
+namespace tome {
+
+bool ReadSourceText(std::string_view bytes, const std::string& shownName,
+                    const SourceOptions& options, const std::function<bool(SourceLine&)>& take,
+                    Diagnostics& diag, int& replaced) {
+  SourceLine line;
+  line.place = SourcePlace{shownName, 0, 0};
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = at;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+    const bool tooLong = end - at > kSourceLineMax;
+    if (!TakeLine(bytes.substr(at, end - at), tooLong, line, options, take, diag, replaced))
+      return false;
+    at = end + (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() &&
+                        bytes[end + 1] == '\n'
+                    ? 2
+                    : 1);
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "tools/diagnostics.h"
 
@@ -34,5 +35,10 @@ constexpr size_t kSourceLineMax = 16384;
 bool ReadSourceLines(const std::string& path, const std::string& shownName,
                      const SourceOptions& options, const std::function<bool(SourceLine&)>& take,
                      Diagnostics& diag, int& replaced);
+
+// The same for a file's bytes already in memory.
+bool ReadSourceText(std::string_view bytes, const std::string& shownName,
+                    const SourceOptions& options, const std::function<bool(SourceLine&)>& take,
+                    Diagnostics& diag, int& replaced);
 
 }  // namespace tome

@@ -36,6 +36,13 @@ std::string Written(char32_t c) {
   return EncodeUtf8(std::u32string(1, c)) + " (" + CodePointName(c) + ")";
 }
 
+// Whether a line's first bytes would read as a link, a screen-only line or
+// a picture line.
+bool ReadsAsAnotherKind(std::string_view b) {
+  return b.starts_with("[X") || b.starts_with("-C-") ||
+         (!b.empty() && (b[0] == kPlainPicture || b[0] == kColouredPicture));
+}
+
 // A piece of a text line's markup: one character or a whole escape.
 struct Token {
   enum Kind { Blank, Word, Punct, Mark } kind;
@@ -124,6 +131,25 @@ class TextLineBuilder {
       : line_(line), text_(line.source), settings_(settings), diag_(diag) {}
 
   bool Build(TextLineBytes& out) {
+    if (line_.form == LineForm::Encoded) {
+      out_.bytes = line_.bytes;
+      origin_.assign(out_.bytes.size(), 0);
+    } else if (line_.form == LineForm::Plain) {
+      for (size_t at = 0; at < text_.size(); ++at) AddCharacter(at);
+    } else if (!BuildSource()) {
+      return false;
+    }
+    if (line_.form == LineForm::Encoded || line_.form == LineForm::Plain) GuardLineStart();
+    if (!missing_.empty()) diag_.Fail(At(missingAt_), NoFormMessage(missing_));
+    if (badCharacters_ || !CheckWhole()) return false;
+    out = std::move(out_);
+    return true;
+  }
+
+ private:
+  // A line written with markup: the screen-only marker or link prefix, then
+  // the text.
+  bool BuildSource() {
     size_t at = 0;
     if (text_.starts_with(U"-C-")) {
       if (!AddPrefix(3)) return false;
@@ -136,16 +162,31 @@ class TextLineBuilder {
     out_.rawPrefix = out_.bytes.size();
     if (line_.form == LineForm::Verbatim) {
       for (; at < text_.size(); ++at) AddCharacter(at);
-    } else if (!AddMarkup(at)) {
-      return false;
+      return true;
     }
-    if (badCharacters_ || !CheckWhole()) return false;
-    out = std::move(out_);
+    if (!AddMarkup(at)) return false;
+    // "\[X" and "\-C-" begin a line of text with those characters.
+    if (out_.rawPrefix == 0 && text_.size() > 1 && text_[0] == U'\\' &&
+        (text_[1] == U'[' || text_[1] == U'-') && ReadsAsAnotherKind(out_.bytes))
+      GuardLineStart();
     return true;
   }
 
- private:
-  SourcePlace At(size_t index) const { return line_.place.AtColumn(static_cast<int>(index) + 1); }
+  // A line of text whose first bytes would read as another kind of line
+  // gets a first-emphasis "off" code in front: it takes no column and
+  // changes no colour, so the line shows as the text it is.
+  void GuardLineStart() {
+    if (!ReadsAsAnotherKind(out_.bytes)) return;
+    out_.bytes.insert(out_.bytes.begin(), static_cast<char>(kEmph1Off));
+    origin_.insert(origin_.begin(), origin_.empty() ? 0 : origin_[0]);
+  }
+
+  SourcePlace At(size_t index) const {
+    // In a paragraph of joined lines, the place in the line it came from.
+    for (auto piece = line_.pieces.rbegin(); piece != line_.pieces.rend(); ++piece)
+      if (piece->first <= index) return piece->second.AtColumn(static_cast<int>(index - piece->first) + 1);
+    return line_.place.AtColumn(static_cast<int>(index) + 1);
+  }
 
   void Put(uint8_t byte, size_t from) {
     out_.bytes += static_cast<char>(byte);
@@ -203,6 +244,14 @@ class TextLineBuilder {
     // which needs no place for a message.
     if (c >= 0x20 && c < 0x7F && c != settings_.hiddenChar) {
       Put(static_cast<uint8_t>(c), index);
+      return;
+    }
+    if (c >= 0x20 && c != 0x7F && UnicodeToCp437(c) < 0) {
+      // One message a line names every such character.
+      if (missing_.empty()) missingAt_ = index;
+      if (missing_.find(c) == std::u32string::npos) missing_ += c;
+      ++badCharacters_;
+      Put('?', index);
       return;
     }
     const int code = MapCharacter(c, At(index), diag_);
@@ -264,6 +313,8 @@ class TextLineBuilder {
       case U'_':
       case U'~':
       case U'@':
+      case U'[':
+      case U'-':
         Put(static_cast<uint8_t>(c), at);
         return true;
       case U't':
@@ -307,9 +358,11 @@ class TextLineBuilder {
                             std::to_string(static_cast<uint8_t>(b[0])) +
                             ", marks a picture line; put it in a picture, or something before it");
     if (out_.rawPrefix == 0 && (b.starts_with("[X") || b.starts_with("-C-")))
-      return diag_.Fail(At(0), "this line would read as a link or a screen-only line");
+      return diag_.Fail(At(0),
+                        "this line would read as a link or a screen-only line (write \\[X or "
+                        "\\-C- for a line of text that begins so)");
     const int length = PlainLength(b);
-    if (length > kStoredLineMax) {
+    if (length > kStoredLineMax && line_.pieces.empty()) {  // a paragraph is wrapped later
       size_t i = 0;
       for (int counted = 0; (counted += b[i] == kTab ? 8 : 1) <= kStoredLineMax;) ++i;
       return diag_.Fail(At(origin_[i]),
@@ -326,6 +379,8 @@ class TextLineBuilder {
   TextLineBytes out_;
   std::vector<size_t> origin_;  // the source index each byte of out_ comes from
   int badCharacters_ = 0;
+  std::u32string missing_;  // the characters without a CP437 form, each once
+  size_t missingAt_ = 0;    // where the first of them stands
 };
 
 }  // namespace
@@ -345,12 +400,33 @@ int MapCharacter(char32_t c, const SourcePlace& place, Diagnostics& diag) {
   }
   const int code = UnicodeToCp437(c);
   if (code >= 0) return code;
-  const std::u32string nearest = NearestForm(c);
-  diag.Fail(place, Written(c) + " has no CP437 form" +
-                       (nearest.empty() ? std::string()
-                                        : "; write " + EncodeUtf8(nearest) +
-                                              " instead (--translit replaces such characters)"));
+  diag.Fail(place, NoFormMessage(std::u32string(1, c)));
   return -1;
+}
+
+std::string NoFormMessage(std::u32string_view characters) {
+  if (characters.size() == 1) {
+    const std::u32string nearest = NearestForm(characters[0]);
+    return Written(characters[0]) + " has no CP437 form" +
+           (nearest.empty() ? std::string()
+                            : "; write " + EncodeUtf8(nearest) +
+                                  " instead (--translit replaces such characters)");
+  }
+  auto join = [](const std::vector<std::string>& items) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+      text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+  };
+  std::vector<std::string> named, instead;
+  for (char32_t c : characters) {
+    named.push_back(Written(c));
+    if (const std::u32string nearest = NearestForm(c); !nearest.empty())
+      instead.push_back(EncodeUtf8(nearest) + " for " + EncodeUtf8(std::u32string(1, c)));
+  }
+  return join(named) + " have no CP437 form" +
+         (instead.empty() ? ""
+                          : "; write " + join(instead) + " (--translit replaces such characters)");
 }
 
 int PlainLength(std::string_view bytes) {

@@ -40,6 +40,10 @@ bool ConvertPlainText(std::u32string_view text, const SourcePlace& place, int fi
 // and form feed; -1 with a message when it cannot be stored.
 int MapCharacter(char32_t c, const SourcePlace& place, Diagnostics& diag);
 
+// Why characters without a CP437 form cannot be stored, naming them all
+// (and what to write instead of one): one message for a line.
+std::string NoFormMessage(std::u32string_view characters);
+
 // "U+201C", for messages.
 std::string CodePointName(char32_t c);
 

@@ -1,11 +1,13 @@
 // The colour schemes in force at start-up: the book's, then the one named on
 // the command line.
+#include "viewer/colour_argument.h"
+
 #include <cstdint>
 #include <string>
 
 #include "screen/console.h"
 #include "screen/primitives.h"
-#include "viewer/startup.h"
+#include "viewer/colour_schemes.h"
 
 namespace tome {
 
@@ -58,6 +60,11 @@ void RefuseArgument(ViewerState& v) {
 }
 
 }  // namespace
+
+bool IsSchemeArgument(const std::string& argument) {
+  long scheme = 0;
+  return ConvertNumber(argument.substr(0, kArgumentChars), scheme) == 0;
+}
 
 void SetUpColours(ViewerState& v, const std::vector<std::string>& args) {
   if (IsColourDisplay(v.screen)) {

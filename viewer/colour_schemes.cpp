@@ -1,8 +1,10 @@
-// The numbered colour schemes 0..18 and the prompt colour.
+// The numbered colour schemes 0..18, the prompt colour and the colours the
+// viewer draws in.
+#include "viewer/colour_schemes.h"
+
 #include <iterator>
 
 #include "screen/primitives.h"
-#include "viewer/startup.h"
 
 namespace tome {
 
@@ -82,6 +84,17 @@ void SetPromptAttr(ViewerState& v) {
 
 uint8_t BackgroundOf(uint8_t attr) {
   return attr / 16;
+}
+
+void UseTextAttr(ViewerState& v) {
+  v.screen.textAttr = v.textAttr;
+}
+
+bool BoxColours(ViewerState& v, int& fg, int& bg) {
+  const bool colour = IsColourDisplay(v.screen);
+  fg = colour ? 15 : 7;
+  bg = colour ? 1 : 0;
+  return colour;
 }
 
 }  // namespace tome

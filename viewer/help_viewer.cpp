@@ -1,5 +1,7 @@
 // The help page: the start of HELP.DOC on a framed screen, the key word of
-// each line (up to its first colon) in yellow.
+// each line (up to its first colon) in yellow. Where no HELP.DOC is found
+// the page shows the viewer's own key page (built_in_key_page.h) instead;
+// "Cannot find HELP.DOC" is left for a help file that cannot be read.
 //
 // HELP.DOC is read as a DOS text file: a line ends at a CR, and an LF right
 // after the CR belongs to that line end; Ctrl-Z ends the file. Files written
@@ -18,6 +20,9 @@
 #include "platform/files.h"
 #include "screen/keyboard.h"
 #include "screen/primitives.h"
+#include "viewer/built_in_key_page.h"
+#include "viewer/colour_schemes.h"
+#include "viewer/help_file.h"
 #include "viewer/marking.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"
@@ -100,23 +105,38 @@ void DrawHelpLine(ViewerState& v, int row, const std::string& line, int fg, int 
   WriteInside(v, column, row, MakeAttr(fg, bg), rest);
 }
 
+// The first `count` lines of the page: HELP.DOC's, or the viewer's own key
+// page where there is no help file (none was found, or it is gone since).
+// False when the help file is there but cannot be read.
+bool PageLines(ViewerState& v, int count, std::vector<std::string>& lines) {
+  if (HelpFound(v)) {
+    const std::string& path = HelpFilePath(v);
+    InputFile file;
+    if (file.Open(path)) {
+      bool failed = false;
+      const std::string text = ReadHelpText(file, failed);
+      file.Close();
+      lines = HelpLines(text, failed, count);
+      return true;
+    }
+    if (RegularFileExists(path)) return false;
+  }
+  lines = HelpLines(BuiltInKeyPage(), false, count);
+  return true;
+}
+
 // Paints the page at the current size; false (and nothing drawn) when the
-// file cannot be opened.
+// help file cannot be read.
 bool DrawHelpPage(ViewerState& v) {
   int fg, bg;
   BoxColours(v, fg, bg);
-  InputFile file;
-  if (!file.Open(HelpFilePath(v))) return false;
+  std::vector<std::string> lines;
+  if (!PageLines(v, v.screenRows - 4, lines)) return false;
 
   ScreenLayer& s = v.screen;
   FillRect(s, 1, 1, kScreenColumns, v.screenRows, fg, bg, ' ');
   DrawBox(s, 1, 1, kScreenColumns, v.screenRows, fg, bg, 1);
   WriteCentredRow(s, 1, kScreenColumns, 1, MakeAttr(kYellow, bg), " Help ");
-
-  bool failed = false;
-  const std::string text = ReadHelpText(file, failed);
-  file.Close();
-  const std::vector<std::string> lines = HelpLines(text, failed, v.screenRows - 4);
   for (size_t n = 0; n < lines.size(); ++n) DrawHelpLine(v, static_cast<int>(n) + 3, lines[n], fg, bg);
 
   WriteCentredRow(s, 1, kScreenColumns, v.screenRows, MakeAttr(kYellow, bg), " Press any key ");
@@ -126,15 +146,14 @@ bool DrawHelpPage(ViewerState& v) {
 }  // namespace
 
 void ShowHelp(ViewerState& v) {
-  if (!HelpFound(v) || !DrawHelpPage(v)) {
+  if (!DrawHelpPage(v)) {
     ShowMessage(v, kNoHelpMessage);
     return;
   }
   ScreenLayer& s = v.screen;
   bool resized = false;
   for (;;) {
-    v.answerKey = ReadKeyCode(s);
-    if (!IsResizeKey(s, v.answerKey)) break;
+    if (!IsResizeKey(s, ReadKeyCode(s))) break;
     // The terminal changed size: the page is painted again at the new size.
     SetUpVideo(v);
     DrawHelpPage(v);

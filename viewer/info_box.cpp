@@ -7,9 +7,9 @@
 
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "viewer/colour_schemes.h"
 #include "viewer/navigation.h"
 #include "viewer/prompts.h"
-#include "viewer/startup.h"
 
 namespace tome {
 

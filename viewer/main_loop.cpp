@@ -2,6 +2,7 @@
 // extended keys or of ordinary keys, then the position field refreshed.
 #include "viewer/main_loop.h"
 
+#include "platform/control_codes.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "viewer/help_viewer.h"
@@ -23,7 +24,7 @@ struct KeyRow {
   Action action;
 };
 
-constexpr uint8_t kEnter = 13, kEsc = 27, kCtrlS = 0x13, kCtrlL = 0x0C;
+constexpr uint8_t kCtrlS = 0x13, kCtrlL = 0x0C, kCtrlF = 0x06, kCtrlB = 0x02;
 
 bool MenuInUse(const ViewerState& v) {
   return v.book.MenuCount() >= 2;
@@ -89,7 +90,10 @@ constexpr KeyRow kExtendedKeys[] = {
 };
 
 // Keys with a character (letters upper-cased). F10 arrives here as M and
-// Enter as R; Q ends the loop itself.
+// Enter as R; Q ends the loop itself. The last rows give the keys that no
+// other row takes the meaning readers of less expect: / finds, N finds
+// again, J and K move a line, < and > go to the start and the end, Ctrl+F
+// and Ctrl+B move a page.
 constexpr KeyRow kOrdinaryKeys[] = {
     {'M', Menu},        {kEsc, MenuOrQuit}, {' ', LineDown},    {'\t', ShiftRight8},
     {'+', NextSection}, {'-', SectionBack}, {'S', SetBookmark}, {kCtrlS, ReturnToBookmark},
@@ -101,6 +105,14 @@ constexpr KeyRow kOrdinaryKeys[] = {
     {'T', ExportIfAllowed},
     {'P', Print},
     {'X', SelectLink},
+    {'/', Find},
+    {'N', RepeatFind},
+    {'J', LineDown},
+    {'K', LineUp},
+    {'<', StartOfBook},
+    {'>', EndOfBook},
+    {kCtrlF, PageDown},
+    {kCtrlB, PageUp},
 };
 
 template <size_t N>

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "platform/control_codes.h"
 #include "screen/keyboard.h"
 #include "screen/primitives.h"
-#include "viewer/main_loop.h"
 #include "viewer/marking.h"
+#include "viewer/menu_layout.h"
+#include "viewer/navigation.h"
 #include "viewer/renderer.h"
 #include "viewer/sections.h"
 #include "viewer/startup.h"
@@ -18,7 +20,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr int kDecorationMax = 50;
 constexpr uint8_t kUpperHalf = 0xDF, kLowerHalf = 0xDC, kLightShade = 0xB0, kMediumShade = 0xB1,
                   kDarkShade = 0xB2, kFullBlock = 0xDB;
@@ -137,18 +138,17 @@ uint8_t ChooseEntry(ViewerState& v, MenuLayout& m, const MenuColours& c) {
   ScreenLayer& s = v.screen;
   const int n = MenuEntryCount(v);
   for (;;) {
-    v.answerKey = UpperKey(ReadKeyCode(s));
-    if (IsResizeKey(v.screen, v.answerKey)) {
+    const uint8_t k = UpperKey(ReadKeyCode(s));
+    if (IsResizeKey(v.screen, k)) {
       ResizeMenu(v, m, c);
       continue;
     }
     WriteEntry(v, m, v.menuEntry, MenuAttr(c));
     if (s.extendedKey && n >= 1) {
-      v.menuEntry = static_cast<uint8_t>(MovedEntry(m, v.menuEntry, v.answerKey, n));
+      v.menuEntry = static_cast<uint8_t>(MovedEntry(m, v.menuEntry, k, n));
     }
     WriteEntry(v, m, v.menuEntry, c.selection);
     if (s.extendedKey) continue;
-    const uint8_t k = v.answerKey;
     if (k == kEnter || k == kEsc || k == 'C' || k == 'Q') return k;
   }
 }
@@ -243,14 +243,15 @@ std::string MenuSidePiece(ViewerState& v, int side) {
   return CharString(shade, length);
 }
 
-void RunMenu(ViewerState& v) {
+uint8_t RunMenu(ViewerState& v) {
   const MenuColours c = MenuColoursFor(v);
   const int n = MenuEntryCount(v);
   if (v.menuEntry < 1 || v.menuEntry > n) v.menuEntry = 1;
+  uint8_t k = 0;
   for (;;) {
     MenuLayout m = ComputeMenuLayout(v);
     DrawMenu(v, m, c);
-    const uint8_t k = ChooseEntry(v, m, c);
+    k = ChooseEntry(v, m, c);
     if (k == 'Q') {
       ShutDown(v);
       v.screen.platform.EndProgram(0);
@@ -259,25 +260,25 @@ void RunMenu(ViewerState& v) {
       AskToQuit(v, m, c);  // returns only when the reader stays
       continue;
     }
-    v.promptResult = k == 'C' ? 27 : 0;
     break;
   }
   CursorOff(v.screen);
+  return k;
 }
 
-void OpenMenu(ViewerState& v) {
+uint8_t OpenMenu(ViewerState& v) {
   BlinkOff(v.screen, v.videoClass);
   const MenuColours c = MenuColoursFor(v);
   FillRect(v.screen, 1, 1, kScreenColumns, v.screenRows, c.fg, c.bg, ' ');
-  RunMenu(v);
+  const uint8_t key = RunMenu(v);
   // A book without entries has no section to go to.
-  if (v.promptResult != 27 && MenuEntryCount(v) >= 1) {
-    v.topLine = SectionFirst(v, v.menuEntry);
-    v.linesAbove = v.topLine - 1;
+  if (key != 'C' && MenuEntryCount(v) >= 1) {
+    MoveWindow(v, SectionFirst(v, v.menuEntry));
   }
   DrawStatusBars(v);
   UpdateMark(v);
   DrawTextWindow(v);
+  return key;
 }
 
 }  // namespace tome

@@ -5,9 +5,9 @@
 // division drops the remainder. Only a box menu on a screen of 24 rows, whose
 // bottom frame line stands where the 25-row layout may put its last entries,
 // has them moved up.
-#include <algorithm>
+#include "viewer/menu_layout.h"
 
-#include "viewer/menu.h"
+#include <algorithm>
 
 namespace tome {
 

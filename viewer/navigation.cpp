@@ -5,7 +5,7 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
-#include "viewer/main_loop.h"
+#include "viewer/colour_schemes.h"
 #include "viewer/marking.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"
@@ -27,24 +27,29 @@ int PageStep(const ViewerState& v) {
   return v.screenRows - 3;
 }  // pages share one line
 
-// Every move of the window goes through here, before anything is drawn.
-void MoveTo(ViewerState& v, int line) {
-  v.topLine = static_cast<uint16_t>(line);
-  v.linesAbove = static_cast<uint16_t>(line - 1);
-  UpdateMark(v);
-}
-
 void MoveAndRedraw(ViewerState& v, int line) {
-  MoveTo(v, line);
+  MoveWindow(v, line);
   DrawTextWindow(v);
 }
 
 }  // namespace
 
+void MoveWindow(ViewerState& v, int line) {
+  v.topLine = static_cast<uint16_t>(line);
+  UpdateMark(v);
+}
+
+void ScrollDownOneLine(ViewerState& v) {
+  if (v.linesAbove() + v.screenRows - 2 >= v.lineCount) return;
+  MoveWindow(v, v.topLine + 1);
+  ScrollTextWindow(v, ScrollDirection::Up);
+  DrawLine(v, static_cast<uint16_t>(v.linesAbove() + v.screenRows - 2), v.screenRows - 1);
+}
+
 void LineUp(ViewerState& v) {
   if (v.topLine <= 1) return;
   ScrollTextWindow(v, ScrollDirection::Down);
-  MoveTo(v, v.topLine - 1);
+  MoveWindow(v, v.topLine - 1);
   if (v.markFollows) {
     DrawTextWindow(v);
   } else {
@@ -131,17 +136,13 @@ void SectionBack(ViewerState& v) {
 
 void SetBookmark(ViewerState& v) {
   v.bookmarkLine = v.topLine;
-  v.bookmarkLinesAbove = v.linesAbove;
   v.bookmarkShift = v.hShift;
 }
 
 void ReturnToBookmark(ViewerState& v) {
   if (v.bookmarkLine == 0) return;
-  v.topLine = v.bookmarkLine;
-  v.linesAbove = v.bookmarkLinesAbove;
   v.hShift = static_cast<uint8_t>(v.bookmarkShift);
-  UpdateMark(v);
-  DrawTextWindow(v);
+  MoveAndRedraw(v, v.bookmarkLine);
 }
 
 // Cycles on from the book's scheme number, which the command-line scheme

@@ -6,6 +6,12 @@
 
 namespace tome {
 
+// Every move of the window goes through here, before anything is drawn: the
+// window's first row shows `line` and the marked block follows.
+void MoveWindow(ViewerState& v, int line);
+// One line down: the window scrolls and only the new bottom row is drawn.
+void ScrollDownOneLine(ViewerState& v);
+
 void LineUp(ViewerState& v);
 void LineDown(ViewerState& v);
 void PageUp(ViewerState& v);

@@ -2,31 +2,29 @@
 
 #include <string>
 
+#include "platform/control_codes.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/choice_prompt.h"
-#include "viewer/main_loop.h"
+#include "viewer/colour_schemes.h"
 #include "viewer/marking.h"
 #include "viewer/prompts.h"
-#include "viewer/startup.h"
+#include "viewer/sections.h"
 #include "viewer/status_bars.h"
 
 namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr uint8_t kMarkedOnly = 3;  // outputRights: marked text only
 
 }  // namespace
 
-void ChooseOutputRange(ViewerState& v) {
+uint8_t ChooseOutputRange(ViewerState& v) {
   ScreenLayer& s = v.screen;
   v.markFollows = 0;  // from now on the block stays where it is
-  v.drawAttr = v.promptAttr;
-  v.promptResult = 0;
   auto blankRow = [&] {
-    WriteAt(s, 1, v.screenRows, v.drawAttr, std::string(kScreenColumns, ' '));
+    WriteAt(s, 1, v.screenRows, v.promptAttr, std::string(kScreenColumns, ' '));
   };
   blankRow();
 
@@ -36,11 +34,11 @@ void ChooseOutputRange(ViewerState& v) {
     choice = AskChoice(v, " <W>hole manuscript, <S>ection, s<C>reen, or <M>arked text? (or Esc) ",
                        offered, "CMSW", blankRow);
     if (choice == kEnter) choice = offered;
-    v.promptResult = choice == kEsc ? 27 : 0;
   }
-  v.answerKey = choice;
+  const uint8_t chosen = choice;
   if (choice == 'S' && v.book.SectionCount() == 0) choice = 'W';
 
+  bool cancelled = choice == kEsc;
   switch (choice) {
     case 'W':
       v.rangeFirst = 1;
@@ -61,6 +59,7 @@ void ChooseOutputRange(ViewerState& v) {
         v.markedOutput = 1;
       } else {
         NoMarkMessage(v);
+        cancelled = true;
       }
       break;
     default:  // Esc: the range stays as it was
@@ -69,6 +68,7 @@ void ChooseOutputRange(ViewerState& v) {
   if (choice == 'W' || choice == 'S' || choice == 'C') v.markedOutput = 0;
   UseTextAttr(v);
   DrawStatusBars(v);
+  return cancelled ? kEsc : chosen;
 }
 
 }  // namespace tome

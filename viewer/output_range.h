@@ -7,8 +7,8 @@
 namespace tome {
 
 // Asks on the bottom row for the range to output and sets rangeFirst and
-// rangeLast. promptResult is 27 when the reader pressed Esc or nothing is
-// marked for an M; answerKey holds the letter chosen (W, S, C or M).
-void ChooseOutputRange(ViewerState& v);
+// rangeLast. Returns the letter chosen (W, S, C or M), or Esc (27) when the
+// reader pressed Esc or nothing is marked for an M: no output then.
+uint8_t ChooseOutputRange(ViewerState& v);
 
 }  // namespace tome

@@ -1,10 +1,10 @@
 #include "viewer/program_links.h"
 
+#include "platform/control_codes.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
-#include "viewer/main_loop.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"
 #include "viewer/startup.h"
@@ -14,14 +14,13 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr size_t kLinkParamsMax = 80;
 constexpr char kSelectPrompt[] =
     " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ";
 
 // The book line on the bottom row of the text window.
 uint16_t LastWindowLine(const ViewerState& v) {
-  return static_cast<uint16_t>(v.linesAbove + v.screenRows - 2);
+  return static_cast<uint16_t>(v.linesAbove() + v.screenRows - 2);
 }
 
 // Back from the program's screen to the viewer's, in text mode.
@@ -63,8 +62,8 @@ void ShowLaunchFailure(ViewerState& v, const std::string& name) {
 }  // namespace
 
 bool IsLinkLine(ViewerState& v, uint16_t line) {
-  ExtractLine(v.reader, line, true, v.lineText);
-  return !v.reader.isPicture && v.lineText.starts_with("[X");
+  const std::string text = ExtractLine(v.reader, line, true);
+  return !v.reader.isPicture && text.starts_with("[X");
 }
 
 void StepLinkLine(ViewerState& v, uint16_t& selected, LinkDirection direction) {
@@ -82,7 +81,7 @@ namespace {
 void HighlightLinkLine(ViewerState& v, uint16_t selected) {
   ScreenLayer& s = v.screen;
   const uint8_t barAttr = IsColourDisplay(s) ? MakeAttr(0, 3) : MakeAttr(0, 7);
-  const int row = selected - v.linesAbove + 1;
+  const int row = selected - v.linesAbove() + 1;
   for (int column = 1; column <= kScreenColumns; ++column) {
     WriteAt(s, column, row, barAttr, std::string(1, static_cast<char>(CharAt(s, column, row))));
   }
@@ -91,7 +90,7 @@ void HighlightLinkLine(ViewerState& v, uint16_t selected) {
 }  // namespace
 
 void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
-  if (selected >= v.topLine) DrawLine(v, selected, selected - v.linesAbove + 1);
+  if (selected >= v.topLine) DrawLine(v, selected, selected - v.linesAbove() + 1);
   // Called only with two or more link lines in the window, so this ends;
   // the count bounds it all the same.
   for (int steps = 0; steps < v.screenRows; ++steps) {
@@ -101,10 +100,8 @@ void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction) {
   HighlightLinkLine(v, selected);
 }
 
-std::string ParseLink(ViewerState& v, std::string_view text) {
-  v.noPause = 0;
-  v.noSwap = 0;
-  v.linkParams.clear();
+ParsedLink ParseLink(std::string_view text) {
+  ParsedLink link;
   // Positions count from 1, as in the link's description; past the end of
   // the line every character reads as a NUL.
   auto at = [&](size_t i) { return i >= 1 && i <= text.size() ? text[i - 1] : '\0'; };
@@ -113,45 +110,50 @@ std::string ParseLink(ViewerState& v, std::string_view text) {
     while (at(i) == ' ') ++i;
     if (at(i) == '-') {
       ++i;
-      if (at(i) == 'P' || at(i) == 'p') v.noPause = 1;
-      if (at(i) == 'S' || at(i) == 's') v.noSwap = 1;
+      if (at(i) == 'P' || at(i) == 'p') link.noPause = true;
+      if (at(i) == 'S' || at(i) == 's') link.noSwap = true;
       ++i;
     }
   }
   while (i <= text.size() && at(i) != ':') ++i;
-  if (i > text.size()) return "";  // no ":"
+  if (i > text.size()) return link;  // no ":"
   ++i;
   size_t k = i + 1;
   while (k <= text.size() && at(k) != ']') ++k;
-  if (k > text.size()) return "";  // no "]"
+  if (k > text.size()) return link;  // no "]"
   std::string program(text.substr(i - 1, k - i));
 
   size_t blank = program.find(' ');
   if (blank != std::string::npos) {
     size_t first = program.find_first_not_of(' ', blank);
-    if (first != std::string::npos) v.linkParams = program.substr(first, kLinkParamsMax);
+    if (first != std::string::npos) link.params = program.substr(first, kLinkParamsMax);
     program.resize(blank);
   }
-  return UpperCase(program);
+  link.present = true;
+  link.written = program;
+  link.program = UpperCase(program);
+  return link;
 }
 
 void RunLink(ViewerState& v, std::string_view text) {
   ScreenLayer& s = v.screen;
   const uint8_t rememberedRows = v.screenRows;
-  const std::string name = ParseLink(v, text);
-  // No program text (no ":" or "]"), or no name before its first blank:
-  // nothing to run, and the screen stays as it is.
-  if (name.empty()) return;
+  const ParsedLink link = ParseLink(text);
+  const std::string& name = link.program;
+  // No program text (no ":" or "]"): nothing to run, and the screen stays as
+  // it is. A blank name is looked for like any other, and not found.
+  if (!link.present) return;
 
   ShutDown(v);
   ConsoleWrite(s, "Executing " + name + "\r\n");
-  LaunchProgram(v.launch, s.platform, name, v.linkParams, v.noSwap != 0);
+  // The search matches the name as the book writes it; messages show it in capitals.
+  LaunchProgram(v.launch, s.platform, link.written, link.params, link.noSwap);
 
   if (v.launch.launchResult != kLaunchRan) {
     ShowLaunchFailure(v, name);
   } else {
     CursorOff(s);
-    if (!v.noPause) {
+    if (!link.noPause) {
       // Over whatever the program left, on the terminal's last row now.
       const int lastRow = ConsoleScreenBottom(s) + 1;
       WriteCentredRow(s, 1, 80, lastRow, MakeAttr(14, 0), "Press any key to return to text viewer");

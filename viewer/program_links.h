@@ -21,9 +21,19 @@ bool IsLinkLine(ViewerState& v, uint16_t line);
 void StepLinkLine(ViewerState& v, uint16_t& selected, LinkDirection direction);
 // Moves the bar from `selected` to the next link line in `direction`.
 void MoveLinkBar(ViewerState& v, uint16_t& selected, LinkDirection direction);
-// Splits a link line: sets noPause, noSwap and linkParams and gives the
-// program name in capitals; empty when the line has no program text.
-std::string ParseLink(ViewerState& v, std::string_view text);
+// A link line split: the program name in capitals and as the line writes
+// it, whether the line has program text at all (a blank name is looked for
+// like any other, and not found), whether it runs without the return pause
+// and without the swap file, and its parameters (at most 80 characters).
+struct ParsedLink {
+  bool present = false;
+  std::string program;
+  std::string written;
+  bool noPause = false;
+  bool noSwap = false;
+  std::string params;
+};
+ParsedLink ParseLink(std::string_view text);
 // Parses, runs and restores the viewer's screen, rows and bars.
 void RunLink(ViewerState& v, std::string_view text);
 

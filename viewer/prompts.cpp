@@ -7,9 +7,8 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
-#include "viewer/main_loop.h"
+#include "viewer/colour_schemes.h"
 #include "viewer/navigation.h"
-#include "viewer/startup.h"
 #include "viewer/status_bars.h"
 
 namespace tome {
@@ -62,6 +61,10 @@ uint8_t AskLetter(ViewerState& v, std::string_view question, uint8_t offered,
   return key;
 }
 
+void ClearBottomRow(ViewerState& v) {
+  WriteAt(v.screen, 1, v.screenRows, v.textAttr, std::string(kScreenColumns, ' '));
+}
+
 // The cells right of the message keep what the key bar had there.
 void ShowMessage(ViewerState& v, std::string_view text) {
   std::string line = "  ";
@@ -77,19 +80,16 @@ void ShowMessage(ViewerState& v, std::string_view text) {
 void NoMarkMessage(ViewerState& v) {
   DrawStatusBars(v);
   ShowMessage(v, "No text has been marked.  Press \"B\" to mark a block");
-  v.promptResult = 27;
   UseTextAttr(v);
   DrawStatusBars(v);
 }
 
-// A field of 37 cells right after the prompt. promptResult receives the key
-// that ended the input: 27 (Esc, the initial text comes back), 13 (Enter),
-// or the scan code of Up or Down with ExtendedKey set.
-std::string AskText(ViewerState& v, std::string_view prompt, const std::string& initial) {
+// A field of 37 cells right after the prompt.
+TextAnswer AskText(ViewerState& v, std::string_view prompt, const std::string& initial) {
   ScreenLayer& s = v.screen;
   s.textAttr = v.promptAttr;
-  std::string text = initial;
-  InputField(s, 1, v.screenRows, kFieldWidth, " " + std::string(prompt), text, v.promptResult,
+  TextAnswer answer{initial};
+  InputField(s, 1, v.screenRows, kFieldWidth, " " + std::string(prompt), answer.text, answer.key,
              [&] {
                Resize(v);
                return static_cast<int>(v.screenRows);
@@ -98,17 +98,18 @@ std::string AskText(ViewerState& v, std::string_view prompt, const std::string& 
   MoveCursor(s, 1, 1);
   UseTextAttr(v);
   DrawStatusBars(v);
-  return text;
+  return answer;
 }
 
 // The current answer is the default, shown with the cursor on it; Y, N or
 // Enter answers, every other key (extended keys included) is ignored.
-void AskYesNo(ViewerState& v, std::string_view question, bool& answer) {
-  v.answerKey = AskLetter(v, " " + std::string(question) + " ? (Y/N) ", answer ? 'Y' : 'N', "YN\r");
-  if (v.answerKey == 'Y') answer = true;
-  if (v.answerKey == 'N') answer = false;
+uint8_t AskYesNo(ViewerState& v, std::string_view question, bool& answer) {
+  const uint8_t key = AskLetter(v, " " + std::string(question) + " ? (Y/N) ", answer ? 'Y' : 'N', "YN\r");
+  if (key == 'Y') answer = true;
+  if (key == 'N') answer = false;
   UseTextAttr(v);
   DrawStatusBars(v);
+  return key;
 }
 
 }  // namespace tome

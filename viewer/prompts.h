@@ -10,10 +10,20 @@
 
 namespace tome {
 
+// Blanks the bottom row in the text colour.
+void ClearBottomRow(ViewerState& v);
 void ShowMessage(ViewerState& v, std::string_view text);
 void NoMarkMessage(ViewerState& v);
-std::string AskText(ViewerState& v, std::string_view prompt, const std::string& initial);
-void AskYesNo(ViewerState& v, std::string_view question, bool& answer);
+// What a text prompt gives back: the text, and the key that ended the
+// input: 27 (Esc, the initial text comes back), 13 (Enter), or the scan code
+// of Up or Down with ExtendedKey set.
+struct TextAnswer {
+  std::string text;
+  uint8_t key = 0;
+};
+TextAnswer AskText(ViewerState& v, std::string_view prompt, const std::string& initial);
+// Sets `answer` from a Y or N; returns the key that answered (Y, N or 13).
+uint8_t AskYesNo(ViewerState& v, std::string_view question, bool& answer);
 
 // Waits for the reader's next key and returns it (ExtendedKey set as for
 // ReadKeyCode). A change of the terminal's size is not a key: `repaint`

@@ -9,8 +9,7 @@
 
 #include "screen/console.h"
 #include "screen/primitives.h"
-#include "viewer/marking.h"
-#include "viewer/startup.h"
+#include "viewer/colour_schemes.h"
 
 namespace tome {
 
@@ -23,6 +22,7 @@ struct LineDraw {
   ViewerState& v;
   int row;
   bool marked;     // the line lies in the marked block
+  uint8_t attr;    // the text's colour so far: base, or the last emphasis
   int column = 1;  // where the next element goes; may run past 80
 
   // Writes text at a column of this row, cut at column 80.
@@ -93,7 +93,7 @@ bool DrawTextBytes(LineDraw& d, uint32_t pos) {
   // whole expansion past column 80: it is copied whole and counted in part.
   char text[kLastColumn + sizeof(ByteEntry::text)];
   int column = d.column, start = column, length = 0;
-  uint8_t attr = v.drawAttr;
+  uint8_t attr = d.attr;
   auto write = [&] {
     d.Write(start, attr, std::string_view(text, static_cast<size_t>(length)));
     d.column = column;
@@ -124,7 +124,7 @@ bool DrawTextBytes(LineDraw& d, uint32_t pos) {
       case ByteKind::Style:
         if (!d.marked && emphasisAttr[e.emphasis] != attr) {
           write();
-          attr = v.drawAttr = emphasisAttr[e.emphasis];
+          attr = d.attr = emphasisAttr[e.emphasis];
           start = column;
         }
         break;
@@ -141,10 +141,10 @@ bool DrawTextBytes(LineDraw& d, uint32_t pos) {
 
 void DrawLine(ViewerState& v, uint16_t line, int row) {
   LineReader& r = v.reader;
-  LineDraw d{v, row, v.marking && v.markFirst <= line && line <= v.markLast};
-  v.drawAttr = d.marked ? v.markAttr : v.textAttr;
-  const uint8_t baseAttr = v.drawAttr;
-  r.cellAttr = v.drawAttr;
+  const bool marked = v.marking && v.markFirst <= line && line <= v.markLast;
+  const uint8_t baseAttr = marked ? v.markAttr : v.textAttr;
+  LineDraw d{v, row, marked, baseAttr};
+  r.cellAttr = baseAttr;
   r.cellChar = ' ';
 
   if (line > v.lineCount && !v.pictureMenuDrawing) {
@@ -164,7 +164,7 @@ void DrawLine(ViewerState& v, uint16_t line, int row) {
   bool empty = false;
   if (v.hShift == 0) {
     if (!picture) {
-      d.Write(1, v.drawAttr, v.marginString);
+      d.Write(1, baseAttr, v.marginString);
       d.column = width + 1;
     }
   } else {
@@ -187,17 +187,17 @@ void DrawLine(ViewerState& v, uint16_t line, int row) {
     }
   }
 
-  if (continues) d.Write(kLastColumn, v.drawAttr, std::string_view("\xAF", 1));
-  d.Run(d.column, v.drawAttr, ' ', kLastColumn + 1 - d.column);
-  if (v.hShift > 0) d.Write(1, v.drawAttr, std::string_view("\xAE", 1));
+  if (continues) d.Write(kLastColumn, d.attr, std::string_view("\xAF", 1));
+  d.Run(d.column, d.attr, ' ', kLastColumn + 1 - d.column);
+  if (v.hShift > 0) d.Write(1, d.attr, std::string_view("\xAE", 1));
 }
 
 void DrawTextWindow(ViewerState& v) {
-  const int first = v.linesAbove + 1;
-  const int last = v.linesAbove + v.screenRows - 2;
+  const int first = v.linesAbove() + 1;
+  const int last = v.linesAbove() + v.screenRows - 2;
   for (int line = first; line <= last; ++line) {
     const uint16_t shown = static_cast<uint16_t>(std::min(line, 0xFFFF));
-    DrawLine(v, shown, line - v.linesAbove + 1);
+    DrawLine(v, shown, line - v.linesAbove() + 1);
   }
 }
 
@@ -215,15 +215,6 @@ void ScrollTextWindow(ViewerState& v, ScrollDirection direction) {
   }
   if (v.cgaScrollFix) BlinkOff(s, kClassCga);
   ConsoleWindow(s, 1, 1, kScreenColumns, v.screenRows);
-}
-
-void ScrollDownOneLine(ViewerState& v) {
-  if (v.linesAbove + v.screenRows - 2 >= v.lineCount) return;
-  ++v.topLine;
-  ++v.linesAbove;
-  UpdateMark(v);
-  ScrollTextWindow(v, ScrollDirection::Up);
-  DrawLine(v, static_cast<uint16_t>(v.linesAbove + v.screenRows - 2), v.screenRows - 1);
 }
 
 }  // namespace tome

@@ -11,6 +11,5 @@ void DrawLine(ViewerState& v, uint16_t line, int row);
 void DrawTextWindow(ViewerState& v);
 enum class ScrollDirection { Down, Up };
 void ScrollTextWindow(ViewerState& v, ScrollDirection direction);
-void ScrollDownOneLine(ViewerState& v);
 
 }  // namespace tome

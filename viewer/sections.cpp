@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include "viewer/main_loop.h"
-
 namespace tome {
 
 namespace {

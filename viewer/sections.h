@@ -12,5 +12,9 @@ int SectionCount(const ViewerState& v);
 // first(i): the first line of section i (1..SectionCount), kept inside the
 // book (1..lineCount) whatever the table holds.
 uint16_t SectionFirst(const ViewerState& v, int i);
+// The first line of the section that holds topLine (sectionIndex is set to
+// that section, 0 before the first one), and its last line.
+uint16_t SectionStart(ViewerState& v);
+uint16_t SectionEnd(ViewerState& v);
 
 }  // namespace tome

@@ -9,6 +9,9 @@
 #include "platform/files.h"
 #include "screen/console.h"
 #include "screen/primitives.h"
+#include "viewer/colour_argument.h"
+#include "viewer/colour_schemes.h"
+#include "viewer/help_file.h"
 #include "viewer/main_loop.h"
 #include "viewer/menu.h"
 #include "viewer/renderer.h"
@@ -19,43 +22,9 @@ namespace tome {
 namespace {
 
 constexpr uint8_t kGraphicsModesAbove = 7;
-constexpr char kHelpFileName[] = "HELP.DOC";
 constexpr size_t kMarginMax = 80;
 
-// Where the help file is looked for: the current directory, the PATH
-// directories (empty entries left out), then beside the running program
-// and in ../share/tome beside it, where an installation puts it.
-std::vector<std::string> HelpDirectories() {
-  std::vector<std::string> directories = {"."};
-  for (std::string& entry : SplitDirectoryList(GetEnvironment("path"))) {
-    if (!entry.empty()) directories.push_back(std::move(entry));
-  }
-  const std::string self = OwnExecutablePath();
-  const size_t slash = self.rfind('/');
-  if (slash != std::string::npos) {
-    const std::string beside = self.substr(0, slash + 1);
-    directories.push_back(beside);
-    directories.push_back(beside + "../share/tome");
-  }
-  return directories;
-}
-
 }  // namespace
-
-bool HelpFound(ViewerState& v) {
-  if (v.helpFound == kHelpNotLookedUp) {
-    v.helpFound = FileInDirectories(HelpDirectories(), kHelpFileName) ? 1 : 0;
-  }
-  return v.helpFound != 0;
-}
-
-const std::string& HelpFilePath(ViewerState& v) {
-  if (HelpFound(v) && v.helpPath.empty()) {
-    v.helpPath = SearchFileInDirectories(HelpDirectories(), kHelpFileName);
-    if (!v.helpPath.empty()) v.helpPath = FullPath(v.helpPath);
-  }
-  return v.helpPath;
-}
 
 void RunViewer(ViewerState& v, const std::vector<std::string>& args) {
   StartUp(v, args);
@@ -100,7 +69,6 @@ void StartUp(ViewerState& v, const std::vector<std::string>& args) {
   CursorOff(v.screen);
 
   v.topLine = 1;
-  v.linesAbove = 0;
   v.menuEntry = 1;
   v.marginString.assign(std::min<size_t>(v.book.LeftMargin(), kMarginMax), ' ');
   PadMenuEntries(v);
@@ -134,21 +102,6 @@ void ClassifyVideo(ViewerState& v) {
     v.cgaScrollFix = 1;
   }
   BlinkOff(v.screen, v.videoClass);
-}
-
-void UseTextAttr(ViewerState& v) {
-  v.screen.textAttr = v.textAttr;
-}
-
-void ClearBottomRow(ViewerState& v) {
-  WriteAt(v.screen, 1, v.screenRows, v.textAttr, std::string(kScreenColumns, ' '));
-}
-
-bool BoxColours(ViewerState& v, int& fg, int& bg) {
-  const bool colour = IsColourDisplay(v.screen);
-  fg = colour ? 15 : 7;
-  bg = colour ? 1 : 0;
-  return colour;
 }
 
 // Every menu entry gets the width of the longest one (trailing blanks

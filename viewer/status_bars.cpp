@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "screen/primitives.h"
+#include "viewer/help_file.h"
 #include "viewer/number_text.h"
-#include "viewer/startup.h"
 
 namespace tome {
 
@@ -94,7 +94,7 @@ void DrawStatusBars(ViewerState& v) {
 // The last line on the window's bottom row and how far through the book it
 // is, in per cent rounded half up (an empty book counts as read through).
 void DrawPosition(ViewerState& v) {
-  const int last = std::min<int>(v.linesAbove + v.screenRows - 2, v.lineCount);
+  const int last = std::min<int>(v.linesAbove() + v.screenRows - 2, v.lineCount);
   const int percent = v.lineCount == 0 ? 100 : (200 * last + v.lineCount) / (2 * v.lineCount);
   WriteAt(v.screen, 4, v.screenRows, v.barAttr,
           NumberText(static_cast<uint16_t>(last), 5) +

@@ -35,21 +35,23 @@ struct ViewerState {
     launch.swapArea = book.HeldBytes();
   }
 
+  // Book lines above the text window.
+  uint16_t linesAbove() const { return static_cast<uint16_t>(topLine - 1); }
+
   ScreenLayer& screen;  // the screen and keyboard layer
   BookImage& book;      // the book in memory (descriptor changed in memory only)
   LineReader reader;    // selected block, line-kind flags, picture-cell values
   OutputCommands output;  // search, export and printing, as the entry bound them
 
   // Position in the book.
-  uint16_t topLine = 1;       // book line on the first row of the text window
-  uint16_t linesAbove = 0;    // always topLine - 1
+  uint16_t topLine = 1;       // book line on the first row of the text window (MoveWindow)
   uint8_t hShift = 0;         // columns hidden at the left, 0..193
   uint8_t screenRows = 25;    // text rows of the screen
   uint16_t lineCount = 0;     // text lines of the book
   uint16_t sectionIndex = 0;  // section holding topLine, as SectionStart last found
 
   // Bookmark (bookmarkLine 0: none).
-  uint16_t bookmarkLine = 0, bookmarkLinesAbove = 0, bookmarkShift = 0;
+  uint16_t bookmarkLine = 0, bookmarkShift = 0;
 
   // Marked block and output range.
   uint16_t markFirst = 0, markLast = 0, markAnchor = 0;
@@ -71,8 +73,6 @@ struct ViewerState {
 
   // Text and drawing.
   std::string marginString;        // leftMargin blanks
-  std::string lineText;            // shared buffer for the plain text of one line
-  uint8_t drawAttr = 0;            // working attribute while a line or prompt is drawn
   uint8_t pictureMenuDrawing = 0;  // 1 while the picture menu's lines are drawn
   uint8_t cgaScrollFix = 0;        // CGA: blinking off again after each scroll
 
@@ -83,8 +83,6 @@ struct ViewerState {
   uint8_t videoClass = 3;        // 1 monochrome, 2 CGA, 3 EGA or VGA
 
   // Prompts and menu.
-  uint8_t promptResult = 0;  // 27 cancelled; else answered (key that ended a text prompt)
-  uint8_t answerKey = 0;     // upper-cased key that answered a choice or the menu
   uint8_t key = 0;           // key code the main loop dispatches
   uint8_t menuEntry = 1;     // highlighted contents-menu entry, kept between openings
   uint8_t menuWidth = 0;     // common width of the menu entries
@@ -107,15 +105,11 @@ struct ViewerState {
   int16_t pageLength = 0;  // lines per page, signed as the reader may type it
   uint8_t printerIsHP = 0;
   std::string printerCodes[7];
-  uint8_t ioError = 0;          // the operation CheckIo last looked at failed
   IoResult ioResult;            // pending result of file and printer operations
   uint8_t appendDefault = 'A';  // letter offered at the append/overwrite question
 
   // Program links.
-  uint8_t noPause = 0;     // the link last parsed runs without the return pause
-  uint8_t noSwap = 0;      // ... and without the swap file
-  std::string linkParams;  // ... with these parameters (at most 80 characters)
-  LaunchState launch;      // program search, swap file, result of the last run
+  LaunchState launch;  // program search, swap file, result of the last run
 };
 
 }  // namespace tome

@@ -1,4 +1,4 @@
-// tome --help and --version: the answer on standard output, exit code 0, and
+// tome --help (or -h) and --version: the answer on standard output, exit code 0, and
 // the terminal untouched (no byte but the answer's reaches it).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,6 +13,7 @@ namespace tome::e2e {
 namespace {
 
 struct OptionCase {
+  const char* name;
   const char* option;
   const char* firstLine;
 };
@@ -50,11 +51,10 @@ TEST_P(InformationOptionTest, AnswersOnStandardOutputWithoutATerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, InformationOptionTest,
-                         ::testing::Values(OptionCase{"--help", "Usage: tome [SCHEME]"},
-                                           OptionCase{"--version", "tome " TOME_VERSION}),
-                         [](const auto& info) {
-                           return std::string(info.param.option + 2);  // without "--"
-                         });
+                         ::testing::Values(OptionCase{"help", "--help", "Usage: tome [SCHEME] [FILE]"},
+                                           OptionCase{"h", "-h", "Usage: tome [SCHEME] [FILE]"},
+                                           OptionCase{"version", "--version", "tome " TOME_VERSION}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tome::e2e

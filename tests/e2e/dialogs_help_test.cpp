@@ -98,17 +98,19 @@ TEST_F(HelpSession, LineEndsAndTheEndOfFileMark) {
   EXPECT_EQ(s.Row(7), PageRow(""));
 }
 
-TEST_F(HelpSession, MissingHelpFile) {
+// Without a HELP.DOC the viewer shows the key page it carries.
+TEST_F(HelpSession, MissingHelpFileShowsTheBuiltInKeyPage) {
   StartReading();
   TmuxSession& s = *session;
   EXPECT_NE(s.Row(1).find("<M>enu, <I>nfo"), std::string::npos);
   const std::string keyBar = s.Row(25);
   s.SendKeys({"h"});
-  ASSERT_TRUE(s.WaitForText("Cannot find HELP.DOC"));
-  EXPECT_EQ(s.Row(25).rfind("  Cannot find HELP.DOC.  Press any key.  ", 0), 0u);
-  EXPECT_EQ(s.Row(2), "Section 01, line 1");
+  ASSERT_TRUE(s.WaitForText(" Press any key "));
+  EXPECT_EQ(s.Row(3), PageRow(BuiltInKeyPageFirstLine())) << s.Capture();
+  EXPECT_EQ(s.Capture().find("Cannot find HELP.DOC"), std::string::npos);
   s.SendKeys({"Enter"});
   EXPECT_TRUE(RowIs(25, keyBar));
+  EXPECT_EQ(s.Row(2), "Section 01, line 1");
 }
 
 TEST_F(HelpSession, HelpFileRemovedAfterStartUp) {
@@ -116,7 +118,8 @@ TEST_F(HelpSession, HelpFileRemovedAfterStartUp) {
   StartReading();
   fs::remove(dir / "HELP.DOC");
   session->SendKeys({"F1"});
-  EXPECT_TRUE(session->WaitForText("  Cannot find HELP.DOC.  Press any key.  "));
+  ASSERT_TRUE(session->WaitForText(" Press any key "));
+  EXPECT_EQ(session->Row(3), PageRow(BuiltInKeyPageFirstLine())) << session->Capture();
 }
 
 TEST_F(HelpSession, InformationBoxOpenedAndClosed) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace tome::e2e {
@@ -30,6 +31,15 @@ inline std::string PageRow(const std::string& text) {
   std::string inside = text;
   inside.resize(78, ' ');
   return "\u2502" + inside + "\u2502";
+}
+
+// The first line of the key page the viewer carries: that of data/HELP.DOC.
+inline std::string BuiltInKeyPageFirstLine() {
+  std::ifstream in(std::string(SOURCE_DIR) + "/data/HELP.DOC");
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
 // Line n of the fixture book nav: "Line 001" ...

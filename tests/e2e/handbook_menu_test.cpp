@@ -2,6 +2,8 @@
 // picture menu with every entry readable where the viewer writes it, and
 // Enter on each entry in turn (Down to move) shows that section's heading
 // on row 2. The sections and their headings are read from the book's source.
+// At 24 and 25 rows every cell of the menu picture is on the screen, and the
+// key page shows HELP.DOC to its last line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -105,6 +107,92 @@ TEST_F(HandbookSession, EnterOnEachEntryShowsItsSectionsHeadingOnRow2) {
   // Started in data/, the viewer found HELP.DOC there.
   EXPECT_NE(s.Row(1).find("F1, <M>enu, <I>nfo"), std::string::npos) << s.Row(1);
 }
+
+// The characters of a UTF-8 text, one string each.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> characters;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80 || characters.empty()) characters.emplace_back();
+    characters.back() += static_cast<char>(c);
+  }
+  return characters;
+}
+
+// The rows of the menu picture as its source draws them.
+std::vector<std::string> PictureRows() {
+  std::ifstream in(kDataDir + "/menu-picture.tome");
+  std::vector<std::string> rows;
+  bool inPicture = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("@picture-menu")) {
+      inPicture = true;
+    } else if (line.starts_with("@")) {
+      inPicture = false;
+    } else if (inPicture) {
+      rows.push_back(line);
+    }
+  }
+  return rows;
+}
+
+std::vector<std::string> HelpDocLines() {
+  std::ifstream in(kDataDir + "/HELP.DOC");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class HandbookRowsTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    SessionOptions options;
+    options.workingDirectory = kDataDir;
+    options.rows = GetParam();
+    session = std::make_unique<TmuxSession>(std::vector<std::string>{TOME_BIN}, options);
+    ASSERT_TRUE(session->started());
+    ASSERT_TRUE(session->WaitForText("To look up")) << session->Capture();
+  }
+  std::unique_ptr<TmuxSession> session;
+};
+
+TEST_P(HandbookRowsTest, EveryCellOfTheMenuPictureIsOnTheScreen) {
+  const std::vector<std::string> picture = PictureRows();
+  ASSERT_EQ(picture.size(), 24u);
+  for (size_t r = 0; r < picture.size(); ++r) {
+    const std::vector<std::string> drawn = Characters(picture[r]);
+    std::vector<std::string> shown = Characters(session->Row(static_cast<int>(r) + 1));
+    shown.resize(80, " ");
+    for (size_t c = 0; c < drawn.size(); ++c) {
+      if (drawn[c] != " ") {
+        EXPECT_EQ(shown[c], drawn[c]) << "row " << r + 1 << ", column " << c + 1;
+      }
+    }
+  }
+  if (GetParam() > 24) {
+    EXPECT_EQ(session->Row(25), "");
+  }
+}
+
+TEST_P(HandbookRowsTest, TheKeyPageShowsHelpDocToItsLastLine) {
+  const std::vector<std::string> lines = HelpDocLines();
+  ASSERT_EQ(lines.size(), 20u);
+  session->SendKeys({"c"});  // from the menu to the text
+  ASSERT_TRUE(session->WaitForText("<Q>uit"));
+  session->SendKeys({"F1"});
+  ASSERT_TRUE(session->WaitForText("Press any key"));
+  EXPECT_EQ(session->Row(3), PageRow(lines.front())) << session->Capture();
+  EXPECT_EQ(session->Row(22), PageRow(lines.back())) << session->Capture();
+  if (GetParam() > 24) {
+    EXPECT_EQ(session->Row(23), PageRow("")) << session->Capture();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HandbookRowsTest, ::testing::Values(24, 25), [](const auto& info) {
+  return std::to_string(info.param) + "Rows";
+});
 
 }  // namespace
 }  // namespace tome::e2e

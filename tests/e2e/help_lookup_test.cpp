@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/dialogs_text.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,7 +65,7 @@ TEST_P(HelpLookupTest, FindsTheHelpFileBesideTheProgramOrInShareTome) {
   if (found) {
     EXPECT_TRUE(s.WaitForText(kHelpLine)) << s.Capture();
   } else {
-    EXPECT_TRUE(s.WaitForText("Cannot find HELP.DOC")) << s.Capture();
+    EXPECT_TRUE(s.WaitForText(BuiltInKeyPageFirstLine())) << s.Capture();
   }
 }
 
@@ -89,7 +90,7 @@ TEST(BuiltTomeTest, FindsItsHelpFromTheProjectRoot) {
   s.SendKeys({"c"});
   ASSERT_TRUE(s.WaitForText(kKeysWithHelp)) << s.Capture();
   s.SendKeys({"F1"});
-  EXPECT_TRUE(s.WaitForText("PgDn, PgUp: next page, previous page")) << s.Capture();
+  EXPECT_TRUE(s.WaitForText(BuiltInKeyPageFirstLine())) << s.Capture();  // build/HELP.DOC
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,7 +30,9 @@ TEST(LinkedProgramTest, GetsTheTerminalTheEnvironmentAndNoOtherOpenFile) {
   files.Write("printer.out", "");
   SessionOptions options;
   options.workingDirectory = files.root;
+  const char* path = std::getenv("PATH");
   options.environment = {{"TMPDIR", files.SwapDir()},
+                         {"PATH", files.root + ":" + (path ? path : "/usr/bin:/bin")},
                          {"TOME_PRINTER", files.root + "/printer.out"},
                          {"TOME_LINK_MARK", "seen"}};
   TmuxSession session({kLinks}, options);

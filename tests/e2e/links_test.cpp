@@ -1,11 +1,12 @@
 // Program links in a real terminal, on the fixture book "links": scripts in
-// the working directory print a line, wait, or leave the terminal raw; the
+// a directory on PATH (the working directory too) print a line, wait, or leave the terminal raw; the
 // swap file goes to a directory of the test's own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,7 +38,10 @@ class LinksTest : public ::testing::Test {
     SessionOptions options;
     options.rows = rows;
     options.workingDirectory = files.root;
-    options.environment = {{"TMPDIR", files.SwapDir()}};
+    // The scripts are found along PATH (the current directory is not searched).
+    const char* path = std::getenv("PATH");
+    options.environment = {{"TMPDIR", files.SwapDir()},
+                           {"PATH", files.root + ":" + (path ? path : "/usr/bin:/bin")}};
     options.holdOpen = holdOpen;
     session = std::make_unique<TmuxSession>(std::vector<std::string>{kLinks}, options);
     ASSERT_TRUE(session->started());
@@ -86,6 +90,25 @@ TEST_F(LinksTest, AScriptRunsAndTheViewerComesBack) {
   ASSERT_TRUE(session->WaitForText(ExitLine(0)));
   EXPECT_NE(session->Capture().find("hello from the link: one two"), std::string::npos);
   EXPECT_EQ(session->Capture().find(kReturnPrompt), std::string::npos);
+}
+
+// After a line down the viewer scrolls its text window in a scroll region;
+// a linked program gets the whole screen to scroll: its lines run up past
+// the first row.
+TEST_F(LinksTest, TheProgramScrollsTheWholeScreen) {
+  files.Script("hello", "seq 1 40");
+  Start();
+  session->SendKeys({"Down"});
+  ASSERT_TRUE(RowIs(2, "Line 02"));
+  RunLink(0);
+  ASSERT_TRUE(session->WaitForText(kReturnPrompt));
+  EXPECT_EQ(session->Row(24), "40") << session->Capture();
+  EXPECT_NE(session->Row(1), "Executing HELLO") << session->Capture();
+  session->SendKeys({"a"});
+  ASSERT_TRUE(RowIs(2, "Line 02"));
+  session->SendKeys({"Down"});
+  EXPECT_TRUE(RowIs(2, "Say hello")) << session->Capture();
+  EXPECT_EQ(session->Row(24), "Line 25");
 }
 
 TEST_F(LinksTest, TheOneLinkOnTheScreenRunsAtOnce) {

@@ -111,6 +111,21 @@ TEST_F(SearchExportTest, RepeatedWithREnterAndCtrlL) {
   EXPECT_EQ(session->Row(2), LineText(103));
 }
 
+// / asks for the text as F does, and N finds it again as R does.
+TEST_F(SearchExportTest, SlashFindsAndNFindsAgain) {
+  session->SendText("/");
+  ASSERT_TRUE(RowStarts(25, " Text to find: "));
+  session->SendText("line 11");
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(RowStarts(25, " <G>lobal or <L>ocal search? "));
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(RowIs(12, LineText(110)));
+  session->SendText("n");
+  ASSERT_TRUE(RowIs(12, LineText(111)));
+  session->SendText("N");
+  ASSERT_TRUE(RowIs(12, LineText(112)));
+}
+
 TEST_F(SearchExportTest, EscStopsTheScan) {
   // The second Esc makes the first a key at once; it waits at the scan's
   // first progress step (line 80), before line 120 is reached. The second
@@ -189,6 +204,20 @@ TEST_F(SearchExportTest, AFullDeviceIsAWriteError) {
   session->SendText(" ");
   EXPECT_TRUE(BarsBack());
   EXPECT_FALSE(session->State().exited);
+}
+
+// The terminal itself as the file: the text goes over the screen, which is
+// drawn whole again afterwards.
+TEST_F(SearchExportTest, AnExportToTheTerminalLeavesTheScreenWhole) {
+  const std::string title = session->Row(1);
+  Export("w", "/dev/tty");
+  ASSERT_TRUE(BarsBack());
+  const bool whole = session->WaitUntil([&] {
+    for (int row = 2; row <= 24; ++row)
+      if (session->Row(row).rfind(LineText(row - 1), 0) != 0) return false;
+    return session->Row(1) == title;
+  });
+  EXPECT_TRUE(whole) << session->Capture();
 }
 
 }  // namespace

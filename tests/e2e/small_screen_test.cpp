@@ -71,6 +71,20 @@ class SmallScreen : public ::testing::Test {
   std::unique_ptr<TmuxSession> session;  // ends before the directory goes
 };
 
+// Q, q and Esc end the program from the notice, with exit code 0; the
+// terminal is its own again.
+TEST_F(SmallScreen, TheTooSmallNoticeIsLeftWithQOrEsc) {
+  for (const char* key : {"q", "Q", "Escape"}) {
+    Start("nav", true);
+    session->Resize(60, 20);
+    ASSERT_TRUE(session->WaitForText("Terminal too small")) << key;
+    EXPECT_TRUE(session->WaitForText("Q quits."));
+    session->SendKeys({key});
+    EXPECT_TRUE(session->WaitForText(ExitLine(0))) << key << ":\n" << session->Capture();
+    EXPECT_FALSE(session->State().alternateScreen) << key;
+  }
+}
+
 // 22 lines in the window, pages of 21 lines, the end on row 23.
 TEST_F(SmallScreen, TextWindowAndBars) {
   Start("nav");
@@ -184,11 +198,11 @@ TEST_F(SmallScreen, QuestionAndMessageFollowTheBottomRow) {
   s.SendKeys({"n"});
   ASSERT_TRUE(RowIs(30, " L:   28  23% " + kKeyBar)) << s.Capture();
 
-  s.SendKeys({"h"});  // no HELP.DOC in the directory or on PATH
-  const std::string message = "  Cannot find HELP.DOC.  Press any key.  ";
-  ASSERT_TRUE(RowStarts(30, message)) << s.Capture();
+  s.SendKeys({"h"});  // no HELP.DOC in the directory or on PATH: the built-in page
+  const std::string pageEnd = "\u2514" + Repeat("\u2500", 31) + " Press any key ";
+  ASSERT_TRUE(RowStarts(30, pageEnd)) << s.Capture();
   s.Resize(80, 24);
-  ASSERT_TRUE(RowsStart({{23, LineText(22)}, {24, message}})) << s.Capture();
+  ASSERT_TRUE(RowsStart({{3, PageRow(BuiltInKeyPageFirstLine())}, {24, pageEnd}})) << s.Capture();
   s.SendKeys({"Enter"});
   ASSERT_TRUE(RowIs(24, " L:   22  18% " + kKeyBar));
 

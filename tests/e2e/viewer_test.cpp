@@ -80,6 +80,22 @@ TEST_F(ViewerTest, PagesAndEnds) {
   EXPECT_EQ(s.Row(3), LineText(3) + "        tabbed");
 }
 
+// The keys readers of less try: J and K a line, Ctrl+F and Ctrl+B a page,
+// > and < the end and the start, in either case where they are letters.
+TEST_F(ViewerTest, TheKeysOfLessMoveAsTheirNamesakes) {
+  StartReading();
+  EXPECT_TRUE(KeysThenRowStarts({"j"}, 2, "Line 002 "));
+  EXPECT_TRUE(KeysThenRow({"J"}, 2, LineText(3) + "        tabbed"));
+  EXPECT_TRUE(KeysThenRowStarts({"k"}, 2, "Line 002 "));
+  EXPECT_TRUE(KeysThenRow({"K"}, 2, kLine1));
+  EXPECT_TRUE(TopIs({"C-f"}, 23));
+  EXPECT_TRUE(TopIs({"C-f"}, 45));
+  EXPECT_TRUE(TopIs({"C-b"}, 23));
+  EXPECT_TRUE(TopIs({">"}, 98));
+  EXPECT_EQ(session->Row(24), LineText(120));
+  EXPECT_TRUE(KeysThenRow({"<"}, 2, kLine1));
+}
+
 TEST_F(ViewerTest, NextAndPreviousSection) {
   StartReading();
   TmuxSession& s = *session;

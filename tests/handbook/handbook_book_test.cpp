@@ -23,7 +23,7 @@
 #include "platform/cp437.h"
 #include "tools/book_compiler.h"
 #include "tools/source_parser.h"
-#include "viewer/menu.h"
+#include "viewer/menu_layout.h"
 
 namespace tome {
 namespace {
@@ -280,7 +280,7 @@ TEST_F(HandbookTest, OpensOnAPictureMenuWithEveryEntryOnAPlainField) {
   const BookImage& image = Image();
   ASSERT_NE(image.Byte(offset::kPictureMenu), 0);
   const int pictureLines = image.Byte(offset::kPictureLines);
-  ASSERT_EQ(pictureLines, 25);
+  ASSERT_EQ(pictureLines, 24);  // whole on the smallest screen
   for (int row = 1; row <= pictureLines; ++row) {
     OpenLine(reader_, static_cast<uint16_t>(image.LineCount() + row));
     EXPECT_TRUE(reader_.escPicture) << "row " << row;

@@ -1,5 +1,5 @@
-// HELP.DOC fits the help page, with the essential keys on the 21 lines that
-// a 25-row screen shows; make install puts the stripped programs, HELP.DOC,
+// HELP.DOC fits the help page, with the essential keys, on the 20 lines that
+// a 24-row screen shows; the manual pages fit 80 columns; make install puts the stripped programs, HELP.DOC,
 // the manual pages and the source guide where they belong, and make
 // uninstall takes exactly those away again.
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kHelpLineMax = 78;
-constexpr int kLinesOn25Rows = 21;
+// The help page shows screen rows - 4 lines: all of HELP.DOC on 24 rows.
+constexpr int kLinesOn24Rows = 20;
 
 std::vector<std::string> HelpLines() {
   const std::string bytes = ReadTestFile(std::string(TOME_DATA_DIR) + "/HELP.DOC");
@@ -42,7 +43,7 @@ std::vector<std::string> HelpLines() {
 
 TEST(HelpDocTest, EveryLineIsAKeyAndItsMeaningThatFitsThePage) {
   const std::vector<std::string> lines = HelpLines();
-  ASSERT_GE(lines.size(), static_cast<size_t>(kLinesOn25Rows));
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kLinesOn24Rows));
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     EXPECT_LE(line.size(), kHelpLineMax) << "line " << i + 1;
@@ -56,7 +57,7 @@ TEST(HelpDocTest, EveryLineIsAKeyAndItsMeaningThatFitsThePage) {
 TEST(HelpDocTest, TheFirstPageHoldsTheEssentialKeys) {
   const std::vector<std::string> lines = HelpLines();
   std::set<std::string> keys;
-  for (int i = 0; i < kLinesOn25Rows && i < static_cast<int>(lines.size()); ++i) {
+  for (int i = 0; i < kLinesOn24Rows && i < static_cast<int>(lines.size()); ++i) {
     EXPECT_FALSE(lines[i].empty()) << "line " << i + 1 << " of the first page is empty";
     const std::string key = lines[i].substr(0, lines[i].find(':'));
     size_t at = 0;
@@ -68,8 +69,9 @@ TEST(HelpDocTest, TheFirstPageHoldsTheEssentialKeys) {
   }
   for (const char* key :
        {"PgDn", "PgUp",  "Home", "End", "M", "+", "-", "S",     "Ctrl+S", "F",  "R",
-        "Left", "Right", "Tab",  "B",   "T", "P", "X", "Alt+C", "I",      "F1", "Q"})
-    EXPECT_TRUE(keys.count(key)) << key << " is missing from the first 21 lines";
+        "Left", "Right", "Tab",  "B",   "T", "P", "X", "Alt+C", "I",      "F1", "Q",
+        "/",    "N",     "J",    "K",   "<", ">", "Ctrl+F", "Ctrl+B"})
+    EXPECT_TRUE(keys.count(key)) << key << " is missing from the page";
 }
 
 std::set<std::string> FilesBelow(const fs::path& root) {
@@ -84,6 +86,16 @@ std::set<std::string> FilesBelow(const fs::path& root) {
 // ".symtab"): a stripped program has neither.
 bool HasSection(const std::string& path, const std::string& section) {
   return ReadTestFile(path).find(section + '\0') != std::string::npos;
+}
+
+// man formats a page for an 80-column terminal at a line length of 78.
+TEST(ManualPageTest, EveryPageFitsAnEightyColumnTerminalWithoutAWarning) {
+  for (const char* page : {"tome.1", "tomebind.1"}) {
+    const RunResult result = RunCommand(std::string("tbl ") + TOME_SOURCE_DIR + "/docs/man/" +
+                                        page + " | groff -man -Tutf8 -rLL=78n -ww 2>&1 >/dev/null");
+    EXPECT_EQ(result.status, 0) << page;
+    EXPECT_EQ(result.output, "") << page;
+  }
 }
 
 TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExactlyThem) {
@@ -108,13 +120,14 @@ TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExact
   ASSERT_EQ(RunCommand(make + "-o viewer install").status, 0);  // the programs are built
   const std::set<std::string> expected = {"usr/bin/tome",
                                           "usr/bin/tomebind",
+                                          "usr/bin/tome-open",
                                           "usr/bin/other-program",
                                           "usr/share/tome/HELP.DOC",
                                           "usr/share/doc/tome/book-source.md",
                                           "usr/share/man/man1/tome.1",
                                           "usr/share/man/man1/tomebind.1"};
   EXPECT_EQ(FilesBelow(stage), expected);
-  for (const char* program : {"usr/bin/tome", "usr/bin/tomebind"}) {
+  for (const char* program : {"usr/bin/tome", "usr/bin/tomebind", "usr/bin/tome-open"}) {
     EXPECT_FALSE(HasSection((stage / program).string(), ".debug_info")) << program;
     EXPECT_FALSE(HasSection((stage / program).string(), ".symtab")) << program;
   }

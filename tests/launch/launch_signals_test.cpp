@@ -22,15 +22,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // The ignored and blocked signals of a process, from /proc/<pid>/status,
-// as "SigBlk: ... SigIgn: ..." in hexadecimal. Signals 32 and 33 are left
-// out: the C library keeps them for itself and sets them as it likes in a
-// new process.
-std::string IgnoredAndBlocked(const std::string& statusFile) {
+// as "SigBlk: ... SigIgn: ..." in hexadecimal. Signals 32 and 33, which the
+// C library keeps for itself, count too: a program started from a shell has
+// them at their defaults. `ownAtDefault` reads those two as not ignored,
+// which is what a started program must get whatever this one found (make,
+// for one, starts its commands with them ignored).
+std::string IgnoredAndBlocked(const std::string& statusFile, bool ownAtDefault = false) {
   std::ifstream in(statusFile);
   std::string line, found;
   while (std::getline(in, line)) {
     if (!line.starts_with("SigIgn:") && !line.starts_with("SigBlk:")) continue;
-    uint64_t set = std::stoull(line.substr(7), nullptr, 16) & ~(uint64_t{3} << 31);
+    uint64_t set = std::stoull(line.substr(7), nullptr, 16);
+    if (ownAtDefault && line.starts_with("SigIgn:")) set &= ~((1ULL << 31) | (1ULL << 32));
     char text[40];
     std::snprintf(text, sizeof text, "%s %016llx ", line.substr(0, 7).c_str(),
                   static_cast<unsigned long long>(set));
@@ -40,7 +43,7 @@ std::string IgnoredAndBlocked(const std::string& statusFile) {
 }
 
 // Read before main runs, as the launcher reads what it hands on.
-const std::string kAtStart = IgnoredAndBlocked("/proc/self/status");
+const std::string kAtStart = IgnoredAndBlocked("/proc/self/status", true);
 
 // A swap run that meets SIGTERM before it saves the image, while the
 // viewer's own signal handling is put aside.
@@ -147,6 +150,23 @@ TEST_F(LaunchSignalsTest, TheProgramGetsTheSignalsFoundAtStart) {
   sigprocmask(SIG_SETMASK, &oldMask, nullptr);
   sigaction(SIGUSR1, &oldUser1, nullptr);
   sigaction(SIGINT, &oldInterrupt, nullptr);
+}
+
+// Ended by a signal during a run, the viewer passes the signal on to the
+// program, so that it is not left running on the terminal.
+TEST_F(LaunchSignalsTest, ASignalThatEndsTheViewerDuringARunEndsTheProgram) {
+  const std::string pidFile = files.root + "/pid";
+  for (int signal : {SIGTERM, SIGHUP}) {
+    EXPECT_EQ(EndingSignalOf([&] {
+                Launch("echo $$ > '" + pidFile + "'; kill -" + sigabbrev_np(signal) +
+                       " $PPID; exec sleep 30");
+              }),
+              signal);
+    const std::string pid = files.Read("pid");
+    ASSERT_FALSE(pid.empty());
+    EXPECT_TRUE(ProcessEnds(std::stoi(pid), 1500)) << sigabbrev_np(signal);
+    kill(std::stoi(pid), SIGKILL);  // where it was left running
+  }
 }
 
 }  // namespace

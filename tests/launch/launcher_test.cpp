@@ -46,41 +46,52 @@ class LauncherTest : public ::testing::Test {
 // --- Program search -------------------------------------------------------
 
 TEST_F(LauncherTest, SearchOrderAlongAFixturePath) {
-  files.Script("one/EDIT.COM", "exit 0");
-  files.Script("two/EDIT.COM", "exit 0");
-  files.Script("two/EDIT.EXE", "exit 0");
-  files.Script("two/NOTES", "exit 0");
+  files.Script("one/edit.com", "exit 0");
+  files.Script("two/edit.com", "exit 0");
+  files.Script("two/edit.exe", "exit 0");
+  files.Script("two/notes", "exit 0");
   files.Script("three/viewer", "exit 0");
-  files.Script("work/LOCAL", "exit 0");
-  files.Script("one/LOCAL", "exit 0");
-  EnvironmentOverride path("PATH",
-                           files.root + "/one:" + files.root + "/two:" + files.root + "/three");
+  files.Script("three/date", "exit 0");
+  files.Script("one/tool", "exit 0");
+  files.Script("book/Tool", "exit 0");
+  files.Script("book/own", "exit 0");
+  // Planted in the reader's current directory, which PATH names too.
+  for (const char* planted : {"work/date", "work/DATE", "work/local", "work/Ls"})
+    files.Script(planted, "exit 0");
+  files.Script("work/three/ls", "exit 0");
+  const std::string book = files.root + "/book";
+  EnvironmentOverride path("PATH", files.root + "/one:" + files.root + "/two:" + files.root +
+                                       "/three::.:three");
   DirectoryOverride cwd(files.root + "/work");
 
   struct Case {
     std::string name, found;
   } cases[] = {
-      {"EDIT", files.root + "/one/EDIT.COM"},    // the first directory with a .com
-      {"NOTES", files.root + "/two/NOTES"},      // the name alone before .com/.exe
-      {"NOTES.TXT", ""},                         // a name with "." is never extended
-      {"VIEWER", files.root + "/three/viewer"},  // found whatever its case
-      {"LOCAL", "LOCAL"},                        // an existing file keeps its name
+      {"edit", files.root + "/one/edit.com"},  // the first directory with a .com
+      {"notes", files.root + "/two/notes"},    // the name alone before .com/.exe
+      {"notes.txt", ""},                       // a name with "." is never extended
+      {"date", files.root + "/three/date"},    // the current directory's date never runs
+      {"DATE", ""},                            // nor does a PATH entry matched without case
+      {"local", ""},                           // the current directory is not searched
+      {"ls", ""},                              // nor a PATH entry relative to it
+      {"./local", "./local"},                  // unless the name says so
+      {"own", book + "/own"},                  // the book's own directory first
+      {"TOOL", book + "/Tool"},                // there, whatever its case
+      {"tool", files.root + "/one/tool"},      // but an exact name wins
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(FindProgram(c.name), c.found) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(FindProgram(c.name, book), c.found) << c.name;
 
-  fs::remove(files.root + "/one/EDIT.COM");
-  fs::remove(files.root + "/two/EDIT.COM");
-  EXPECT_EQ(FindProgram("EDIT"), files.root + "/two/EDIT.EXE");  // .exe when there is no .com
-  fs::rename(files.root + "/work/LOCAL", files.root + "/work/local");
-  EXPECT_EQ(FindProgram("LOCAL"), files.root + "/work/local");  // the current directory first
-  EXPECT_EQ(FindProgram(files.root + "/three/viewer"), files.root + "/three/viewer");
-  // A path in capitals, as a link gives it, finds its directories too.
+  fs::remove(files.root + "/one/edit.com");
+  fs::remove(files.root + "/two/edit.com");
+  EXPECT_EQ(FindProgram("edit", book), files.root + "/two/edit.exe");  // .exe without a .com
+  EXPECT_EQ(FindProgram(files.root + "/three/viewer", book), files.root + "/three/viewer");
+  // A path in capitals finds its directories too.
   std::string upper = files.root + "/three/viewer";
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(FindProgram(upper), files.root + "/three/viewer");
-  EXPECT_EQ(FindProgram("../THREE/VIEWER"), files.root + "/three/viewer");
-  EXPECT_EQ(FindProgram("../FOUR/VIEWER"), "");
+  EXPECT_EQ(FindProgram(upper, book), files.root + "/three/viewer");
+  EXPECT_EQ(FindProgram("../THREE/VIEWER", book), files.root + "/three/viewer");
+  EXPECT_EQ(FindProgram("../FOUR/VIEWER", book), "");
 }
 
 // --- Swap file name -------------------------------------------------------

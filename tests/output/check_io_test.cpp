@@ -15,11 +15,9 @@ TEST_F(CheckIoTest, ReadsAndClearsThePendingResult) {
   BookBuilder b = NumberedBook(3);
   Start(b);
   v->ioResult.Fail(ENOSPC);
-  CheckIo(*v);
-  EXPECT_EQ(v->ioError, 1);
+  EXPECT_TRUE(CheckIo(*v));
   EXPECT_EQ(v->ioResult.pending, 0);
-  CheckIo(*v);
-  EXPECT_EQ(v->ioError, 0);
+  EXPECT_FALSE(CheckIo(*v));
 }
 
 }  // namespace

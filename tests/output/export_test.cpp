@@ -1,10 +1,10 @@
 #include "output/export.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +13,9 @@
 #include <string>
 
 #include "output/output_commands.h"
+#include "platform/control_codes.h"
+#include "platform/terminal_signals.h"
+#include "tests/support/limited_file_size.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/main_loop.h"
@@ -22,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint8_t kEsc = 27;
 constexpr char kQuestion[] = " File already exists, <A>ppend or <O>verwrite ? (or Esc) ";
 
 // A plain picture line of the cells x*2, n, e*2, d, l, e: "xxneedle".
@@ -101,7 +103,7 @@ TEST_F(ExportTest, TheBytesOfASmallBook) {
             "  [Xrun:prog]shown\r\n"
             "   the phrase\r\n");
   EXPECT_EQ(v->exportName, Path("book.txt"));
-  EXPECT_EQ(v->ioError, 0);
+  EXPECT_EQ(v->ioResult.pending, 0);
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");
 }
 
@@ -193,7 +195,7 @@ TEST_F(ExportTest, EscAtAnyQuestionTouchesNothing) {
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");
 }
 
-TEST_F(ExportTest, EscBetweenLinesDeletesAFileItMadeButKeepsOneAppendedTo) {
+TEST_F(ExportTest, EscBetweenLinesDeletesAFileItMadeButKeepsOneOverwrittenOrAppendedTo) {
   StartWith(NumberedBook(400));
   Export('W', Path("new.txt"), "x\x1B");  // x is dropped, Esc stops after line 2
   EXPECT_FALSE(fs::exists(Path("new.txt")));
@@ -202,7 +204,7 @@ TEST_F(ExportTest, EscBetweenLinesDeletesAFileItMadeButKeepsOneAppendedTo) {
   const std::string path = Path("old.txt");
   WriteTestFile(path, "old\r\n");
   Export('W', path, "O\x1B");
-  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(ReadTestFile(path), "old\r\n");  // an overwrite stopped leaves the old file
 
   WriteTestFile(path, "old\r\n");
   Export('W', path, "A\x1B");
@@ -234,27 +236,6 @@ TEST_F(ExportTest, AFullDeviceIsAWriteError) {
   EXPECT_EQ(shown.substr(0, 37), "  File write error.  Press any key.  ");
   EXPECT_TRUE(fs::exists("/dev/full"));
 }
-
-// A file that may grow only so far: writes beyond the limit fail as on a
-// full disk (EFBIG; the signal that would end the program is ignored here).
-class LimitedFileSize {
- public:
-  explicit LimitedFileSize(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~LimitedFileSize() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 TEST_F(ExportTest, AWriteErrorKeepsTheLinesWrittenBefore) {
   StartWith(NumberedBook(1000));  // about 10 kB
@@ -301,6 +282,95 @@ TEST_F(ExportTest, TOnlyWhereTheBookAllowsExport) {
   BindOutputCommands(*v);
   EXPECT_THROW(MainLoop(*v), NoMoreKeys);
   EXPECT_EQ(ReadTestFile(Path("block.txt")), "\r\n\r\nLine 23\r\n");
+}
+
+// An overwrite that does not finish leaves the old file byte for byte, its
+// permissions, and nothing else in its directory; one that finishes
+// replaces it with its permissions. Through a link, the link's target is
+// what is replaced, and the link stays.
+class OverwriteTest : public ExportTest {
+ protected:
+  static constexpr char kOld[] = "the reader's own file\r\n";
+  void SetUp() override {
+    StartWith(NumberedBook(1000));  // about 10 kB: more than one block
+    WriteTestFile(target, kOld);
+    chmod(target.c_str(), 0640);
+    fs::create_symlink(target, Path("link.txt"));
+    WatchBottomRow();
+  }
+  void ExpectOldFile() {
+    EXPECT_EQ(ReadTestFile(target), kOld);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "old.txt"}));
+  }
+  const std::string target = Path("old.txt");
+};
+
+TEST_F(OverwriteTest, EscThroughTheFileOrALinkLeavesTheOldFile) {
+  for (const std::string& name : {target, Path("link.txt")}) {
+    SCOPED_TRACE(name);
+    int tests = 0;
+    platform.onWait = [&] {
+      if (++tests == 500) platform.PushChar(kEsc);  // well past the first block
+    };
+    Export('W', name, "O");
+    ExpectOldFile();
+  }
+}
+
+TEST_F(OverwriteTest, AWriteErrorLeavesTheOldFile) {
+  {
+    LimitedFileSize limit(4096);
+    Export('W', target, "O");
+  }
+  EXPECT_EQ(shown.substr(0, 18), "  File write error");
+  ExpectOldFile();
+}
+
+TEST_F(OverwriteTest, ASignalThatEndsTheViewerLeavesTheOldFile) {
+  struct sigaction ending {};
+  ending.sa_handler = EndAsSignal;
+  EXPECT_EXIT(
+      {
+        sigaction(SIGTERM, &ending, nullptr);
+        int tests = 0;
+        platform.onWait = [&] {
+          if (++tests == 500) raise(SIGTERM);
+        };
+        Export('W', Path("link.txt"), "O");
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  ExpectOldFile();
+}
+
+TEST_F(OverwriteTest, AFinishedOverwriteReplacesTheTargetWithItsPermissions) {
+  Export('W', Path("link.txt"), "O");
+  EXPECT_EQ(ReadTestFile(target).substr(0, 12), "\r\n\r\nLine 1\r\n");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+  EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+// A new file that an export did not finish goes when a signal ends the viewer.
+TEST_F(ExportTest, ASignalThatEndsTheViewerRemovesANewFile) {
+  StartWith(NumberedBook(1000));
+  struct sigaction ending {};
+  ending.sa_handler = EndAsSignal;
+  EXPECT_EXIT(
+      {
+        sigaction(SIGHUP, &ending, nullptr);
+        int tests = 0;
+        platform.onWait = [&] {
+          if (++tests == 500) raise(SIGHUP);
+        };
+        Export('W', Path("new.txt"));
+      },
+      ::testing::KilledBySignal(SIGHUP), "");
+  EXPECT_TRUE(fs::is_empty(dir));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(SearchTest, TheHitStandsOnRow12OrTheWindowStartsAtLine1) {
     StartWith(600, {{c.line, "Line " + std::to_string(c.line) + " Needle"}});
     Find("needle");
     EXPECT_EQ(v->topLine, c.top);
-    EXPECT_EQ(v->linesAbove, c.top - 1);
+    EXPECT_EQ(v->linesAbove(), c.top - 1);
     EXPECT_EQ(v->lastHitLine, c.line + 1);
     const int at = static_cast<int>(std::to_string(c.line).size()) + 7;
     EXPECT_EQ(HitCells(c.row), Span(at, at + 5));
@@ -195,7 +195,6 @@ TEST_F(SearchTest, LocalSearchStaysInTheSection) {
   book.Sections({1, 100, 200});
   Start(book);
   v->topLine = 150;
-  v->linesAbove = 149;
   Find("needle", 'L');
   EXPECT_EQ(v->lastHitLine, 161);
   EXPECT_EQ(v->searchFirst, 100);
@@ -234,15 +233,29 @@ TEST_F(SearchTest, CaseCountsForAsciiLettersOnlyAndStyleCodesAreIgnored) {
   }
 }
 
-TEST_F(SearchTest, TheProgressFieldAtEveryEightiethLine) {
-  StartWith(400, {});
-  std::vector<std::string> fields;
-  platform.onWait = [&] {
-    if (Cells(1, 25, 12) == " Searching (") fields.push_back(Cells(13, 25, 6));
+// What reaches the terminal: the bottom row's field at every present while
+// the indicator stands there.
+TEST_F(SearchTest, EachProgressValueReachesTheTerminalWhenItIsWritten) {
+  struct Case {
+    int lines;
+    std::vector<std::string> fields;
   };
-  Find("absent");
-  // Seen at the key tests of lines 80, 160, ...: each shows the step before.
-  EXPECT_EQ(fields, (std::vector<std::string>{"    ) ", " 20%) ", " 40%) ", " 60%) ", " 80%) "}));
+  const Case cases[] = {
+      {400, {"    ) ", " 20%) ", " 40%) ", " 60%) ", " 80%) ", "100%) "}},
+      {500, {"    ) ", " 16%) ", " 32%) ", " 48%) ", " 64%) ", " 80%) ", " 96%) "}},
+      {50, {"    ) "}},  // no progress step, but the indicator is shown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    StartWith(c.lines, {});
+    std::vector<std::string> fields;
+    platform.onPresent = [&] {
+      if (Cells(1, 25, 12) == " Searching (") fields.push_back(Cells(13, 25, 6));
+    };
+    Find("absent");
+    platform.onPresent = nullptr;
+    EXPECT_EQ(fields, c.fields);
+  }
 }
 
 TEST_F(SearchTest, NoProgressStepAtTheFirstLineOfARepeatNorInARangeWithoutOne) {
@@ -258,7 +271,6 @@ TEST_F(SearchTest, NoProgressStepAtTheFirstLineOfARepeatNorInARangeWithoutOne) {
   book.Sections({1, 81, 151});
   Start(book);
   v->topLine = 100;
-  v->linesAbove = 99;
   tests = 0;
   Find("absent", 'L');
   EXPECT_EQ(tests, 0);

@@ -40,9 +40,12 @@ struct Cell {
 // Just enough of a VT100/xterm/Linux console for these entries: cursor
 // moves, erases (with or without the current background), rep, inserting
 // characters, inserting and deleting lines, SGR, the graphics character set
-// through ESC ( 0, ESC ) 0, SO and SI. A terminal that wraps at the last
-// column (am without xenl) moves to the next line as soon as it is written,
-// and scrolls from the last row.
+// through ESC ( 0, ESC ) 0, SO and SI, and a scroll region: set with
+// ESC [ t ; b r (the cursor then goes home), scrolled by a line feed at its
+// bottom row and ESC M at its top, where cursor up and down stop from
+// inside it and the only rows lines are inserted and deleted in. A
+// terminal that wraps at the last column (am without xenl) moves to the
+// next line as soon as it is written, and scrolls from the last row.
 class Emulator {
  public:
   Emulator(bool backColourErase, bool wrapsAtLastColumn = false)
@@ -56,6 +59,7 @@ class Emulator {
   int row = 0, column = 0;
   int rows = kMaxScreenRows;  // the terminal's height
   int linesMoved = 0;          // times lines were inserted or deleted
+  int regionTop = 0, regionBottom = -1;  // the scroll region; -1: the whole screen
   std::string fault;  // the first thing the emulator could not follow
 
  private:
@@ -63,7 +67,7 @@ class Emulator {
     const unsigned char c = static_cast<unsigned char>(b[i]);
     if (c == 0x1B) return Escape(b, i + 1);
     if (c == '\r') return Moved(row, 0), i + 1;
-    if (c == '\n') return Moved(row + 1, column), i + 1;
+    if (c == '\n') return LineFeed(), i + 1;
     if (c == '\b') return Moved(row, column - 1), i + 1;
     if (c == 0x0E || c == 0x0F) return shifted_ = c == 0x0E, i + 1;
     if (c == 0) return i + 1;  // padding
@@ -80,7 +84,8 @@ class Emulator {
       (c == '(' ? g0_ : g1_) = i + 1 < b.size() && b[i + 1] == '0';
       return i + 2;
     }
-    if (c == 'M') return Moved(row - 1, column), i + 1;
+    if (c == 'M') return ReverseIndex(), i + 1;
+    if (c == 'D') return LineFeed(), i + 1;
     if (c == '7' || c == '8' || c == '=' || c == '>') return i + 1;
     if (c != '[') return Fail(std::string("ESC ") + c), i + 1;
     size_t j = i + 1;
@@ -115,8 +120,19 @@ class Emulator {
       case 'H': return Moved(at(0, 1) - 1, at(1, 1) - 1);
       case 'G': return Moved(row, at(0, 1) - 1);
       case 'd': return Moved(at(0, 1) - 1, column);
-      case 'A': return Moved(row - at(0, 1), column);
-      case 'B': return Moved(row + at(0, 1), column);
+      case 'A': return Moved(std::max(row - at(0, 1), row >= regionTop ? regionTop : 0), column);
+      case 'B':
+        return Moved(Region() && row <= regionBottom ? std::min(row + at(0, 1), regionBottom)
+                                                     : row + at(0, 1),
+                     column);
+      case 'r':
+        regionTop = at(0, 1) - 1;
+        regionBottom = at(1, rows) - 1;
+        if (regionTop < 0 || regionTop >= regionBottom || regionBottom >= rows) {
+          Fail("a scroll region that does not fit: " + params);
+        }
+        if (regionTop == 0 && regionBottom == rows - 1) regionBottom = -1;  // the whole screen
+        return Moved(0, 0);
       case 'C': return Moved(row, column + at(0, 1));
       case 'D': return Moved(row, column - at(0, 1));
       case 'K': return Erase(row, column, kScreenColumns - column);
@@ -164,24 +180,45 @@ class Emulator {
     else Fail("SGR " + std::to_string(code));
   }
 
-  // Lines inserted (count > 0) or deleted at row `from`: the rows below
-  // move down or up, and the rows that open up are erased. The cursor goes
-  // to the row's first column.
-  void MoveLines(int from, int count) {
-    if (from < 0 || from >= rows) return Fail("lines moved off the screen");
+  // A region smaller than the screen is set. Without one, a line feed on
+  // the last row is taken as a move below it, which the cell checks catch.
+  bool Region() const { return regionBottom >= 0; }
+  int Bottom() const { return Region() ? regionBottom : rows - 1; }
+
+  void LineFeed() {
+    if (Region() && row == regionBottom) return Scroll(regionTop, -1);
+    Moved(row + 1, column);
+  }
+
+  void ReverseIndex() {
+    if (row == regionTop) return Scroll(regionTop, 1);
+    Moved(row - 1, column);
+  }
+
+  // The rows from `from` to the region's bottom move down (count > 0) or
+  // up, and the rows that open up are erased.
+  void Scroll(int from, int count) {
+    const int bottom = Bottom();
     const int n = count > 0 ? count : -count;
     ++linesMoved;
     if (count > 0) {
-      for (int r = rows - 1; r >= from + n; --r) {
+      for (int r = bottom; r >= from + n; --r) {
         std::copy(cells[r - n], cells[r - n] + kScreenColumns, cells[r]);
       }
-      for (int r = from; r < from + n && r < rows; ++r) Erase(r, 0, kScreenColumns);
+      for (int r = from; r < from + n && r <= bottom; ++r) Erase(r, 0, kScreenColumns);
     } else {
-      for (int r = from; r + n < rows; ++r) {
+      for (int r = from; r + n <= bottom; ++r) {
         std::copy(cells[r + n], cells[r + n] + kScreenColumns, cells[r]);
       }
-      for (int r = std::max(from, rows - n); r < rows; ++r) Erase(r, 0, kScreenColumns);
+      for (int r = std::max(from, bottom + 1 - n); r <= bottom; ++r) Erase(r, 0, kScreenColumns);
     }
+  }
+
+  // Lines inserted (count > 0) or deleted at row `from`, inside the scroll
+  // region. The cursor goes to the row's first column.
+  void MoveLines(int from, int count) {
+    if (from < regionTop || from > Bottom()) return Fail("lines moved outside the region");
+    Scroll(from, count);
     Moved(row, 0);
   }
 
@@ -344,8 +381,11 @@ TEST_P(EmulatedFlushTest, EveryCellShowsAsScreenMemoryHasIt) {
   screen.blink = false;
   screen.cursorHidden = true;
   std::string out;
+  terminal.rows = screen.rows;
+  flush.SetTerminalRows(screen.rows);
   flush.Repaint(screen, state, out);
   terminal.Feed(out);
+  int regionsSet = 0;
   for (int step = 0; step < 300; ++step) {
     ScreenMemory next = screen;
     if (step % 3 == 1) ShiftRows(rng, next);
@@ -361,6 +401,7 @@ TEST_P(EmulatedFlushTest, EveryCellShowsAsScreenMemoryHasIt) {
     next.cursorColumn = 1 + static_cast<int>(rng() % kScreenColumns);
     out.clear();
     terminal.rows = next.rows;  // as tall as the screen: its last row scrolls
+    flush.SetTerminalRows(next.rows);
     if (step % 97 == 50) {
       flush.Repaint(next, state, out);
     } else {
@@ -368,6 +409,7 @@ TEST_P(EmulatedFlushTest, EveryCellShowsAsScreenMemoryHasIt) {
     }
     terminal.Feed(out);
     screen = next;
+    regionsSet += state.regionTop >= 0;
     ASSERT_EQ(terminal.fault, "") << "step " << step;
     ASSERT_EQ(out.find("$<"), std::string::npos);
     if (!caps.utf8) {
@@ -404,9 +446,13 @@ TEST_P(EmulatedFlushTest, EveryCellShowsAsScreenMemoryHasIt) {
       ASSERT_EQ(terminal.column, screen.cursorColumn - 1) << "step " << step;
     }
   }
-  // The moved rows were scrolled into place on terminals that can, at least sometimes.
-  if (caps.deleteLines.Present()) {
+  // The moved rows were scrolled into place on terminals that can, at least
+  // sometimes, and in a scroll region where the terminal has one.
+  if (caps.deleteLines.Present() || caps.scrollRegion.Present()) {
     EXPECT_GT(terminal.linesMoved, 0);
+  }
+  if (caps.scrollRegion.Present()) {
+    EXPECT_GT(regionsSet, 0);
   }
 }
 
@@ -431,6 +477,103 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return text;
     });
+
+// A viewer's screen of `rows` rows from line `first` of a text: bars on
+// the first and last rows, the last with the number of the last line shown.
+ScreenMemory ViewerPage(int rows, int first) {
+  ScreenMemory screen;
+  screen.rows = rows;
+  screen.cursorHidden = true;
+  screen.blink = false;
+  for (int row = 1; row <= rows; ++row) {
+    const int line = first + row - 2;
+    std::string text = row == 1 ? "Title" : "L: " + std::to_string(first + rows - 3);
+    if (row > 1 && row < rows) text = line % 5 == 0 ? "" : "line " + std::to_string(line) + " of words";
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const size_t i = static_cast<size_t>(column - 1);
+      screen.Char(column, row) = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+      screen.Attr(column, row) = row == 1 || row == rows ? 0x70 : 0x07;
+    }
+  }
+  return screen;
+}
+
+// Lines down and up, pages and a redraw, one after another as a reader
+// presses them: on a terminal with csr the text window scrolls in a
+// region of its rows, and a line down then costs a few bytes besides its
+// text; on one without, by deleting and inserting lines. Every cell shows
+// as screen memory has it after each key, at each height.
+TEST(EmulatedFlushTest, TheTextWindowScrollsInARegionWhereTheTerminalHasOne) {
+  const struct {
+    const char* type;
+    ColourModel model;
+    bool region;  // the terminal has csr
+  } terminals[] = {{"xterm-256color", ColourModel::Colour16, true},
+                   {"screen", ColourModel::Colour8, true},
+                   {"linux", ColourModel::Colour8, true},
+                   {"vt100", ColourModel::Monochrome, true},
+                   {"ansi", ColourModel::Colour8, false}};
+  // The first line shown after each key.
+  const int tops[] = {1, 2, 3, 4, 3, 2, 25, 26, 25, 60, 59, 60, 61};
+  for (const auto& t : terminals) {
+    std::string error;
+    std::optional<TerminalCaps> caps = LoadTerminalCaps(t.type, error);
+    ASSERT_TRUE(caps) << error;
+    caps->utf8 = true;
+    ASSERT_EQ(caps->scrollRegion.Present(), t.region) << t.type;
+    for (const int rows : {24, 25, 43, 50}) {
+      const std::string where = std::string(t.type) + " " + std::to_string(rows) + " rows";
+      ScreenFlush flush(*caps, t.model);
+      flush.SetTerminalRows(rows);
+      Emulator terminal(caps->backColourErase, caps->wrapsAtLastColumn);
+      terminal.rows = rows;
+      TerminalState state;
+      ScreenMemory shown = ViewerPage(rows, 1);
+      std::string out;
+      flush.Repaint(shown, state, out);
+      terminal.Feed(out);
+      size_t lineDown = 0;  // the bytes of the last line down
+      for (size_t k = 1; k < std::size(tops); ++k) {
+        const ScreenMemory next = ViewerPage(rows, tops[k]);
+        out.clear();
+        flush.Flush(shown, next, state, out);
+        terminal.Feed(out);
+        shown = next;
+        if (tops[k] == tops[k - 1] + 1) lineDown = out.size();
+        ASSERT_EQ(terminal.fault, "") << where << " key " << k;
+        for (int row = 1; row <= rows; ++row) {
+          for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell& cell = terminal.cells[row - 1][column - 1];
+            const uint8_t code = shown.Char(column, row);
+            ASSERT_EQ(cell.glyph, std::string(1, static_cast<char>(code)))
+                << where << " key " << k << " row " << row << " column " << column;
+            if (code != ' ') {
+              ASSERT_EQ(cell.rendition, RenditionOf(shown.Attr(column, row), false, t.model))
+                  << where << " key " << k << " row " << row << " column " << column;
+            }
+          }
+        }
+      }
+      // The region is the text window's rows, and a repaint gives it up.
+      if (t.region) {
+        EXPECT_EQ(state.regionTop, 1) << where;
+        EXPECT_EQ(state.regionBottom, rows - 2) << where;
+        // The line itself, the bar's digit, and a few bytes of moves,
+        // attributes and the scroll (where blanks can be erased in the
+        // text's colours; elsewhere the line's blanks are written too).
+        if (caps->backColourErase) {
+          EXPECT_LE(lineDown, std::string("line 61 of words").size() + 30) << where << ": " << lineDown;
+        }
+        out.clear();
+        flush.Repaint(shown, state, out);
+        EXPECT_EQ(out.rfind(flush.RegionReset(rows), 0), 0u) << where;
+        EXPECT_EQ(state.regionTop, -1) << where;
+      } else {
+        EXPECT_EQ(state.regionTop, -1) << where;
+      }
+    }
+  }
+}
 
 // A terminal that scrolls when its bottom-right cell is written and has no
 // ich: with insert mode the cell is pushed into place by it; without, that

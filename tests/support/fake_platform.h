@@ -29,7 +29,10 @@ class FakePlatform : public Platform {
   uint16_t EquipmentWord() override { return bios.EquipmentWord(); }
   void WritePort(uint16_t port, uint8_t value) override;
   ScreenMemory& Screen() override { return screen_; }
-  void Present() override { ++presents; }
+  void Present() override {
+    ++presents;
+    if (onPresent) onPresent();
+  }
   bool KeyAvailable() override;
   // With no key left in the script: throws NoMoreKeys, so a test that waits
   // for more keys than it scripted fails instead of hanging.
@@ -78,6 +81,8 @@ class FakePlatform : public Platform {
   // pause: lets a test look at the screen, or push a key, while an
   // operation polls the keyboard or waits.
   std::function<void()> onWait;
+  // Called at every present: what the terminal is sent at that moment.
+  std::function<void()> onPresent;
   std::vector<std::string> terminalEvents;  // the terminal lent to a program and taken back
   // Called as each key is read, before it is taken: a test can look at the
   // screen a key loop waits on.

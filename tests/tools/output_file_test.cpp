@@ -3,6 +3,7 @@
 // written through, kept files refused, nothing left behind on an error or a
 // signal.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +117,8 @@ TEST_P(SignalTest, ASignalWhileWritingRemovesTheNewFile) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would leave a core file
     ReplacementFile file;
     std::string error;
     if (!file.Create(target, 0644, error) || !fs::exists(file.Name())) _exit(3);
@@ -130,12 +133,34 @@ TEST_P(SignalTest, ASignalWhileWritingRemovesTheNewFile) {
   EXPECT_EQ(ReadTestFile(target), "old");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) {
-                           return std::string(info.param == SIGINT    ? "SIGINT"
-                                              : info.param == SIGTERM ? "SIGTERM"
-                                                                      : "SIGHUP");
-                         });
+// Every signal that ends the program, not only those a terminal sends.
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1,
+                                           SIGUSR2, SIGALRM),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Past a file-size limit: an ordinary write error that names the output the
+// author gave, with the old file as it was and no temporary file left.
+TEST(OutputFileTest, AFileSizeLimitIsAWriteErrorThatNamesTheOutput) {
+  ScratchDir dir;
+  const std::string target = dir.Write("old.img", "old");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    const bool written = WriteOutputFile(Request(target, std::string(100000, 'x')), error);
+    const bool named = error == "cannot write " + target + ": File too large; it was left unchanged";
+    _exit(written ? 3 : named ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"old.img"});
+  EXPECT_EQ(ReadTestFile(target), "old");
+}
 
 }  // namespace
 }  // namespace tome

@@ -51,12 +51,7 @@ TEST_P(MarkRuleTest, MarksActOnlyAtWordEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MarkRuleTest, ::testing::ValuesIn(kMarkCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char c : std::string(info.param.name))
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST(PlainTextTest, IncludeVerbatimTakesEveryLineAsItStands) {
   ScratchDir dir;
@@ -69,18 +64,68 @@ TEST(PlainTextTest, IncludeVerbatimTakesEveryLineAsItStands) {
                                       "after \x06x\x05"}));
 }
 
-TEST(PlainTextTest, EveryBadCharacterIsReportedUpToALimit) {
+// @wrap joins the lines of a paragraph and breaks them again at the width
+// less the margin; emphasis works across the joined lines; blank lines, a
+// leading blank or a list mark start a new line; errors keep their places.
+TEST(PlainTextTest, WrapReflowsParagraphs) {
   ScratchDir dir;
-  std::string source = "\u201cone\u201d and \u2014\n@titel x\nfine\n";
+  const Compiled book = CompileText(
+      "@title T\n@margin 10\n@wrap\n@section S\n"
+      "Alpha beta gamma *delta epsilon\nzeta* eta theta iota kappa lambda mu nu xi omicron pi\n"
+      "rho sigma.\n\n"
+      "- item alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu\n"
+      "  kept as a line\n"
+      "[X:prog]a link stands alone\n"
+      "@wrap off\nas written\n",
+      dir);
+  ASSERT_TRUE(book.ok) << book.message;
+  EXPECT_EQ(ExtractAll(*book.image, true),
+            (std::vector<std::string>{
+                "Alpha beta gamma \x06" "delta epsilon zeta\x05 eta theta iota kappa lambda mu nu",
+                "xi omicron pi rho sigma.", "",
+                "- item alpha beta gamma delta epsilon zeta eta theta iota kappa lambda",
+                "  mu", "  kept as a line", "[X:prog]a link stands alone", "as written"}));
+  EXPECT_EQ(book.image->SectionFirst(1), 1);
+
+  const Compiled bad = CompileText("@title T\n@wrap\nfirst line\nsecond \\q line\n", dir);
+  ASSERT_FALSE(bad.ok);
+  EXPECT_NE(bad.message.find("book.tome:4:8: unknown escape \\q"), std::string::npos) << bad.message;
+}
+
+// Lines of text that begin as a link or a screen-only line would: written
+// with a backslash in a source, and as they stand in an included file. The
+// lines keep their text; a zero-width code in front keeps them text lines.
+TEST(PlainTextTest, TextMayBeginAsALinkOrScreenOnlyLine) {
+  ScratchDir dir;
+  dir.Write("notes.txt", "[X:prog] as text\n-C- too\n\u2190 arrow\na\tb\tc\n12345678\tx\n");
+  const Compiled book =
+      CompileText("@title T\n\\[X:prog] shown\n\\-C- shown\n@include notes.txt verbatim\n", dir);
+  ASSERT_TRUE(book.ok) << book.message;
+  EXPECT_EQ(ExtractAll(*book.image, true),
+            (std::vector<std::string>{"\x05[X:prog] shown", "\x05-C- shown", "\x05[X:prog] as text",
+                                      "\x05-C- too", "\x05\x1B arrow", "a       b       c",
+                                      "12345678        x"}));
+  const Compiled refused = CompileText("@title T\n-C\\- no\n\\x5BX no\n", dir);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.message.find("book.tome:3:1: this line would read as a link"), std::string::npos)
+      << refused.message;
+}
+
+// Each line gets one error naming all its characters without a CP437 form,
+// so that one line of another script does not use up the error limit.
+TEST(PlainTextTest, EveryBadCharacterIsNamedInOneErrorALine) {
+  ScratchDir dir;
+  std::string source = "\u201cone\u201d and \u2014 \u201cagain\u201d\n@titel x\nfine\n";
   for (int i = 0; i < 30; ++i) source += "\u2026\n";
   const Compiled book = CompileText(source, dir);
   ASSERT_FALSE(book.ok);
   for (const char* expected :
-       {"book.tome:1:1: \u201c (U+201C) has no CP437 form; write \" instead",
-        "book.tome:1:5: \u201d (U+201D)", "book.tome:1:11: \u2014 (U+2014) has no CP437 form; write -",
+       {"book.tome:1:1: \u201c (U+201C), \u201d (U+201D) and \u2014 (U+2014) have no CP437 "
+        "form; write \" for \u201c, \" for \u201d and - for \u2014 (--translit replaces such "
+        "characters)\n",
         "book.tome:2:1: unknown directive @titel", "book.tome:4:1: \u2026 (U+2026) has no CP437 "
         "form; write ... instead",
-        "... and 9 more errors (34 in all)"})
+        "... and 7 more errors (32 in all)"})
     EXPECT_NE(book.message.find(expected), std::string::npos) << expected << "\n" << book.message;
 }
 

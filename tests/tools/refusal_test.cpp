@@ -46,7 +46,7 @@ const std::vector<Refusal> kRefusals = {
     {"nested", "*a _b_ a*\n", ":1:4", "can't nest"},
     {"escape", "C:\\TOME\n", ":1:3", "unknown escape \\T"},
     {"hex escape", "\\xZZ\n", ":1:1", "two hexadecimal digits"},
-    {"no cp437", "\u201cquoted\u201d\n", ":1:1", "\u201c (U+201C) has no CP437 form; write \" instead"},
+    {"no cp437", "\u201cquoted\u201d\n", ":1:1", "\u201c (U+201C) and \u201d (U+201D) have no CP437 form; write \" for \u201c and \" for \u201d"},
     {"no cp437 at all", "\u4e2d\n", ":1:1", "\u4e2d (U+4E2D) has no CP437 form"},
     {"utf-8", "ab\xFF\n", ":1:3", "invalid UTF-8"},
     {"control", "a\x07\n", ":1:2", "control character U+0007"},

@@ -43,7 +43,7 @@ const DialogCase kDialogs[] = {
     // The resize is no key: the first letter typed after it replaces the
     // offered text.
     {"Text",
-     [](ViewerState& v) { EXPECT_EQ(AskText(v, "Text to find: ", "needle"), "x"); },
+     [](ViewerState& v) { EXPECT_EQ(AskText(v, "Text to find: ", "needle").text, "x"); },
      " Text to find: needle", 22, "x\r"},
     {"Quit", [](ViewerState& v) { QuitConfirmation(v); }, "  Quit? (Y/N) Y  ", 15, "n"},
     {"OutputRange",

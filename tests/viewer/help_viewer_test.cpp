@@ -10,6 +10,7 @@
 
 #include "screen/keyboard.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/built_in_key_page.h"
 
 namespace tome {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(HelpViewerTest, AnyKeyGivesTheViewerBack) {
   HelpFile("F1: Help\n");
   platform.PushChar('z');
   ShowHelp(*v);
-  EXPECT_EQ(v->answerKey, 'z');
+  EXPECT_EQ(platform.KeysLeft(), 0u);  // the z closed the page
   EXPECT_EQ(Row(1).substr(0, 9), "Test Book");
   EXPECT_EQ(Row(2), Padded("Line 1"));
   EXPECT_EQ(Row(25), keyBar);
@@ -157,7 +158,9 @@ TEST_F(HelpViewerTest, AtMostTheRowsLessFour) {
   EXPECT_EQ(Row(24), kFrameSide);
 }
 
-TEST_F(HelpViewerTest, MissingOrUnreadableFile) {
+// Without a help file to read the page shows the viewer's own key page,
+// HELP.DOC's lines as built in, from its first line to its last.
+TEST_F(HelpViewerTest, NoHelpFileShowsTheBuiltInKeyPage) {
   const fs::path missing = dir / "gone" / "HELP.DOC";
   const struct {
     std::string name;
@@ -168,18 +171,39 @@ TEST_F(HelpViewerTest, MissingOrUnreadableFile) {
       {"removed since", 1, missing.string()},
       {"a directory", 1, dir.string()},
   };
+  const std::string page(BuiltInKeyPage());
+  const std::string first = page.substr(0, page.find("\r\n"));
+  const std::string withoutEnd = page.substr(0, page.size() - 2);
+  const std::string last = withoutEnd.substr(withoutEnd.rfind("\r\n") + 2);
+  ASSERT_EQ(first.rfind("PgDn", 0), 0u);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     v->helpFound = c.found;
     v->helpPath = c.path;
     ShowPage();
-    EXPECT_EQ(Row(25).substr(0, 41), "  Cannot find HELP.DOC.  Press any key.  ");
-    EXPECT_EQ(Row(25).substr(41), keyBar.substr(41));
-    EXPECT_EQ(Row(2), Padded("Line 1"));  // the rest of the screen as it was
+    EXPECT_EQ(Row(1).substr(37, 6), " Help ");
+    EXPECT_EQ(Inside(3), Line(first));
+    EXPECT_EQ(Inside(22), Line(last));
+    EXPECT_EQ(Row(23), kFrameSide);
     platform.PushChar(' ');
     ShowHelp(*v);
     EXPECT_EQ(Row(25), keyBar);
   }
+}
+
+// "Cannot find HELP.DOC" is left for a help file that is there but cannot
+// be read.
+TEST_F(HelpViewerTest, AHelpFileThatCannotBeReadGivesTheMessage) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  HelpFile("F1: Help\r\n");
+  fs::permissions(v->helpPath, fs::perms::none);
+  ShowPage();
+  EXPECT_EQ(Row(25).substr(0, 41), "  Cannot find HELP.DOC.  Press any key.  ");
+  EXPECT_EQ(Row(25).substr(41), keyBar.substr(41));
+  EXPECT_EQ(Row(2), Padded("Line 1"));  // the rest of the screen as it was
+  platform.PushChar(' ');
+  ShowHelp(*v);
+  EXPECT_EQ(Row(25), keyBar);
 }
 
 TEST_F(HelpViewerTest, BinaryFileShowsWhatTheRulesGive) {

@@ -22,7 +22,6 @@ class MarkingTest : public ViewerFixture {
     }
     Start(book);
     v->topLine = static_cast<uint16_t>(top);
-    v->linesAbove = static_cast<uint16_t>(top - 1);
   }
   // Runs the loop over the keys pushed so far and a final Q.
   void Run() {

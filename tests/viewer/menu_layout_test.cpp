@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/viewer/viewer_fixture.h"
-#include "viewer/menu.h"
+#include "viewer/menu_layout.h"
 
 namespace tome {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "screen/keyboard.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/menu_layout.h"
 
 namespace tome {
 namespace {
@@ -173,11 +174,9 @@ TEST_F(MenuTest, ArrowsHomeEndAndEnter) {
     for (int i = 1; i <= 7; ++i) EXPECT_EQ(AttrAt(36, 11 + i), i == step.entry ? 0x30 : 0x07);
   }
   Key(13);
-  OpenMenu(*v);
-  EXPECT_EQ(v->promptResult, 0);
-  EXPECT_EQ(v->answerKey, 13);
+  EXPECT_EQ(OpenMenu(*v), 13);
   EXPECT_EQ(v->topLine, 21);
-  EXPECT_EQ(v->linesAbove, 20);
+  EXPECT_EQ(v->linesAbove(), 20);
   EXPECT_EQ(Row(2), Padded("Line 21"));
   EXPECT_EQ(Row(1).substr(0, 9), "Test Book");
   EXPECT_EQ(Row(25).substr(0, 4), " L: ");
@@ -187,12 +186,10 @@ TEST_F(MenuTest, EntryKeptBetweenOpeningsAndCancelKeepsThePosition) {
   BookBuilder b = MenuBook(7);
   StartCancelled(b);
   v->topLine = 45;
-  v->linesAbove = 44;
   Scan(scan::kDown);
   Scan(scan::kDown);
   Key('c');
-  OpenMenu(*v);
-  EXPECT_EQ(v->promptResult, 27);
+  EXPECT_EQ(OpenMenu(*v), 'C');
   EXPECT_EQ(v->topLine, 45);
   EXPECT_EQ(Row(2), Padded("Line 45"));
   OpenUntilKeysRunOut();

@@ -3,6 +3,7 @@
 #include "screen/keyboard.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/main_loop.h"
+#include "viewer/sections.h"
 
 namespace tome {
 namespace {
@@ -15,7 +16,6 @@ class NavigationTest : public ViewerFixture {
   // Puts the window at a line as the loop would have left it.
   void At(int line) {
     v->topLine = static_cast<uint16_t>(line);
-    v->linesAbove = static_cast<uint16_t>(line - 1);
   }
   // Runs the loop over the keys pushed so far and a final Q.
   void Run() {
@@ -33,7 +33,7 @@ TEST_F(NavigationTest, PageDownStepsByTheWindowLessOne) {
   Scan(scan::kPgDn);
   Run();
   EXPECT_EQ(v->topLine, 23);
-  EXPECT_EQ(v->linesAbove, 22);
+  EXPECT_EQ(v->linesAbove(), 22);
   EXPECT_EQ(Row(2), Padded("Line 23"));
   EXPECT_EQ(Row(24), Padded("Line 45"));
   Scan(scan::kPgDn);
@@ -57,7 +57,7 @@ TEST_F(NavigationTest, PageUp) {
     Scan(scan::kPgUp);
     Run();
     EXPECT_EQ(v->topLine, c.to) << "from " << c.from;
-    EXPECT_EQ(v->linesAbove, c.to - 1);
+    EXPECT_EQ(v->linesAbove(), c.to - 1);
   }
 }
 
@@ -190,7 +190,7 @@ TEST_F(NavigationTest, Bookmark) {
   Key(0x13);
   Run();
   EXPECT_EQ(v->topLine, 30);
-  EXPECT_EQ(v->linesAbove, 29);
+  EXPECT_EQ(v->linesAbove(), 29);
   EXPECT_EQ(v->hShift, 16);
   EXPECT_EQ(Row(2).substr(0, 1), "\xAE");
 }

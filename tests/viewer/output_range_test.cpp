@@ -25,7 +25,6 @@ class OutputRangeTest : public ViewerFixture {
   void StartAt(int top) {
     Start(book);
     v->topLine = static_cast<uint16_t>(top);
-    v->linesAbove = static_cast<uint16_t>(top - 1);
     v->rangeFirst = 7;  // what an earlier choice left
     v->rangeLast = 8;
     DrawStatusBars(*v);
@@ -37,11 +36,13 @@ class OutputRangeTest : public ViewerFixture {
     v->markFirst = static_cast<uint16_t>(first);
     v->markLast = static_cast<uint16_t>(last);
   }
-  // Answers the question with one key and checks that it is given back.
-  void Choose(uint8_t key) {
+  // Answers the question with one key, checks that it was read and gives
+  // back what the choice returned.
+  uint8_t Choose(uint8_t key) {
     platform.PushChar(key);
-    ChooseOutputRange(*v);
+    const uint8_t chosen = ChooseOutputRange(*v);
     EXPECT_EQ(platform.KeysLeft(), 0u);
+    return chosen;
   }
   void ExpectRange(int first, int last) {
     EXPECT_EQ(v->rangeFirst, first);
@@ -80,9 +81,9 @@ TEST_F(OutputRangeTest, EachLetterGivesItsRange) {
     StartAt(100);
     v->markedOutput = c.marked ? 0 : 1;
     if (c.marked) Mark(110, 115);
-    Choose(c.key);
+    const uint8_t chosen = Choose(c.key);
     SCOPED_TRACE(testing::Message() << "key " << int(c.key) << (c.marked ? " marked" : ""));
-    EXPECT_EQ(v->promptResult, 0);
+    EXPECT_NE(chosen, 27);
     ExpectRange(c.first, c.last);
     EXPECT_EQ(v->markedOutput, c.markedOutput);
     EXPECT_EQ(v->markFollows, 0);
@@ -103,8 +104,7 @@ TEST_F(OutputRangeTest, OtherKeysAreIgnored) {
 TEST_F(OutputRangeTest, EscLeavesTheRangeAndStopsTheBlockFollowing) {
   StartAt(100);
   Mark(110, 115);
-  Choose(27);
-  EXPECT_EQ(v->promptResult, 27);
+  EXPECT_EQ(Choose(27), 27);
   ExpectRange(7, 8);
   EXPECT_EQ(v->markFollows, 0);
   EXPECT_EQ(v->marking, 1);
@@ -118,8 +118,7 @@ TEST_F(OutputRangeTest, MarkedTextWithoutABlockIsCancelled) {
   EXPECT_EQ(Cells(1, 25, 54), "  No text has been marked.  Press \"B\" to mark a block.");
   platform.PushChar('M');
   platform.PushChar(' ');
-  ChooseOutputRange(*v);
-  EXPECT_EQ(v->promptResult, 27);
+  EXPECT_EQ(ChooseOutputRange(*v), 27);
   ExpectRange(7, 8);
   EXPECT_EQ(Row(25), keyBar);
 }
@@ -141,16 +140,13 @@ TEST_F(OutputRangeTest, MarkedTextOnlyTakesTheBlockWithoutAsking) {
   book.image.SetByte(offset::kOutputRights, 3);
   StartAt(100);
   Mark(110, 115);
-  ChooseOutputRange(*v);  // no key read
-  EXPECT_EQ(v->promptResult, 0);
-  EXPECT_EQ(v->answerKey, 'M');
+  EXPECT_EQ(ChooseOutputRange(*v), 'M');  // no key read
   ExpectRange(110, 115);
   EXPECT_EQ(v->markedOutput, 1);
 
   v->marking = 0;
   platform.PushChar(' ');  // the key that closes the message
-  ChooseOutputRange(*v);
-  EXPECT_EQ(v->promptResult, 27);
+  EXPECT_EQ(ChooseOutputRange(*v), 27);
   EXPECT_EQ(platform.KeysLeft(), 0u);
 }
 

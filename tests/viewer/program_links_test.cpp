@@ -64,14 +64,15 @@ class ProgramLinksTest : public ViewerFixture {
 TEST_F(ProgramLinksTest, LinkSyntax) {
   StartWith({});
   for (const LinkCase& c : kLinkCases) {
-    v->noPause = v->noSwap = 1;  // every parse sets them anew
-    EXPECT_EQ(ParseLink(*v, c.line), c.name) << c.line;
-    EXPECT_EQ(v->linkParams, c.params) << c.line;
-    EXPECT_EQ(v->noPause, c.noPause) << c.line;
-    EXPECT_EQ(v->noSwap, c.noSwap) << c.line;
+    const ParsedLink link = ParseLink(c.line);
+    EXPECT_EQ(link.program, c.name) << c.line;
+    EXPECT_EQ(link.params, c.params) << c.line;
+    EXPECT_EQ(link.noPause, c.noPause != 0) << c.line;
+    EXPECT_EQ(link.noSwap, c.noSwap != 0) << c.line;
   }
-  EXPECT_EQ(ParseLink(*v, "[X:prog " + std::string(200, 'p') + "]x"), "PROG");
-  EXPECT_EQ(v->linkParams, std::string(80, 'p'));
+  const ParsedLink longLink = ParseLink("[X:prog " + std::string(200, 'p') + "]x");
+  EXPECT_EQ(longLink.program, "PROG");
+  EXPECT_EQ(longLink.params, std::string(80, 'p'));
 }
 
 TEST_F(ProgramLinksTest, LinkLinesAreTheTextLinesBeginningWithTheMarker) {
@@ -97,7 +98,6 @@ TEST_F(ProgramLinksTest, WithoutALinkLineOrProgramTextNothingRuns) {
 TEST_F(ProgramLinksTest, OneLinkLineRunsAtOnceAndTheScreenComesBack) {
   StartWith({{5, "[X:record one  two]Run it"}});
   v->topLine = 3;
-  v->linesAbove = 2;
   DrawStatusBars(*v);
   DrawTextWindow(*v);
   std::vector<uint8_t> before = Snapshot();
@@ -197,6 +197,7 @@ TEST_F(ProgramLinksTest, FailedStartsAreReportedInTheMiddle) {
     std::string link, message;
   } cases[] = {
       {"[X:nosuch]x", "NOSUCH not found.  Press any key."},
+      {"[X: ]x", " not found.  Press any key."},
       {"[X:notrun]x", "Cannot execute NOTRUN   Press any key."},
   };
   for (const Case& c : cases) {

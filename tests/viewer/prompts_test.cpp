@@ -51,14 +51,14 @@ TEST_F(PromptsTest, ResizeIsNotTheAwaitedKey) {
   EXPECT_EQ(Cells(1, 25, 6), "  Wait");
 }
 
-TEST_F(PromptsTest, NoMarkMessageCancels) {
+TEST_F(PromptsTest, NoMarkMessageWaitsForAKeyAndGivesTheBarsBack) {
   v->screen.textAttr = 0x4E;
   EXPECT_THROW(NoMarkMessage(*v), NoMoreKeys);
   EXPECT_EQ(Row(25), "  No text has been marked.  Press \"B\" to mark a block.  Press any key.  " +
                          keyBar.substr(72));
   platform.PushChar('x');
   NoMarkMessage(*v);
-  EXPECT_EQ(v->promptResult, 27);
+  EXPECT_EQ(platform.KeysLeft(), 0u);
   EXPECT_EQ(v->screen.textAttr, v->textAttr);
   EXPECT_EQ(Row(25), keyBar);
 }
@@ -99,9 +99,8 @@ TEST_F(PromptsTest, YesNoAnswers) {
       }
     }
     bool answer = c.before;
-    AskYesNo(*v, "Question", answer);
+    EXPECT_EQ(AskYesNo(*v, "Question", answer), c.answerKey);
     EXPECT_EQ(answer, c.after);
-    EXPECT_EQ(v->answerKey, c.answerKey);
     EXPECT_EQ(platform.KeysLeft(), 0u);
     EXPECT_TRUE(Memory().cursorHidden);
     EXPECT_EQ(v->screen.textAttr, v->textAttr);
@@ -124,20 +123,23 @@ TEST_F(PromptsTest, TextFieldAfterThePrompt) {
 TEST_F(PromptsTest, TextEndingKeys) {
   platform.PushText("xyz");
   platform.PushChar(27);
-  EXPECT_EQ(AskText(*v, "Text to find: ", "abc"), "abc");
-  EXPECT_EQ(v->promptResult, 27);
+  TextAnswer answer = AskText(*v, "Text to find: ", "abc");
+  EXPECT_EQ(answer.text, "abc");
+  EXPECT_EQ(answer.key, 27);
 
   platform.PushScan(scan::kEnd);
   platform.PushText("de");
   platform.PushChar(13);
-  EXPECT_EQ(AskText(*v, "Text to find: ", "abc"), "abcde");
-  EXPECT_EQ(v->promptResult, 13);
+  answer = AskText(*v, "Text to find: ", "abc");
+  EXPECT_EQ(answer.text, "abcde");
+  EXPECT_EQ(answer.key, 13);
   EXPECT_FALSE(v->screen.extendedKey);
 
   platform.PushText("new");
   platform.PushScan(scan::kUp);
-  EXPECT_EQ(AskText(*v, "Filename to send to: ", ""), "new");
-  EXPECT_EQ(v->promptResult, scan::kUp);
+  answer = AskText(*v, "Filename to send to: ", "");
+  EXPECT_EQ(answer.text, "new");
+  EXPECT_EQ(answer.key, scan::kUp);
   EXPECT_TRUE(v->screen.extendedKey);
 
   // Each time the prompt is gone: cursor hidden at the top left, the bars back.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/navigation.h"
 
 namespace tome {
 namespace {
@@ -217,7 +218,6 @@ TEST_F(RendererTest, WindowShowsTopLineOnwardAndScrolls) {
   BookBuilder b = NumberedBook(30);
   Start(b);
   v->topLine = 5;
-  v->linesAbove = 4;
   DrawTextWindow(*v);
   EXPECT_EQ(Row(2), Padded("Line 5"));
   EXPECT_EQ(Row(24), Padded("Line 27"));
@@ -241,8 +241,7 @@ TEST_F(RendererTest, WindowShowsTopLineOnwardAndScrolls) {
 TEST_F(RendererTest, ScrollDownStopsAtTheLastLine) {
   BookBuilder b = NumberedBook(30);
   Start(b);
-  v->topLine = 8;
-  v->linesAbove = 7;  // line 30 on the bottom row
+  v->topLine = 8;  // line 30 on the bottom row
   DrawTextWindow(*v);
   const std::string before = Row(24);
   ScrollDownOneLine(*v);

@@ -8,7 +8,10 @@
 
 #include "screen/primitives.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/colour_schemes.h"
+#include "viewer/help_file.h"
 #include "viewer/main_loop.h"
+#include "viewer/prompts.h"
 
 namespace tome {
 namespace {

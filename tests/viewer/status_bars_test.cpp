@@ -11,7 +11,6 @@ class StatusBarsTest : public ViewerFixture {
  protected:
   void At(int line) {
     v->topLine = static_cast<uint16_t>(line);
-    v->linesAbove = static_cast<uint16_t>(line - 1);
   }
   // The title bar as DrawStatusBars writes it before any label.
   static std::string TitleRow(const std::string& title, const std::string& keys) {

@@ -18,17 +18,20 @@ namespace fs = std::filesystem;
 using namespace tome;
 
 constexpr char kUsage[] =
-    "Usage: tomebind SOURCE [-o OUTPUT] [--image] [--viewer PATH] [--translit] [--stats]\n"
+    "Usage: tomebind SOURCE [-o OUTPUT] [--image] [--viewer PATH] [--markdown] [--translit]\n"
+    "                [--stats]\n"
     "       tomebind --dump FILE\n"
     "\n"
     "Compiles a book source into a stand-alone book program: the tome viewer\n"
     "with the book in place of its built-in one. OUTPUT defaults to the\n"
     "source's name without its .tome ending; \"-\" writes to standard output.\n"
+    "A SOURCE named *.md or *.markdown is read as a Markdown document.\n"
     "\n"
     "  -o, --output=OUTPUT  the file to write\n"
     "      --image          write only the book image (166,880 bytes)\n"
     "      --viewer=PATH    the viewer to hold the book (default: the tome\n"
     "                       beside tomebind)\n"
+    "      --markdown       read SOURCE as Markdown, whatever its name\n"
     "      --translit       replace characters that code page 437 lacks by their\n"
     "                       nearest form (\" for \xE2\x80\x9C, ... for \xE2\x80\xA6)\n"
     "      --stats          report the lines, the stored size and each block\n"
@@ -53,7 +56,7 @@ std::string SourceGuide() {
 
 struct Options {
   std::string source, output, viewer, dump;
-  bool outputGiven = false, image = false, stats = false, translit = false;
+  bool outputGiven = false, image = false, stats = false, translit = false, markdown = false;
 };
 
 int UsageError(const std::string& message) {
@@ -64,13 +67,14 @@ int UsageError(const std::string& message) {
 // Parses the command line in the usual getopt_long manner; returns -1 to
 // go on, else the exit code.
 int ParseArguments(int argc, char** argv, Options& o) {
-  enum { kImage = 256, kViewer, kStats, kDump, kVersion, kTranslit };
+  enum { kImage = 256, kViewer, kStats, kDump, kVersion, kTranslit, kMarkdown };
   static const option kLong[] = {{"output", required_argument, nullptr, 'o'},
                                  {"image", no_argument, nullptr, kImage},
                                  {"viewer", required_argument, nullptr, kViewer},
                                  {"stats", no_argument, nullptr, kStats},
                                  {"dump", required_argument, nullptr, kDump},
                                  {"translit", no_argument, nullptr, kTranslit},
+                                 {"markdown", no_argument, nullptr, kMarkdown},
                                  {"help", no_argument, nullptr, 'h'},
                                  {"version", no_argument, nullptr, kVersion},
                                  {nullptr, 0, nullptr, 0}};
@@ -95,6 +99,9 @@ int ParseArguments(int argc, char** argv, Options& o) {
         break;
       case kTranslit:
         o.translit = true;
+        break;
+      case kMarkdown:
+        o.markdown = true;
         break;
       case kDump:
         o.dump = optarg;
@@ -121,7 +128,8 @@ int ParseArguments(int argc, char** argv, Options& o) {
   if (o.source.empty()) return UsageError("no source file given");
   if (!o.outputGiven) {
     const fs::path source(o.source);
-    if (source.extension() != ".tome") return UsageError("name the output with -o");
+    if (source.extension() != ".tome" && KindOfName(o.source) != DocumentKind::Markdown)
+      return UsageError("name the output with -o");
     o.output = fs::path(source).replace_extension(o.image ? ".img" : "").string();
   }
   return -1;
@@ -134,7 +142,8 @@ int Dump(const std::string& path) {
     std::fprintf(stderr, "tomebind: %s\n", error.c_str());
     return 1;
   }
-  std::fputs(DumpBook(image, path + ": " + what).c_str(), stdout);
+  WriteDump(image, path + ": " + what,
+            [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   return 0;
 }
 
@@ -165,10 +174,14 @@ int Compile(const Options& o) {
   const std::string self = OwnExecutablePath();
   const std::string besideUs = (fs::path(self).parent_path() / "tome").string();
   BookOutput request{o.source, o.output, o.image, o.viewer.empty() ? besideUs : o.viewer,
-                     {self, besideUs}, SourceOptions{o.translit}};
+                     {self, besideUs}, SourceOptions{o.translit},
+                     o.markdown ? DocumentKind::Markdown : KindOfName(o.source)};
   CompileStats stats;
   std::string message;
-  if (!WriteBook(request, message, &stats)) {
+  std::vector<std::string> warnings;
+  const bool written = WriteBook(request, message, &stats, &warnings);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  if (!written) {
     std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
   }

@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/end_child.h"
 #include "platform/process.h"
+#include "platform/terminal_signals.h"
 
 extern char** environ;
 

@@ -63,7 +63,7 @@
 #include "platform/files.h"
 #include "tools/book_compiler.h"
 #include "tools/book_program.h"
-#include "tools/plain_text_book.h"
+#include "tools/document_compiler.h"
 
 namespace {
 
@@ -599,12 +599,9 @@ bool PlainTextFits(const std::vector<std::string>& lines, const fs::path& path, 
     std::ofstream out(path);
     for (const std::string& line : lines) out << line << '\n';
   }
-  tome::BookSource book;
-  tome::Diagnostics diag;
-  auto image = std::make_unique<tome::BookImage>();
-  if (!tome::ParsePlainText(path.string(), book, diag)) return false;
-  book.settings.phraseCoding = coding;
-  return tome::CompileSource(book, *image, diag);
+  return tome::CompileDocumentFile(path.string(), tome::DocumentKind::PlainText, {},
+                                   coding ? tome::PhraseCoding::AsWritten : tome::PhraseCoding::Off)
+      .ok;
 }
 
 // Writes to `path` the most lines of non-repeating prose that still make a

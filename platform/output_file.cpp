@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/program_end.h"
+#include "platform/end_removal.h"
+#include "platform/process.h"
 #include "platform/replacement_file.h"
 
 

@@ -14,7 +14,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/program_end.h"
+#include "platform/end_child.h"
+#include "platform/end_removal.h"
 #include "platform/terminal_signals.h"
 
 extern char** environ;
@@ -151,9 +152,12 @@ uint16_t RunProgram(const std::string& path, const std::string& parameters) {
   {
     ProgramRunSignals waiting;
     pid_t pid = 0;
-    error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
+    {
+      EndingSignalsHeld held;  // the program is registered before a signal can end us
+      error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
+      if (error == 0) EndChildAtEnd(pid, ChildKind::Program);
+    }
     if (error == 0) {
-      EndChildAtEnd(pid, ChildKind::Program);
       int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }

@@ -509,12 +509,13 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::Weigh(Scroll scroll, const Scree
   scroll.region = region < lines;
   int scrolled = std::min(lines, region);
   if (scrolled >= kNoCapability) return {};
+  for (int row = scroll.blankFirst; row <= scroll.blankLast; ++row) {
+    scrolled += RowCost(blank, now + row * kRowBytes);
+  }
+  // The rows drawn instead, counted only until they cost more.
   int drawn = 0;
-  for (int row = scroll.top; row <= scroll.bottom; ++row) {
+  for (int row = scroll.top; row <= scroll.bottom && drawn <= scrolled; ++row) {
     drawn += RowCost(was + row * kRowBytes, now + row * kRowBytes);
-    if (row >= scroll.blankFirst && row <= scroll.blankLast) {
-      scrolled += RowCost(blank, now + row * kRowBytes);
-    }
   }
   if (scrolled >= drawn) return {};
   return scroll;

@@ -575,6 +575,9 @@ class Layouter {
   // `column` there (0 when unknown). In code a tab moves to the next stop
   // of 8; in other text it is a blank, as are form feeds.
   std::string Convert(std::string_view utf8, int line, int column, bool code) {
+    // Printable ASCII is its own code: the common case, taken as it is.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+      return std::string(utf8);
     std::u32string text;
     size_t bad = 0;
     DecodeUtf8(utf8, text, bad);  // the document was checked before parsing

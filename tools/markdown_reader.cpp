@@ -3,6 +3,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -30,6 +31,9 @@ bool CheckBytes(const std::string& path, std::string_view text, Diagnostics& dia
     std::string_view bytes = text.substr(at, end - at);
     if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
     at = end + 1;
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\f'; }))
+      continue;  // printable ASCII, the common case
     std::u32string decoded;
     size_t bad = 0;
     if (!DecodeUtf8(bytes, decoded, bad)) {
@@ -184,9 +188,9 @@ std::unique_ptr<cmark_node, NodeDeleter> Parse(std::string_view text) {
 
 }  // namespace
 
-std::string TitleFromName(const std::string& path) {
+std::string TitleFromName(const std::string& name) {
   std::string title;
-  if (!Utf8ToCp437(std::filesystem::path(path).stem().string(), title)) title = "?";
+  if (!Utf8ToCp437(name, title)) title = "?";
   if (title.size() > static_cast<size_t>(kTitleMax)) title.resize(kTitleMax);
   return title;
 }
@@ -222,7 +226,7 @@ bool ParseMarkdown(const std::string& path, std::string_view bytes, BookSource& 
     s.title = laid.headings[laid.titleHeading].text;
     titlePlace.line = laid.headings[laid.titleHeading].sourceLine;
   } else {
-    s.title = TitleFromName(path);
+    s.title = TitleFromName(std::filesystem::path(path).stem().string());
   }
   std::string heading = s.title;
   CutTo(s.title, kTitleMax, titlePlace, "the title", diag);

@@ -242,7 +242,8 @@ class SourceParser {
     line.form = form;
     line.source = source.text;
     while (!line.source.empty() && IsBlank(line.source.back())) line.source.pop_back();
-    if (line.source.empty() && book_.lines.empty()) return true;  // blank lines among the settings
+    // Blank lines among the settings are not the book's; a plain text's are.
+    if (line.source.empty() && book_.lines.empty() && form != LineForm::Plain) return true;
     return AddLine(std::move(line));
   }
 

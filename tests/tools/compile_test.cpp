@@ -279,8 +279,11 @@ TEST(CompileTest, PhraseCodingWhereNeeded) {
     const CompiledDocument book =
         CompileDocument(*c.text, DocumentKind::PlainText, "text.txt", {}, c.coding);
     ASSERT_EQ(book.ok, c.ok) << book.diag.Message();
-    if (book.ok) EXPECT_EQ(book.image->PhraseCoding(), c.coded);
-    if (!book.ok) EXPECT_NE(book.diag.Message().find("too large"), std::string::npos);
+    if (book.ok) {
+      EXPECT_EQ(book.image->PhraseCoding(), c.coded);
+    } else {
+      EXPECT_NE(book.diag.Message().find("too large"), std::string::npos);
+    }
   }
 }
 

@@ -246,13 +246,20 @@ class TextLineBuilder {
       Put(static_cast<uint8_t>(c), index);
       return;
     }
-    if (c >= 0x20 && c != 0x7F && UnicodeToCp437(c) < 0) {
-      // One message a line names every such character.
-      if (missing_.empty()) missingAt_ = index;
-      if (missing_.find(c) == std::u32string::npos) missing_ += c;
-      ++badCharacters_;
-      Put('?', index);
-      return;
+    if (c >= 0x20 && c != 0x7F) {
+      const int code = UnicodeToCp437(c);
+      if (code < 0) {
+        // One message a line names every such character.
+        if (missing_.empty()) missingAt_ = index;
+        if (missing_.find(c) == std::u32string::npos) missing_ += c;
+        ++badCharacters_;
+        Put('?', index);
+        return;
+      }
+      if (!ReservedInText(code) && code != settings_.hiddenChar) {
+        Put(static_cast<uint8_t>(code), index);
+        return;
+      }
     }
     const int code = MapCharacter(c, At(index), diag_);
     const bool rawControl = c == U'\t' || c == U'\f';

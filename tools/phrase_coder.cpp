@@ -889,13 +889,13 @@ bool PhraseChooser::CoverLiteralLines() {
     return !std::all_of(cover.first.begin(), cover.first.end(), [&](int id) { return tried[id]; });
   });
 
-  // What taking a group in would save by estimate: the lines it covers
-  // (those whose groups it contains) less the worth of the phrases it
-  // displaces, which it puts into `removed`.
   // Each class's phrases, weakest first (the estimates stay as they are
   // until a group is taken).
   std::array<std::vector<int>, kLengths> weakest;
   for (int cls = 0; cls < kLengths; ++cls) Ranked(cls, cands_.size(), weakest[cls], out);
+  // What taking a group in would save by estimate: the lines it covers
+  // (those whose groups it contains) less the worth of the phrases it
+  // displaces, which it puts into `removed`.
   auto worth = [&](const std::vector<int>& added, std::vector<int>& removed) {
     int64_t value = 0;
     for (const auto& [other, saving] : covers)

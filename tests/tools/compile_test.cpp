@@ -287,5 +287,15 @@ TEST(CompileTest, PhraseCodingWhereNeeded) {
   }
 }
 
+// A plain text shows every character it has: the book's hidden character
+// is one the text does not use.
+TEST(CompileTest, APlainTextKeepsTheCharacterThatWouldBeHidden) {
+  const CompiledDocument book =
+      CompileDocument("smile \u263b\n", DocumentKind::PlainText, "smile.txt");
+  ASSERT_TRUE(book.ok) << book.diag.Message();
+  EXPECT_EQ(ExtractAll(*book.image, true), std::vector<std::string>{"smile \x02"});
+  EXPECT_NE(book.image->HiddenChar(), 2);
+}
+
 }  // namespace
 }  // namespace tome

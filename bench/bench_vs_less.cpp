@@ -688,9 +688,10 @@ bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::stri
               coding ? "as large as a book holds (phrase coded)"
                      : "as large as a book holds without phrase coding",
               lines, static_cast<uintmax_t>(fs::file_size(text, ec)));
-  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "q"};
+  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "", "", "q",
+                     true};
   const Program less{"less FILE", {lessPath, "-R", "-S", text.string()},
-                     text.filename().string(), "q"};
+                     text.filename().string(), "", "", "q", false};
   std::vector<double> tomeMs, lessMs;
   bool complete = true;
   for (int run = 0; run < kRuns; ++run) {

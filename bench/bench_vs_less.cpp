@@ -64,7 +64,7 @@
 #include "platform/files.h"
 #include "tools/book_compiler.h"
 #include "tools/book_program.h"
-#include "tools/plain_text_book.h"
+#include "tools/document_compiler.h"
 
 namespace {
 
@@ -628,12 +628,9 @@ bool PlainTextFits(const std::vector<std::string>& lines, const fs::path& path, 
     std::ofstream out(path);
     for (const std::string& line : lines) out << line << '\n';
   }
-  tome::BookSource book;
-  tome::Diagnostics diag;
-  auto image = std::make_unique<tome::BookImage>();
-  if (!tome::ParsePlainText(path.string(), book, diag)) return false;
-  book.settings.phraseCoding = coding;
-  return tome::CompileSource(book, *image, diag);
+  return tome::CompileDocumentFile(path.string(), tome::DocumentKind::PlainText, {},
+                                   coding ? tome::PhraseCoding::AsWritten : tome::PhraseCoding::Off)
+      .ok;
 }
 
 // Writes to `path` the most lines of non-repeating prose that still make a
@@ -691,9 +688,10 @@ bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::stri
               coding ? "as large as a book holds (phrase coded)"
                      : "as large as a book holds without phrase coding",
               lines, static_cast<uintmax_t>(fs::file_size(text, ec)));
-  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "q"};
+  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "", "", "q",
+                     true};
   const Program less{"less FILE", {lessPath, "-R", "-S", text.string()},
-                     text.filename().string(), "q"};
+                     text.filename().string(), "", "", "q", false};
   std::vector<double> tomeMs, lessMs;
   bool complete = true;
   for (int run = 0; run < kRuns; ++run) {

@@ -524,18 +524,21 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::Weigh(Scroll scroll, const Scree
   for (int row = scroll.blankFirst; row <= scroll.blankLast; ++row) {
     scrolled += RowCost(blank, now + row * kRowBytes);
   }
-  // The rows drawn instead (or shifted sideways, where that is cheaper),
-  // counted only until they cost more.
+  // The rows drawn instead, counted only until they cost more.
   int drawn = 0;
-  RowKeys shown;
   for (int row = scroll.top; row <= scroll.bottom && drawn <= scrolled; ++row) {
-    int cost = RowCost(was + row * kRowBytes, now + row * kRowBytes);
-    if (cost > kShortMove) {
-      Keys(before, row, shown);
-      const Shift shift = FindShift(shown, after, row);
-      if (shift.at >= 0) cost = std::min(cost, shift.cost);
-    }
-    drawn += cost;
+    drawn += RowCost(was + row * kRowBytes, now + row * kRowBytes);
+  }
+  // Where no rows moved up or down, some may have moved sideways and cost
+  // less: counted row by row until drawing is found the cheaper.
+  RowKeys shown;
+  const bool sideways = scroll.move.first > scroll.move.last;
+  for (int row = scroll.top; sideways && row <= scroll.bottom && drawn > scrolled; ++row) {
+    const int cost = RowCost(was + row * kRowBytes, now + row * kRowBytes);
+    if (cost <= kShortMove) continue;
+    Keys(before, row, shown);
+    const Shift shift = FindShift(shown, after, row);
+    if (shift.at >= 0 && shift.cost < cost) drawn -= cost - shift.cost;
   }
   if (scrolled >= drawn) return {};
   return scroll;
@@ -696,35 +699,50 @@ ScreenFlush::Shift ScreenFlush::FindShift(const RowKeys& shown, const ScreenMemo
   // show what the terminal shows some columns away: a quick test that
   // passes over the rows of a new page, and over short rows, which cost
   // little to draw.
+  // Two characters to find in what the terminal shows, `by` columns away.
+  int probe = first + kMaxShift;
+  while (probe < kScreenColumns - kMaxShift && (keys[probe] & kBlankKey)) ++probe;
+  int second = probe + 7;
+  while (second < kScreenColumns - kMaxShift && (keys[second] & kBlankKey)) ++second;
+  if (second >= kScreenColumns - kMaxShift) return best;
   auto likely = [&](int by) {
+    if (keys[probe] != shown[probe + by] || keys[second] != shown[second + by]) return false;
     int alike = 0, unlike = 0;
-    for (int c = first + kMaxShift; c < kScreenColumns - kMaxShift; c += 5) {
+    for (int c = probe; c < kScreenColumns - kMaxShift; c += 5) {
       if (keys[c] & kBlankKey) continue;
       (keys[c] == shown[c + by] ? alike : unlike) += 1;
     }
     return alike >= 3 && alike > unlike;
   };
   best.cost = CellCount(changed);
-  RowKeys moved;
+  RowKeys moved;  // what the terminal shows past the edit: shown[c + by]
   for (int by = -kMaxShift; by <= kMaxShift; ++by) {
     const int count = by > 0 ? by : -by;
-    if (by == 0) continue;
+    if (by == 0 || !likely(by)) continue;
     const int edit = (by > 0 ? caps_.deleteChars : caps_.insertChars).Cost(count) + kShortMove;
-    if (edit >= best.cost || !likely(by)) continue;
+    if (edit >= best.cost) continue;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      moved[c] = c + by >= 0 && c + by < kScreenColumns ? shown[c + by] : ~0u;
+    }
+    const CellBits movedDiffer = KeysDiffer(keys, moved);
     for (int at = first; at <= first + 2 && at < kScreenColumns - count; ++at) {
-      // The cells that come in blank: erased in their look where they are
-      // to be blanks that erasing gives, else left to be drawn over.
+      // The cells that come in blank, at the row's end or at `at`: erased
+      // in their look where they are to be blanks that erasing gives,
+      // else left to be drawn over.
       const int from = by > 0 ? kScreenColumns - count : at;
       const Look& look = LookAt(after, row, from);
       bool erases = look.erasable && !look.rendition.invisible;
       for (int c = from; c < from + count && erases; ++c) {
         erases = (keys[c] & kBlankKey) && keys[c] == keys[from];
       }
-      const uint32_t blankKey = erases ? keys[from] : ~0u;
-      ShiftKeys(shown, at, by, blankKey, moved);
-      const int cost = edit + CellCount(KeysDiffer(keys, moved));
+      const CellBits comesIn = CellsBefore(from + count) & ~CellsBefore(from);
+      const CellBits stays = by > 0 ? ~CellsBefore(at) & ~comesIn : ~CellsBefore(from + count);
+      const CellBits differ = (changed & CellsBefore(at)) | (movedDiffer & stays & CellsUpTo(kScreenColumns - 1)) |
+                              (erases ? 0 : comesIn);
+      const int cost = edit + CellCount(differ);
       if (cost < best.cost) {
-        best = {at, by, cost, blankKey, erases, erases ? look.rendition : Rendition{}};
+        best = {at, by, cost, erases ? keys[from] : ~0u, erases,
+                erases ? look.rendition : Rendition{}};
       }
     }
   }

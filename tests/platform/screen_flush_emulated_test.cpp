@@ -596,6 +596,7 @@ ScreenMemory ShiftedPage(int rows, int shift) {
   for (int row = 2; row < rows; ++row) {
     std::string text = std::string(row % 4, ' ') + "line " + std::to_string(row) + " of words";
     while (text.size() < (row % 3 == 0 ? 100u : 60u)) text += " and more words";
+    text += " " + std::to_string(row);  // no two rows alike, shifted or not
     text = shift < static_cast<int>(text.size()) ? text.substr(static_cast<size_t>(shift)) : "";
     for (int column = 1; column <= kScreenColumns; ++column) {
       const size_t i = static_cast<size_t>(column - 1);

@@ -5,29 +5,17 @@
 // standard error before the terminal is touched, with exit code 1.
 //   tome-open [SCHEME] FILE
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "programs/show_book.h"
-#include "tools/book_compiler.h"
-#include "tools/plain_text_book.h"
+#include "tools/document_compiler.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace tome;
-
-enum class DocumentKind { BookSource, Markdown, PlainText };
-
-DocumentKind KindOfName(const std::string& path) {
-  const std::string ending = fs::path(path).extension().string();
-  if (ending == ".tome") return DocumentKind::BookSource;
-  if (ending == ".md" || ending == ".markdown") return DocumentKind::Markdown;
-  return DocumentKind::PlainText;
-}
 
 // More text than any book can hold, however well it packs: such a file is
 // refused before it is read.
@@ -49,34 +37,23 @@ std::string AsOurs(const std::string& message) {
   return out;
 }
 
-// Phrase coding only makes room: a text that fits the book without it is
-// stored as it is, which takes a moment, where choosing the phrases for
-// a large text takes a good part of a second. Shown, the two are the same.
-bool CompileText(BookSource& book, BookImage& image, Diagnostics& diag) {
-  book.settings.phraseCoding = false;
-  Diagnostics uncoded;
-  if (CompileSource(book, image, uncoded)) return true;
-  book.settings.phraseCoding = true;
-  return CompileSource(book, image, diag);
-}
-
-// Compiles the document into `image`; false with the messages in `message`.
-bool CompileDocument(const std::string& path, BookImage& image, std::string& message) {
-  Diagnostics diag;
-  bool compiled = false;
-  const DocumentKind kind = KindOfName(path);
-  if (kind == DocumentKind::BookSource) {
-    compiled = CompileBook(path, image, diag);
-  } else if (const std::optional<uint64_t> size = FileSize(path); size && *size > kPlainTextMax) {
-    diag.Fail("tomebind: " + path + " is " + std::to_string(*size) +
-              " bytes, more than a book holds (2 x 64,512 bytes of stored lines)");
-  } else {
-    // Markdown is read as plain text until the compiler has a front end for it.
-    BookSource book;
-    compiled = ParsePlainText(path, book, diag) && CompileText(book, image, diag);
+// Compiles the document; null with the messages in `message`.
+std::unique_ptr<BookImage> Compile(const std::string& path, std::string& message) {
+  const DocumentKind kind = KindOfName(path, DocumentKind::PlainText);
+  if (const std::optional<uint64_t> size = FileSize(path);
+      kind != DocumentKind::BookSource && size && *size > kPlainTextMax) {
+    message = AsOurs("tomebind: " + path + " is " + std::to_string(*size) +
+                     " bytes, more than a book holds (2 x 64,512 bytes of stored lines)");
+    return nullptr;
   }
-  if (!compiled) message = AsOurs(diag.Message());
-  return compiled;
+  // Phrase coding only makes room: a text that fits the book without it is
+  // stored as it is, which takes a moment, where choosing the phrases for a
+  // large text takes a good part of a second. Shown, the two are the same.
+  CompiledDocument compiled = CompileDocumentFile(
+      path, kind, {},
+      kind == DocumentKind::BookSource ? PhraseCoding::AsWritten : PhraseCoding::WhereNeeded);
+  if (!compiled.ok) message = AsOurs(compiled.diag.Message());
+  return std::move(compiled.image);
 }
 
 }  // namespace
@@ -87,9 +64,9 @@ int main(int argc, char** argv) {
     std::fputs("Usage: tome-open [SCHEME] FILE\n", stderr);
     return 2;
   }
-  auto image = std::make_unique<BookImage>();
   std::string message;
-  if (!CompileDocument(args.back(), *image, message)) {
+  const std::unique_ptr<BookImage> image = Compile(args.back(), message);
+  if (!image) {
     std::fputs(message.c_str(), stderr);
     return 1;
   }

@@ -436,6 +436,26 @@ std::string NoFormMessage(std::u32string_view characters) {
                           : "; write " + join(instead) + " (--translit replaces such characters)");
 }
 
+bool MayBeHiddenChar(int code) {
+  static constexpr int kReserved[] = {0, 1, 3, 4, 5, 6, 9, 12, 13, 16, 17, 27, 32};
+  for (int r : kReserved)
+    if (r == code) return false;
+  return code >= 0 && code < 256;
+}
+
+int UnusedHiddenChar(const BookSource& book) {
+  bool used[256] = {};
+  for (const BookLine& line : book.lines) {
+    for (char c : line.bytes) used[static_cast<uint8_t>(c)] = true;
+    for (char32_t c : line.source)
+      if (const int code = UnicodeToCp437(c); code >= 0) used[code] = true;
+  }
+  for (int code = 2; code < 256; ++code)
+    if (MayBeHiddenChar(code) && !used[code] && !IsPhraseCode(static_cast<uint8_t>(code)))
+      return code;
+  return -1;
+}
+
 int PlainLength(std::string_view bytes) {
   int length = 0;
   for (char c : bytes) length += c == kTab ? 8 : 1;

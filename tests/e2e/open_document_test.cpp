@@ -44,15 +44,15 @@ class OpenDocumentTest : public ::testing::Test {
 
 // Every line as it stands, tabs to the stops every eight columns, markup
 // characters as characters; a line that would read as a link or a
-// screen-only line stays text. The file's name is the title.
+// screen-only line stays text, as it was written. The file's name is the title.
 TEST_F(OpenDocumentTest, APlainTextShowsLineForLine) {
   const std::string path =
       Write("notes.txt", "first\tsecond *not bold*\n[X:sh]not a link\n-C-shown\n@title not read\n");
   Show({path});
   EXPECT_EQ(session->Row(1).rfind("notes.txt", 0), 0u) << session->Row(1);
   EXPECT_EQ(session->Row(2), "first   second *not bold*");
-  EXPECT_EQ(session->Row(3), " [X:sh]not a link");
-  EXPECT_EQ(session->Row(4), " -C-shown");
+  EXPECT_EQ(session->Row(3), "[X:sh]not a link");
+  EXPECT_EQ(session->Row(4), "-C-shown");
   EXPECT_EQ(session->Row(5), "@title not read");
 }
 
@@ -62,6 +62,21 @@ TEST_F(OpenDocumentTest, ABookSourceShowsAsTomebindCompilesIt) {
   Show({path});
   EXPECT_EQ(session->Row(1).rfind("Source Book", 0), 0u) << session->Row(1);
   EXPECT_EQ(session->Row(2), "A line with emphasis.");
+}
+
+// A Markdown document is laid out as tomebind lays it out: the margin, its
+// heading with a rule under it, paragraphs wrapped to the screen.
+TEST_F(OpenDocumentTest, AMarkdownDocumentShowsLaidOut) {
+  const std::string path = Write(
+      "notes.md", "# Notes\n\nA paragraph written on one long line that goes on well past the "
+                  "width of the screen, *so* that it wraps.\n");
+  Show({path});
+  EXPECT_EQ(session->Row(1).rfind("Notes", 0), 0u) << session->Row(1);
+  EXPECT_EQ(session->Row(2), "  Notes");
+  EXPECT_EQ(session->Row(3), "  \u2550\u2550\u2550\u2550\u2550");
+  EXPECT_EQ(session->Row(5),
+            "  A paragraph written on one long line that goes on well past the width of the");
+  EXPECT_EQ(session->Row(6), "  screen, so that it wraps.");
 }
 
 TEST_F(OpenDocumentTest, ASchemeBeforeTheFileKeepsWorking) {

@@ -379,7 +379,7 @@ const ErrorCase kErrorCases[] = {
     // An entity is not found as written: the column is its text's.
     {"entity without a form", "x &#x2603; y\n", "doc.md:1:1: \u2603 (U+2603) has no CP437 form"},
     {"too many lines", Repeat("- x\n", 17000), "doc.md:16801: the book has more than 16,800 lines"},
-    {"empty", "", "doc.md: the document has no text"},
+    {"empty", "", "tomebind: doc.md is empty"},
     {"only blanks", "\n \n\t\n", "doc.md: the document has no text"},
 };
 

@@ -68,7 +68,7 @@ TEST(PlainTextTest, IncludeVerbatimTakesEveryLineAsItStands) {
 }
 
 // @wrap joins the lines of a paragraph and breaks them again at the width
-// less the margin; emphasis works across the joined lines; blank lines, a
+// less a margin on either side (60 columns beside a margin of 10); emphasis works across the joined lines; blank lines, a
 // leading blank or a list mark start a new line; errors keep their places.
 TEST(PlainTextTest, WrapReflowsParagraphs) {
   ScratchDir dir;
@@ -84,10 +84,11 @@ TEST(PlainTextTest, WrapReflowsParagraphs) {
   ASSERT_TRUE(book.ok) << book.message;
   EXPECT_EQ(ExtractAll(*book.image, true),
             (std::vector<std::string>{
-                "Alpha beta gamma \x06" "delta epsilon zeta\x05 eta theta iota kappa lambda mu nu",
-                "xi omicron pi rho sigma.", "",
-                "- item alpha beta gamma delta epsilon zeta eta theta iota kappa lambda",
-                "  mu", "  kept as a line", "[X:prog]a link stands alone", "as written"}));
+                "Alpha beta gamma \x06" "delta epsilon zeta\x05 eta theta iota kappa",
+                "lambda mu nu xi omicron pi rho sigma.", "",
+                "- item alpha beta gamma delta epsilon zeta eta theta iota",
+                "  kappa lambda mu", "  kept as a line", "[X:prog]a link stands alone",
+                "as written"}));
   EXPECT_EQ(book.image->SectionFirst(1), 1);
 
   const Compiled bad = CompileText("@title T\n@wrap\nfirst line\nsecond \\q line\n", dir);

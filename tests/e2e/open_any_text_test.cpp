@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
@@ -33,18 +32,14 @@ class OpenAnyTextTest : public ::testing::TestWithParam<TextCase> {
     if (access(TOME_BIN, X_OK) != 0) GTEST_SKIP() << "tome is not built";
     ASSERT_FALSE(temp.path().empty());
   }
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = temp.Path(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
 
   TempDir temp{"tome-any-text"};
 };
 
 TEST_P(OpenAnyTextTest, ShowsTheText) {
   const TextCase& c = GetParam();
-  TmuxSession session({TOME_BIN, Write(c.file, c.content)});
+  WriteTestFile(temp.Path(c.file), c.content);
+  TmuxSession session({TOME_BIN, temp.Path(c.file)});
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.WaitForText("<Q>uit")) << session.Capture();
   EXPECT_EQ(session.Row(c.row), c.shown) << session.Capture();
@@ -63,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OpenAnyTextTest, AnEmptyFileIsNamed) {
-  const std::string path = Write("empty.txt", "");
+  const std::string path = temp.Path("empty.txt");
+  WriteTestFile(path, "");
   PtySession session({TOME_BIN, path});
   ASSERT_TRUE(session.WaitForEnd(30000));
   ASSERT_TRUE(WIFEXITED(session.status()));

@@ -42,6 +42,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,7 +156,25 @@ struct PtyProgram {
   bool keep = false;
 };
 
-// Starts argv on a pty of `rows` rows, on the bench's CPU or, given `cpus`,
+// The floor of a key's CPU: a program that does nothing but answer each
+// key with as many bytes as a line takes (kFloorBytes), in raw mode, until
+// q. It runs in the bench's own child, without exec.
+constexpr int kFloorBytes = 70;
+[[noreturn]] void AnswerKeys() {
+  termios raw{};
+  tcgetattr(STDIN_FILENO, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  const std::string line(kFloorBytes, 'x');
+  if (write(STDOUT_FILENO, "ready", 5) != 5) _exit(1);
+  for (char key[64];;) {
+    const ssize_t n = read(STDIN_FILENO, key, sizeof key);
+    if (n <= 0 || key[0] == 'q') _exit(0);
+    if (write(STDOUT_FILENO, line.data(), line.size()) < 0) _exit(1);
+  }
+}
+
+// Starts argv on a pty of `rows` rows (none: AnswerKeys), on the bench's CPU or, given `cpus`,
 // on those; `typeAhead` is in the program's input before it starts.
 std::optional<PtyProgram> Spawn(const std::vector<std::string>& argv, int rows,
                                 const cpu_set_t* cpus, const std::string& typeAhead = "") {
@@ -173,6 +192,7 @@ std::optional<PtyProgram> Spawn(const std::vector<std::string>& argv, int rows,
     setenv("LESSHISTFILE", "-", 1);
     for (const char* name : {"NO_COLOR", "LESS", "LESSOPEN", "LESSCLOSE", "LESSKEYIN"})
       unsetenv(name);
+    if (argv.empty()) AnswerKeys();
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -575,13 +595,22 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
               "goal");
   const std::vector<KeyTest> tests = KeyTests();
   const std::vector<KeyTest> pgDn = {tests[kPgDnTest]};
+  const std::vector<KeyTest> lineDown = {tests[0]};
+  const Program floor{"floor", {}, "ready", "", "", "q", false};
   bool complete = true;
   for (int rows : {24, 25, 43, 50}) {
-    Medians tomeFigures, lessFigures, tomeFree, lessFree;
+    Medians tomeFigures, lessFigures, tomeFree, lessFree, floorFigures, unused;
     complete = RunInTurn(tome, less, rows, nullptr, tests, tomeFigures, lessFigures) && complete;
     if (anywhere != nullptr)
       complete = RunInTurn(tome, less, rows, anywhere, pgDn, tomeFree, lessFree) && complete;
+    complete = RunInTurn(floor, less, rows, nullptr, lineDown, floorFigures, unused) && complete;
     PrintSize(rows, tests, tomeFigures, lessFigures, tomeFree, lessFree);
+    char size[16];
+    std::snprintf(size, sizeof size, "80x%d", rows);
+    std::printf("%-44s %-6s %10.3f %-4s %10.3f %-4s %6.2fx  %s\n",
+                "CPU per key, Line down vs the floor", size, tomeFigures.Cpu(0), "ms",
+                floorFigures.Cpu(0), "ms", tomeFigures.Cpu(0) / floorFigures.Cpu(0),
+                "(no goal: what any key costs)");
   }
   const double speed = ExtractLineMbPerSecond(*book->image);
   std::printf("%-44s %-6s %10.0f %-4s %10s %-4s %7s  %-20s %s\n",
@@ -659,9 +688,10 @@ bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::stri
               coding ? "as large as a book holds (phrase coded)"
                      : "as large as a book holds without phrase coding",
               lines, static_cast<uintmax_t>(fs::file_size(text, ec)));
-  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "q"};
+  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "", "", "q",
+                     true};
   const Program less{"less FILE", {lessPath, "-R", "-S", text.string()},
-                     text.filename().string(), "q"};
+                     text.filename().string(), "", "", "q", false};
   std::vector<double> tomeMs, lessMs;
   bool complete = true;
   for (int run = 0; run < kRuns; ++run) {

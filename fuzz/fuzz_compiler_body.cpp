@@ -1,8 +1,10 @@
 // The book compiler fed arbitrary sources, with files to include and import
 // beside them in the sandbox.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "fuzz/fuzz_image.h"
 #include "fuzz/harnesses.h"
@@ -19,10 +21,13 @@ namespace {
 constexpr const char* kIncluded = "@section Included\nA line with *bold* text.\n";
 constexpr const char* kAnsi = "\x1b[1;33;44mTome\x1b[0m art\r\n\x1b[5;31m\xdb\xdb\r\n";
 
+// Writes those that are missing: a compile only reads them, so they stay
+// from one input to the next.
 void WriteFixtures() {
-  WriteSandboxFile("part.tome", kIncluded);
-  WriteSandboxFile("art.ans", kAnsi);
-  WriteSandboxFile("art.bin", std::string(320, '\x1f'));
+  const std::pair<const char*, std::string> fixtures[] = {
+      {"part.tome", kIncluded}, {"art.ans", kAnsi}, {"art.bin", std::string(320, '\x1f')}};
+  for (const auto& [name, bytes] : fixtures)
+    if (!std::filesystem::exists(FuzzSandbox() + "/" + name)) WriteSandboxFile(name, bytes);
 }
 
 bool StartsWith(const std::string& text, size_t at, const char* word) {
@@ -75,13 +80,9 @@ std::string RunBookCompiler(const uint8_t* data, size_t size) {
   auto image = std::make_unique<BookImage>();
   Diagnostics diag;
   const bool ok = CompileBook(dir + "/book.tome", *image, diag);
-  if (!ok) {
-    ClearSandbox({});
-    return diag.Message().empty() ? "a refusal without a message" : "";
-  }
-  const std::string problem = CheckWrittenImage(*image);
-  ClearSandbox({});
-  return problem;
+  // book.tome stays: the next input writes over it.
+  if (!ok) return diag.Message().empty() ? "a refusal without a message" : "";
+  return CheckWrittenImage(*image);
 }
 
 // The same invariants for a Markdown document.

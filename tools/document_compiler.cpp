@@ -5,6 +5,7 @@
 #include "tools/input_file.h"
 #include "tools/markdown_reader.h"
 #include "tools/source_parser.h"
+#include "tools/text_line.h"
 
 namespace tome {
 
@@ -32,6 +33,9 @@ CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, cons
     case DocumentKind::PlainText:
       book.settings.title = TitleFromName(fs::path(path).filename().string());
       read = ParsePlainText(path, bytes, book, result.diag, options);
+      // Every character of the text shows, the book's hidden one among them.
+      if (const int hidden = UnusedHiddenChar(book); hidden >= 0)
+        book.settings.hiddenChar = static_cast<uint8_t>(hidden);
       break;
   }
   result.inputs = book.inputs;

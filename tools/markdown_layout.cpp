@@ -600,7 +600,7 @@ class Layouter {
       std::u32string form = !options_.translit ? U"" : cp >= 0 ? TextLineForm(c) : NearestForm(c);
       if (form.empty() && options_.translit) {
         // Nothing nearer: a question mark, and a warning that names it.
-        form = U"?";
+        form.assign(1, U'?');  // not = U"?", which g++ 12 takes for an overlapping copy (-Wrestrict)
         diag_.Warn(SourcePlace{options_.file, line, 0},
                    EncodeUtf8(std::u32string(1, c)) + " (" + CodePointName(c) +
                        ") has no CP437 form nor a nearest one: it shows as ?");

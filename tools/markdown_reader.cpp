@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "book/book_image.h"
-#include "book/line_reader.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 #include "tools/markdown_layout.h"
@@ -97,23 +96,6 @@ void CutTo(std::string& text, size_t max, const SourcePlace& place, const std::s
   while (!text.empty() && text.back() == ' ') text.pop_back();
   diag.Warn(place, what + " is cut to " + std::to_string(max) + " characters: \"" +
                        Cp437StringToUtf8(text) + "\"");
-}
-
-// The hidden character: a code that no line uses, so that every character
-// of the document shows.
-int ChooseHiddenChar(const std::vector<LaidLine>& lines) {
-  bool used[256] = {};
-  for (const LaidLine& line : lines)
-    for (char c : line.bytes) used[static_cast<uint8_t>(c)] = true;
-  static constexpr int kReserved[] = {0, 1, 3, 4, 5, 6, 9, 12, 13, 16, 17, 27, 32};
-  auto allowed = [&](int code) {
-    for (int r : kReserved)
-      if (r == code) return false;
-    return !used[code] && !IsPhraseCode(static_cast<uint8_t>(code));
-  };
-  for (int code = 2; code < 256; ++code)
-    if (allowed(code)) return code;
-  return -1;
 }
 
 // The sections: one a chapter, and one in front for what comes before the
@@ -233,13 +215,6 @@ bool ParseMarkdown(const std::string& path, std::string_view bytes, BookSource& 
   if (heading.size() > static_cast<size_t>(kHeadingMax)) heading = s.title;
   if (!heading.empty()) s.headings.push_back(heading);
 
-  const int hidden = ChooseHiddenChar(laid.lines);
-  if (hidden < 0)
-    return diag.Fail(SourcePlace{path, 0, 0},
-                     "the document uses every character code: none is left for the book's "
-                     "hidden character");
-  s.hiddenChar = static_cast<uint8_t>(hidden);
-
   AddSections(path, laid, heading, book, diag);
   for (LaidLine& laidLine : laid.lines) {
     BookLine line;
@@ -248,6 +223,14 @@ bool ParseMarkdown(const std::string& path, std::string_view bytes, BookSource& 
     line.bytes = std::move(laidLine.bytes);
     book.lines.push_back(std::move(line));
   }
+  // Every character of the document shows: the hidden character is one it
+  // does not use.
+  const int hidden = UnusedHiddenChar(book);
+  if (hidden < 0)
+    return diag.Fail(SourcePlace{path, 0, 0},
+                     "the document uses every character code: none is left for the book's "
+                     "hidden character");
+  s.hiddenChar = static_cast<uint8_t>(hidden);
   s.schemeNumber = 0;
   return true;
 }

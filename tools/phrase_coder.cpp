@@ -156,6 +156,10 @@ class PhraseChooser {
   uint16_t MatchAt(size_t pos, int length) const {
     return match_[pos * kLengths + length - kMinLength];
   }
+  // PackKey of the `length` bytes at pos.
+  uint64_t KeyAt(size_t pos, int length) const {
+    return (bytesAt_[pos] & ((uint64_t(1) << (8 * length)) - 1)) | uint64_t(length) << 56;
+  }
   size_t LineBegin(size_t line) const { return lineStart_[line]; }
   size_t LineEnd(size_t line) const { return lineStart_[line + 1] - 1; }  // its separator
   size_t LineCount() const { return lineStart_.size() - 1; }
@@ -165,6 +169,7 @@ class PhraseChooser {
   std::vector<uint32_t> lineStart_;  // first position of each line, and one past the end
   std::vector<uint32_t> weight_;     // how many of the given lines each line stands for
   std::vector<uint8_t> run_;         // usable characters from each position, at most 6
+  std::vector<uint64_t> bytesAt_;    // the six bytes from each position, the first lowest
   std::vector<uint8_t> steps_;       // the step mask of each position (kStepCosts)
   std::vector<uint8_t> candidates_;  // the lengths of the candidates at each position, as in steps_
   std::vector<int32_t> literal_;     // the cost of each line as a literal line
@@ -242,6 +247,9 @@ void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
   }
   lineStart_.push_back(static_cast<uint32_t>(text_.size()));
   run_.assign(text_.size() + 1, 0);
+  bytesAt_.assign(text_.size() + 1, 0);
+  for (size_t p = text_.size(); p-- > 0;)
+    bytesAt_[p] = (bytesAt_[p + 1] << 8 | text_[p]) & ((uint64_t(1) << (8 * kMaxLength)) - 1);
   for (size_t p = text_.size(); p-- > 0;)
     run_[p] = usable_[text_[p]] ? static_cast<uint8_t>(std::min(kMaxLength, run_[p + 1] + 1)) : 0;
   steps_.assign(text_.size(), 0);
@@ -270,7 +278,7 @@ void PhraseChooser::FindCandidates() {
     KeyTable<uint32_t> counts(1024);
     for (size_t line = 0; line < LineCount(); ++line)
       for (size_t p = LineBegin(line); p < LineEnd(line); ++p)
-        if (run_[p] >= lc.length) counts.At(PackKey(&text_[p], lc.length), 0) += weight_[line];
+        if (run_[p] >= lc.length) counts.At(KeyAt(p, lc.length), 0) += weight_[line];
     std::vector<std::pair<uint32_t, uint64_t>> entries;  // count, key
     counts.ForEach([&](uint64_t key, uint32_t n) { entries.push_back({n, key}); });
     // The pool: several times as many candidates as the class has codes.
@@ -345,7 +353,7 @@ void PhraseChooser::MatchCandidates() {
   for (size_t line = 0; line < LineCount(); ++line) {
     for (size_t p = LineBegin(line); p < LineEnd(line); ++p) {
       for (int length = kMinLength; length <= run_[p]; ++length) {
-        const int16_t* id = candIds_.Find(PackKey(&text_[p], length));
+        const int16_t* id = candIds_.Find(KeyAt(p, length));
         if (id == nullptr) continue;
         match_[p * kLengths + length - kMinLength] = static_cast<uint16_t>(*id);
         candidates_[p] |= static_cast<uint8_t>(1 << (length - kMinLength));
@@ -889,13 +897,13 @@ bool PhraseChooser::CoverLiteralLines() {
     return !std::all_of(cover.first.begin(), cover.first.end(), [&](int id) { return tried[id]; });
   });
 
-  // What taking a group in would save by estimate: the lines it covers
-  // (those whose groups it contains) less the worth of the phrases it
-  // displaces, which it puts into `removed`.
   // Each class's phrases, weakest first (the estimates stay as they are
   // until a group is taken).
   std::array<std::vector<int>, kLengths> weakest;
   for (int cls = 0; cls < kLengths; ++cls) Ranked(cls, cands_.size(), weakest[cls], out);
+  // What taking a group in would save by estimate: the lines it covers
+  // (those whose groups it contains) less the worth of the phrases it
+  // displaces, which it puts into `removed`.
   auto worth = [&](const std::vector<int>& added, std::vector<int>& removed) {
     int64_t value = 0;
     for (const auto& [other, saving] : covers)

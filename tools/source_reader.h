@@ -23,10 +23,6 @@ struct SourceOptions {
   bool translit = false;
 };
 
-// In a picture row "␀" stands for code 00h, which has no glyph of its own;
-// --translit keeps it.
-constexpr char32_t kNulGlyph = U'\u2400';
-
 // A source line holds at most this many bytes.
 constexpr size_t kSourceLineMax = 16384;
 

@@ -1,11 +1,12 @@
 // The layers as the tree keeps them: each layer folder includes only the
 // headers of the layers under it (tools/ only book/ and platform/), and no
-// two modules of a layer (a .cpp and the .h of its name) include each
-// other. Faults planted in a scratch copy of the tree show that the check
+// modules of a layer (a .cpp and the .h of its name) include each other in
+// a circle, of two modules or more. Faults planted in a scratch copy of the tree show that the check
 // finds them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -46,13 +47,38 @@ std::vector<std::pair<std::string, std::string>> QuotedIncludes(const fs::path& 
   return found;
 }
 
+// module -> module it includes -> the file that includes it
+using Includes = std::map<std::string, std::map<std::string, std::string>>;
+
+// The shortest circle of includes from `start` back to it, its modules in
+// order from `start`; empty when there is none.
+std::vector<std::string> ShortestCircle(const Includes& includes, const std::string& start) {
+  std::map<std::string, std::string> cameFrom;
+  std::deque<std::string> queue = {start};
+  while (!queue.empty()) {
+    const std::string at = queue.front();
+    queue.pop_front();
+    const auto targets = includes.find(at);
+    if (targets == includes.end()) continue;
+    for (const auto& [next, file] : targets->second) {
+      if (next == start) {
+        std::vector<std::string> circle = {at};
+        while (circle.back() != start) circle.push_back(cameFrom.at(circle.back()));
+        std::reverse(circle.begin(), circle.end());
+        return circle;
+      }
+      if (cameFrom.emplace(next, at).second) queue.push_back(next);
+    }
+  }
+  return {};
+}
+
 // Every fault of the layering under `root`, one line each.
 std::vector<std::string> LayerFaults(const fs::path& root) {
   std::vector<std::string> faults;
   for (const auto& [layer, allowed] : kMayInclude) {
     if (!fs::is_directory(root / layer)) continue;
-    // module -> module it includes -> the file that includes it
-    std::map<std::string, std::map<std::string, std::string>> includes;
+    Includes includes;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(root / layer)) {
       const std::string ext = entry.path().extension().string();
@@ -72,15 +98,18 @@ std::vector<std::string> LayerFaults(const fs::path& root) {
         }
       }
     }
-    for (const auto& [a, targets] : includes) {
-      for (const auto& [b, file] : targets) {
-        const auto back = includes.find(b);
-        if (a < b && back != includes.end() && back->second.count(a)) {
-          faults.push_back(layer + "/" + a + " and " + layer + "/" + b +
-                           " include each other: " + file + " includes " + layer + "/" + b +
-                           ".h, " + back->second.at(a) + " includes " + layer + "/" + a + ".h");
-        }
+    for (const auto& [module, targets] : includes) {
+      const std::vector<std::string> circle = ShortestCircle(includes, module);
+      // Each circle is told once, from the first of its modules.
+      if (circle.empty() || *std::min_element(circle.begin(), circle.end()) != module) continue;
+      std::string names, how;
+      for (size_t i = 0; i < circle.size(); ++i) {
+        const std::string& next = circle[(i + 1) % circle.size()];
+        names += (i == 0 ? "" : i + 1 == circle.size() ? " and " : ", ") + layer + "/" + circle[i];
+        how += (i == 0 ? "" : ", ") + includes.at(circle[i]).at(next) + " includes " + layer + "/" +
+               next + ".h";
       }
+      faults.push_back(names + " include each other in a circle: " + how);
     }
   }
   return faults;
@@ -103,11 +132,11 @@ TEST(Layers, TheTreeKeepsItsLayers) {
 }
 
 // A copy of the layer folders' sources, with one line planted at the top of
-// one file.
+// one file. A planted circle may close others through the same modules.
 struct Planted {
   const char* file;
   const char* line;
-  std::vector<std::string> named;  // what the fault must name
+  std::vector<std::string> named;  // what the fault begins with, then what else it names
 };
 
 const Planted kPlanted[] = {
@@ -122,8 +151,13 @@ const Planted kPlanted[] = {
     {"tools/translit.cpp", "#include \"viewer/renderer.h\"",
      {"tools/translit.cpp", "tools may not include viewer"}},
     {"viewer/menu.cpp", "#include \"viewer/startup.h\"",
-     {"viewer/menu and viewer/startup include each other", "viewer/menu.cpp includes",
-      "viewer/startup.cpp includes"}},
+     {"viewer/menu and viewer/startup include each other in a circle",
+      "viewer/menu.cpp includes viewer/startup.h", "viewer/startup.cpp includes viewer/menu.h"}},
+    {"viewer/colour_schemes.cpp", "#include \"viewer/resize.h\"",
+     {"viewer/colour_schemes, viewer/resize and viewer/renderer include each other in a circle",
+      "viewer/colour_schemes.cpp includes viewer/resize.h",
+      "viewer/resize.cpp includes viewer/renderer.h",
+      "viewer/renderer.cpp includes viewer/colour_schemes.h"}},
 };
 
 TEST(Layers, APlantedFaultIsFoundAndNamed) {
@@ -146,10 +180,14 @@ TEST(Layers, APlantedFaultIsFoundAndNamed) {
     ASSERT_TRUE(fs::exists(target));
     WriteTestFile(target, std::string(p.line) + "\n" + ReadTestFile(target));
 
+    // The fault that begins with the first thing named names all of them.
     const std::vector<std::string> faults = LayerFaults(scratch.path());
-    ASSERT_EQ(faults.size(), 1u) << Joined(faults);
+    const auto fault = std::find_if(faults.begin(), faults.end(), [&](const std::string& f) {
+      return f.rfind(p.named[0], 0) == 0;
+    });
+    ASSERT_NE(fault, faults.end()) << Joined(faults);
     for (const std::string& name : p.named) {
-      EXPECT_NE(faults[0].find(name), std::string::npos) << faults[0] << "\nlacks: " << name;
+      EXPECT_NE(fault->find(name), std::string::npos) << *fault << "\nlacks: " << name;
     }
   }
 }

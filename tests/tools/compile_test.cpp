@@ -279,9 +279,22 @@ TEST(CompileTest, PhraseCodingWhereNeeded) {
     const CompiledDocument book =
         CompileDocument(*c.text, DocumentKind::PlainText, "text.txt", {}, c.coding);
     ASSERT_EQ(book.ok, c.ok) << book.diag.Message();
-    if (book.ok) EXPECT_EQ(book.image->PhraseCoding(), c.coded);
-    if (!book.ok) EXPECT_NE(book.diag.Message().find("too large"), std::string::npos);
+    if (book.ok) {
+      EXPECT_EQ(book.image->PhraseCoding(), c.coded);
+    } else {
+      EXPECT_NE(book.diag.Message().find("too large"), std::string::npos);
+    }
   }
+}
+
+// A plain text shows every character it has: the book's hidden character
+// is one the text does not use.
+TEST(CompileTest, APlainTextKeepsTheCharacterThatWouldBeHidden) {
+  const CompiledDocument book =
+      CompileDocument("smile \u263b\n", DocumentKind::PlainText, "smile.txt");
+  ASSERT_TRUE(book.ok) << book.diag.Message();
+  EXPECT_EQ(ExtractAll(*book.image, true), std::vector<std::string>{"smile \x02"});
+  EXPECT_NE(book.image->HiddenChar(), 2);
 }
 
 }  // namespace

@@ -133,6 +133,7 @@ const LayoutCase kLayoutCases[] = {
      {"<b>A</b>", "\u2500", "", "x[1] y[2]", "", "[1] En.", "", "[2] Em.", "", "<b>B</b>", "\u2500",
       "", "z[2]"}},
     {"entities", "&eacute; &amp; &#65; &lt;\n", {"\u00e9 & A <"}},
+    {"the hidden character shows", "a \u263b b \u263a\n", {"a \u263b b \u263a"}},
     {"html",
      "<!-- gone -->\n\n<div>kept</div>\n\na <b>b</b><!-- c --> d\n",
      {"<div>kept</div>", "", "a <b>b</b> d"}},

@@ -63,7 +63,7 @@
 #include "platform/files.h"
 #include "tools/book_compiler.h"
 #include "tools/book_program.h"
-#include "tools/plain_text_book.h"
+#include "tools/source_parser.h"
 
 namespace {
 
@@ -594,15 +594,13 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
 
 // Whether `lines` compile as a plain text book, with phrase coding or
 // without.
-bool PlainTextFits(const std::vector<std::string>& lines, const fs::path& path, bool coding) {
-  {
-    std::ofstream out(path);
-    for (const std::string& line : lines) out << line << '\n';
-  }
+bool PlainTextFits(const std::vector<std::string>& lines, bool coding) {
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
   tome::BookSource book;
   tome::Diagnostics diag;
   auto image = std::make_unique<tome::BookImage>();
-  if (!tome::ParsePlainText(path.string(), book, diag)) return false;
+  if (!tome::ParsePlainText("plain.txt", text, book, diag)) return false;
   book.settings.phraseCoding = coding;
   return tome::CompileSource(book, *image, diag);
 }
@@ -617,9 +615,10 @@ int WriteLargestPlainText(const fs::path& path, bool coding) {
   int fits = 0, fails = static_cast<int>(all.size()) + 1;
   while (fails - fits > 1) {
     const int middle = (fits + fails) / 2;
-    (PlainTextFits(first(middle), path, coding) ? fits : fails) = middle;
+    (PlainTextFits(first(middle), coding) ? fits : fails) = middle;
   }
-  PlainTextFits(first(fits), path, coding);
+  std::ofstream out(path);
+  for (int i = 0; i < fits; ++i) out << all[static_cast<size_t>(i)] << '\n';
   return fits;
 }
 
@@ -662,9 +661,10 @@ bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::stri
               coding ? "as large as a book holds (phrase coded)"
                      : "as large as a book holds without phrase coding",
               lines, static_cast<uintmax_t>(fs::file_size(text, ec)));
-  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "q"};
+  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "", "",
+                     "q", true};
   const Program less{"less FILE", {lessPath, "-R", "-S", text.string()},
-                     text.filename().string(), "q"};
+                     text.filename().string(), "", "", "q", false};
   std::vector<double> tomeMs, lessMs;
   bool complete = true;
   for (int run = 0; run < kRuns; ++run) {

@@ -12,26 +12,24 @@
 
 #include "platform/files.h"
 #include "programs/show_book.h"
-#include "tools/book_compiler.h"
-#include "tools/plain_text_book.h"
+#include "tools/document_compiler.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tome;
 
-enum class DocumentKind { BookSource, Markdown, PlainText };
-
-DocumentKind KindOfName(const std::string& path) {
-  const std::string ending = fs::path(path).extension().string();
-  if (ending == ".tome") return DocumentKind::BookSource;
-  if (ending == ".md" || ending == ".markdown") return DocumentKind::Markdown;
-  return DocumentKind::PlainText;
+// The kind a file's name says, for tome FILE: a book source for .tome,
+// Markdown for .md and .markdown, plain text for any other name.
+DocumentKind KindToOpen(const std::string& path) {
+  if (fs::path(path).extension() == ".tome") return DocumentKind::BookSource;
+  const DocumentKind named = KindOfName(path);
+  return named == DocumentKind::Markdown ? named : DocumentKind::PlainText;
 }
 
 // More text than any book can hold, however well it packs: such a file is
 // refused before it is read.
-constexpr uint64_t kPlainTextMax = 4u << 20;
+constexpr uint64_t kTextMax = 4u << 20;
 
 // The compiler's messages as tome's: "tomebind: " in front of a line
 // becomes "tome: "; places (file:line:column) stay as they are.
@@ -49,34 +47,20 @@ std::string AsOurs(const std::string& message) {
   return out;
 }
 
-// Phrase coding only makes room: a text that fits the book without it is
-// stored as it is, which takes a moment, where choosing the phrases for
-// a large text takes a good part of a second. Shown, the two are the same.
-bool CompileText(BookSource& book, BookImage& image, Diagnostics& diag) {
-  book.settings.phraseCoding = false;
-  Diagnostics uncoded;
-  if (CompileSource(book, image, uncoded)) return true;
-  book.settings.phraseCoding = true;
-  return CompileSource(book, image, diag);
-}
-
-// Compiles the document into `image`; false with the messages in `message`.
-bool CompileDocument(const std::string& path, BookImage& image, std::string& message) {
-  Diagnostics diag;
-  bool compiled = false;
-  const DocumentKind kind = KindOfName(path);
-  if (kind == DocumentKind::BookSource) {
-    compiled = CompileBook(path, image, diag);
-  } else if (const std::optional<uint64_t> size = FileSize(path); size && *size > kPlainTextMax) {
-    diag.Fail("tomebind: " + path + " is " + std::to_string(*size) +
-              " bytes, more than a book holds (2 x 64,512 bytes of stored lines)");
-  } else {
-    // Markdown is read as plain text until the compiler has a front end for it.
-    BookSource book;
-    compiled = ParsePlainText(path, book, diag) && CompileText(book, image, diag);
+// Compiles the document; nothing, with the messages in `message`, when it
+// cannot be read or compiled.
+std::unique_ptr<BookImage> CompileToOpen(const std::string& path, std::string& message) {
+  const DocumentKind kind = KindToOpen(path);
+  const std::optional<uint64_t> size = FileSize(path);
+  if (kind != DocumentKind::BookSource && size && *size > kTextMax) {
+    message = "tome: " + path + " is " + std::to_string(*size) +
+              " bytes, more than a book holds (2 x 64,512 bytes of stored lines)\n";
+    return nullptr;
   }
-  if (!compiled) message = AsOurs(diag.Message());
-  return compiled;
+  CompiledDocument compiled = CompileDocumentFile(path, kind, {}, /*quick=*/true);
+  for (const std::string& warning : compiled.diag.Warnings()) message += warning + "\n";
+  if (!compiled.ok) message += AsOurs(compiled.diag.Message());
+  return compiled.ok ? std::move(compiled.image) : nullptr;
 }
 
 }  // namespace
@@ -87,11 +71,9 @@ int main(int argc, char** argv) {
     std::fputs("Usage: tome-open [SCHEME] FILE\n", stderr);
     return 2;
   }
-  auto image = std::make_unique<BookImage>();
   std::string message;
-  if (!CompileDocument(args.back(), *image, message)) {
-    std::fputs(message.c_str(), stderr);
-    return 1;
-  }
+  std::unique_ptr<BookImage> image = CompileToOpen(args.back(), message);
+  std::fputs(message.c_str(), stderr);
+  if (!image) return 1;
   return ShowBook(*image, std::vector<std::string>(args.begin(), args.end() - 1));
 }

@@ -17,7 +17,7 @@ DocumentKind KindOfName(const std::string& path) {
 }
 
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
-                                 const SourceOptions& options) {
+                                 const SourceOptions& options, bool quick) {
   CompiledDocument result;
   BookSource book;
   bool read = false;
@@ -36,13 +36,23 @@ CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, cons
   result.inputs = book.inputs;
   if (!read) return result;
   result.image = std::make_unique<BookImage>();
+  if (quick && kind != DocumentKind::BookSource && book.settings.phraseCoding) {
+    book.settings.phraseCoding = false;
+    Diagnostics uncoded = result.diag;
+    if (CompileSource(book, *result.image, uncoded, &result.stats)) {
+      result.diag = uncoded;
+      result.ok = true;
+      return result;
+    }
+    book.settings.phraseCoding = true;
+  }
   result.ok = CompileSource(book, *result.image, result.diag, &result.stats);
   if (!result.ok) result.image.reset();
   return result;
 }
 
 CompiledDocument CompileDocumentFile(const std::string& path, DocumentKind kind,
-                                     const SourceOptions& options) {
+                                     const SourceOptions& options, bool quick) {
   std::string bytes, error;
   if (!ReadInputFile(path, kDocumentBytesMax, bytes, error)) {
     CompiledDocument result;
@@ -50,7 +60,7 @@ CompiledDocument CompileDocumentFile(const std::string& path, DocumentKind kind,
     result.inputs.push_back(path);
     return result;
   }
-  return CompileDocument(bytes, kind, path, options);
+  return CompileDocument(bytes, kind, path, options, quick);
 }
 
 }  // namespace tome

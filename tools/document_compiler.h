@@ -40,11 +40,14 @@ struct CompiledDocument {
 // Compiles a document whose bytes are `bytes`. `path` names it in messages
 // (file:line:column), gives a plain text or Markdown book its default title
 // and is where a book source's @include and picture files are looked up from.
+// With `quick`, a plain text or Markdown book whose lines fit without phrase
+// coding is stored without it: shown, it is the same book, and choosing the
+// phrases takes most of the time a large text takes (tome FILE shows it).
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
-                                 const SourceOptions& options = {});
+                                 const SourceOptions& options = {}, bool quick = false);
 
 // Reads the file at `path` (at most kDocumentBytesMax bytes) and compiles it.
 CompiledDocument CompileDocumentFile(const std::string& path, DocumentKind kind,
-                                     const SourceOptions& options = {});
+                                     const SourceOptions& options = {}, bool quick = false);
 
 }  // namespace tome

@@ -1,6 +1,7 @@
-// tome FILE: a book source or a plain text shown without binding it, alone
-// or after a colour scheme; the compiler's errors, a missing file and a
-// file too large for a book reported on standard error with exit code 1
+// tome FILE: a book source, a Markdown document or a plain text shown
+// without binding it, alone or after a colour scheme; the compiler's
+// errors, a missing file and a file too large for a book reported on
+// standard error with exit code 1
 // before the screen is touched; a book program keeps showing its own book.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -49,10 +50,10 @@ TEST_F(OpenDocumentTest, APlainTextShowsLineForLine) {
   const std::string path =
       Write("notes.txt", "first\tsecond *not bold*\n[X:sh]not a link\n-C-shown\n@title not read\n");
   Show({path});
-  EXPECT_EQ(session->Row(1).rfind("notes.txt", 0), 0u) << session->Row(1);
+  EXPECT_EQ(session->Row(1).rfind("notes ", 0), 0u) << session->Row(1);
   EXPECT_EQ(session->Row(2), "first   second *not bold*");
-  EXPECT_EQ(session->Row(3), " [X:sh]not a link");
-  EXPECT_EQ(session->Row(4), " -C-shown");
+  EXPECT_EQ(session->Row(3), "[X:sh]not a link");
+  EXPECT_EQ(session->Row(4), "-C-shown");
   EXPECT_EQ(session->Row(5), "@title not read");
 }
 
@@ -62,6 +63,15 @@ TEST_F(OpenDocumentTest, ABookSourceShowsAsTomebindCompilesIt) {
   Show({path});
   EXPECT_EQ(session->Row(1).rfind("Source Book", 0), 0u) << session->Row(1);
   EXPECT_EQ(session->Row(2), "A line with emphasis.");
+}
+
+// Markdown is read as Markdown: its marks do not show.
+TEST_F(OpenDocumentTest, AMarkdownDocumentShowsWithoutItsMarks) {
+  const std::string path = Write("guide.md", "# Getting started\n\nSome *plain* words here.\n");
+  Show({path});
+  EXPECT_TRUE(session->WaitForText("Some plain words here.")) << session->Capture();
+  EXPECT_EQ(session->Capture().find("# Getting"), std::string::npos) << session->Capture();
+  EXPECT_EQ(session->Capture().find("*plain*"), std::string::npos) << session->Capture();
 }
 
 TEST_F(OpenDocumentTest, ASchemeBeforeTheFileKeepsWorking) {
@@ -80,6 +90,12 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << c.name;
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
 }
 
 // Lines of random letters, which phrase coding cannot pack into a book.
@@ -117,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingFile", "", "", "missing.txt does not exist"},
         FailureCase{"SourceError", "bad.tome", "@title T\n@frobnicate\nx\n",
                     "bad.tome:2:1: unknown directive @frobnicate"},
-        FailureCase{"TooManyLines", "long.txt", std::string(16801, '\n'),
+        FailureCase{"TooManyLines", "long.txt", Repeated("x\n", 16801),
                     "long.txt:16801: the book has more than 16,800 lines"},
         FailureCase{"TooLarge", "large.txt", Unpackable(2500),
                     "the book is too large: its stored lines take"}),

@@ -1,8 +1,8 @@
 // tome FILE: a book source, a Markdown document or a plain text shown
 // without binding it, alone or after a colour scheme; the compiler's
 // errors, a missing file and a file too large for a book reported on
-// standard error with exit code 1
-// before the screen is touched; a book program keeps showing its own book.
+// standard error with exit code 1 before the screen is touched; a book
+// program keeps showing its own book.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

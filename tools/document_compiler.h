@@ -42,7 +42,7 @@ struct CompiledDocument {
 // and is where a book source's @include and picture files are looked up from.
 // With `quick`, a plain text or Markdown book whose lines fit without phrase
 // coding is stored without it: shown, it is the same book, and choosing the
-// phrases takes most of the time a large text takes (tome FILE shows it).
+// phrases takes most of the time a large text takes (tome FILE asks so).
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
                                  const SourceOptions& options = {}, bool quick = false);
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/command_time.h"
 #include "bench/prose_book.h"
 #include "bench/word_chain.h"
 #include "tools/book_compiler.h"
@@ -79,18 +80,6 @@ std::string WriteProseBook(const std::vector<std::string>& prose, int lines,
   return path.string();
 }
 
-// The best of five runs of a shell command, in seconds; negative when it
-// failed.
-double TimeCommand(const std::string& command) {
-  double best = 1e9;
-  for (int run = 0; run < 5; ++run) {
-    const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) return -1;
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
-
 // The most lines of prose that still fit the image.
 int LargestProseBook(const std::vector<std::string>& prose, bool varied) {
   auto image = std::make_unique<tome::BookImage>();
@@ -118,9 +107,9 @@ bool CompareWithGzip(const std::vector<std::string>& prose, const char* name, bo
     std::printf("%s: %s\n", name, diag.Message().c_str());
     return false;
   }
-  const double ours = TimeCommand(std::string(TOMEBIND_PATH) + " " + source + " -o " + image +
+  const double ours = tome::bench::TimeCommand(std::string(TOMEBIND_PATH) + " " + source + " -o " + image +
                                   " --image");
-  const double gzip = TimeCommand("gzip -9 -c " + source + " > " + zipped);
+  const double gzip = tome::bench::TimeCommand("gzip -9 -c " + source + " > " + zipped);
   const double gzipRatio = double(fs::file_size(zipped)) / double(fs::file_size(source));
   std::printf(
       "%-14s %6d text lines (%zu bytes of source)\n"

@@ -25,7 +25,7 @@ void BuildFuzzImage(FuzzInput& in, BookImage& image, uint8_t& textAttr, int& lis
   const uint8_t fill = in.Byte();
   listed = std::min<int>(in.Byte(), kMaxListedLines);
 
-  std::ranges::fill(image.bytes, kFillerByte);
+  std::fill_n(image.bytes.data(), image.bytes.size(), kFillerByte);  // one memset
   image.SetWord(offset::kLineCount, lineCount);
   image.SetWord(offset::kSplitLine, splitLine);
   image.SetByte(offset::kPhraseCoding, flags & 1);

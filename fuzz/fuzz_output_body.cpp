@@ -29,6 +29,10 @@ namespace {
 constexpr char kRangeLetters[] = {'W', 'S', 'C', 'M'};
 constexpr int kPageLengths[] = {66, 13, 199, 72};
 constexpr char kExportName[] = "out.txt", kPrinterName[] = "printer.out";
+// Lines past the listed ones all start at one offset and read alike: more
+// of them than this (three pages of the longest page length) only repeat
+// one line, and take many times as long to check.
+constexpr uint16_t kLinesChecked = 600;
 
 std::string ReadSandboxFile(const std::string& name) {
   std::ifstream in(FuzzSandbox() + "/" + name, std::ios::binary);
@@ -122,6 +126,7 @@ std::string RunOutputStreams(const uint8_t* data, size_t size) {
   uint8_t textAttr = 0;
   int listed = 0;
   BuildFuzzImage(in, *image, textAttr, listed);
+  image->SetWord(offset::kLineCount, image->LineCount() % (kLinesChecked + 1));
   image->SetByte(offset::kMenuCount, 0);  // no contents menu at start-up
   image->SetByte(offset::kOutputRights, 2);
 

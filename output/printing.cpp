@@ -60,14 +60,19 @@ bool AskRangeAndPageLength(ViewerState& v) {
 bool PrintLines(ViewerState& v) {
   std::string text;
   for (int line = v.rangeFirst; line <= v.rangeLast; ++line) {
-    if (EscPressed(v) || v.printer->Abandoned()) return false;
+    // An Esc seen while the printer waited stops the job here too.
+    if (v.printer->StopRequested()) return false;
+    if (EscPressed(v)) {
+      v.printer->RequestStop();
+      return false;
+    }
     if (v.linesOnPage == v.pageLength - kPageMargin && PageBreak(v)) return false;
 
     const uint16_t l = static_cast<uint16_t>(line);
     if (!OutputLineText(v, l, text)) continue;  // a screen-only line
 
     for (const char c : text) {
-      if (PrintChar(v, static_cast<uint8_t>(c), l) || v.printer->Abandoned()) return false;
+      if (PrintChar(v, static_cast<uint8_t>(c), l)) return false;
     }
     if (PrintChar(v, kCR, l)) return false;
     ++v.linesOnPage;
@@ -75,11 +80,14 @@ bool PrintLines(ViewerState& v) {
   return true;
 }
 
-// jobStart, the first header, the lines and, for a normal job, the filler.
-// The job is ended (all sent, a command waited for) however it stopped, and
-// the key bar comes back.
+// jobStart (after a job that was cut short, the printer's reset first),
+// the first header, the lines and, for a normal job, the filler. The job is
+// ended (all sent, a command waited for) however it stopped, and the key
+// bar comes back. A job that could not be delivered whole, though the reader
+// did not stop it, is reported: a failed write, or a command that failed.
 void PrintJob(ViewerState& v) {
   v.printer->StartJob([&v] { return EscPressed(v); });
+  if (v.printer->NeedsReset()) SendCodes(v, PrinterReset(v));
   SendJobStart(v);
   v.linesOnPage = 0;
   v.pageNumber = 1;
@@ -87,7 +95,14 @@ void PrintJob(ViewerState& v) {
   const bool complete = PrintLines(v);
   if (complete) SendFiller(v);
   v.printer->EndJob();
+  // A terminal's own device has had the job written over the screen.
+  if (v.printer->IsTerminal()) v.screen.platform.RepaintAll();
   DrawStatusBars(v);
+  if (v.printer->JobFailed() && !v.printer->Abandoned()) {
+    ConsoleWrite(v.screen, "\a");
+    ShowMessage(v, "Printer error");
+    DrawStatusBars(v);
+  }
   if (complete) v.markedOutput = 0;
 }
 

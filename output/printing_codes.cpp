@@ -54,4 +54,8 @@ int PrinterCodeFor(uint8_t styleCode) {
   }
 }
 
+std::string PrinterReset(const ViewerState& v) {
+  return v.printerIsHP ? "\033E" : "\033@";
+}
+
 }  // namespace tome

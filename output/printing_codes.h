@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "viewer/viewer_state.h"
 
@@ -23,6 +24,10 @@ constexpr int16_t kDefaultPageLength = 66;
 // Fills printerCodes for printerIsHP (HP PCL or Epson ESC/P) and sets
 // pageLength to 66.
 void LoadPrinterCodes(ViewerState& v);
+
+// The command that resets the printer of the family printerIsHP names:
+// ESC "E" for HP PCL, ESC "@" for Epson ESC/P.
+std::string PrinterReset(const ViewerState& v);
 
 // The slot a style code is printed with: bold for the first emphasis,
 // italic for the second, underline for the third; -1 for any other byte.

@@ -1,7 +1,6 @@
 #include "output/printing_stream.h"
 
-#include <algorithm>
-#include <iterator>
+#include <array>
 #include <string>
 
 #include "book/line_reader.h"
@@ -22,17 +21,21 @@ constexpr int kHeaderEmptyLines = 5;  // below the number line of a normal page
 constexpr int kHeaderLines = 6;       // of a normal page, number line included
 constexpr int kBlanksPerTab = 8;
 
-// Corners, side joints and crossings of the single and double lines.
-constexpr uint8_t kJoints[] = {180, 185, 187, 188, 191, 192, 195,
-                               197, 200, 201, 204, 206, 217, 218};
-
 // The plain ASCII that box-drawing characters print as with altLineDrawing;
 // 0 for the others (the up and down joints and the mixed pieces among them).
+// A table, as it is looked up for every character printed.
+constexpr std::array<char, 256> kAlternativeLineDrawing = [] {
+  std::array<char, 256> table{};
+  table[196] = table[205] = '-';
+  table[179] = table[186] = '|';
+  // Corners, side joints and crossings of the single and double lines.
+  for (int joint : {180, 185, 187, 188, 191, 192, 195, 197, 200, 201, 204, 206, 217, 218})
+    table[joint] = '+';
+  return table;
+}();
+
 char AlternativeLineDrawing(uint8_t c) {
-  if (c == 196 || c == 205) return '-';
-  if (c == 179 || c == 186) return '|';
-  if (std::find(std::begin(kJoints), std::end(kJoints), c) != std::end(kJoints)) return '+';
-  return 0;
+  return kAlternativeLineDrawing[c];
 }
 
 // A hidden character breaks the page, but not on a page that has no line
@@ -73,7 +76,7 @@ bool PageBreak(ViewerState& v) {
   if (v.pausePerPage) {
     // The finished page goes out before the reader is asked.
     if (v.printer) v.printer->Flush();
-    if (v.printer && v.printer->Abandoned()) return true;
+    if (v.printer && v.printer->StopRequested()) return true;
     AskYesNo(v, "Continue with next page", v.continueAnswer);
     if (!v.continueAnswer) return true;
     ShowPrinting(v);

@@ -11,8 +11,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/process.h"
 
@@ -27,6 +29,7 @@ constexpr size_t kWriteAt = 4096;     // pending bytes that make Send write
 constexpr size_t kWaitAbove = 65536;  // pending bytes that make Send wait
 constexpr int kWaitStepMs = 20;       // between looks at a stalled destination
 constexpr int kEndGraceMs = 1000;     // a cancelled command's time to end on SIGTERM
+constexpr int kStopGraceMs = 3000;    // a stopped job's time to deliver the rest of its line
 
 void SleepMs(int ms) {
   poll(nullptr, 0, ms);
@@ -99,9 +102,13 @@ bool CommandEnded(pid_t pid) {
   return info.si_pid == pid;
 }
 
-void Reap(pid_t pid) {
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+// Reaps the command; its wait status (0: it exited with 0).
+int Reap(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
   }
+  return status;
 }
 
 }  // namespace
@@ -141,28 +148,49 @@ Printer::~Printer() {
     CloseCommandInput();
     EndCommand();
   }
+  RestoreOutput();
   if (fd_ >= 0) close(fd_);
 }
 
-// The device or file, for appending and without blocking; a terminal line
-// is switched to raw output so that CR LF and control bytes pass unchanged.
+// The device or file, for appending and without blocking. Under /dev only
+// an existing device is taken (a missing port must not become a file there).
 bool Printer::OpenDevice() {
+  const bool underDev =
+      std::filesystem::path(destination_.target).lexically_normal().string().starts_with("/dev/");
   int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-  if (destination_.create) flags |= O_CREAT;
+  if (destination_.create && !underDev) flags |= O_CREAT;
   int fd;
   do {
     fd = open(destination_.target.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
-  if (isatty(fd)) {
-    termios modes;
-    if (tcgetattr(fd, &modes) == 0) {
-      modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-      tcsetattr(fd, TCSANOW, &modes);
-    }
+  struct stat st;
+  if (underDev && (fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))) {
+    close(fd);
+    return false;
   }
   fd_ = fd;
   return true;
+}
+
+bool Printer::IsTerminal() const {
+  return !destination_.isCommand && fd_ >= 0 && isatty(fd_);
+}
+
+// A terminal line is switched to raw output for the job, so that CR LF and
+// control bytes pass unchanged; RestoreOutput gives it its settings back.
+void Printer::SetRawOutput() {
+  if (!IsTerminal() || modesSaved_ || tcgetattr(fd_, &savedModes_) != 0) return;
+  modesSaved_ = true;
+  termios raw = savedModes_;
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  tcsetattr(fd_, TCSANOW, &raw);
+}
+
+void Printer::RestoreOutput() {
+  if (!modesSaved_) return;
+  modesSaved_ = false;
+  if (fd_ >= 0) tcsetattr(fd_, TCSADRAIN, &savedModes_);
 }
 
 bool Printer::Ready() {
@@ -180,11 +208,23 @@ bool Printer::Ready() {
   return true;
 }
 
-void Printer::StartJob(CancelCheck cancel) {
-  cancel_ = std::move(cancel);
+void Printer::StartJob(StopCheck stop) {
+  stop_ = std::move(stop);
+  needsReset_ = abandoned_;
+  stopRequested_ = abandoned_ = failed_ = false;
+  // A device keeps the rest of a printer command the last job had begun:
+  // it goes out first.
+  sentBytes_ = pending_.size();
+  writtenBytes_ = 0;
+  commands_.clear();
+  if (!pending_.empty()) commands_.emplace_back(0, sentBytes_);
+  if (!destination_.isCommand) {
+    SetRawOutput();
+    return;
+  }
   pending_.clear();
-  abandoned_ = false;
-  if (!destination_.isCommand) return;
+  commands_.clear();
+  sentBytes_ = 0;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return;
   command_ = SpawnCommand(destination_.target, ends[0]);
@@ -223,21 +263,17 @@ int Printer::WriteSome(bool& progress) {
     }
   }
   pending_.erase(0, done);
+  writtenBytes_ += done;
+  while (!commands_.empty() && commands_.front().second <= writtenBytes_) commands_.pop_front();
+  if (result != 0) failed_ = true;
   return result;
 }
 
-// Asks the cancel check; a yes abandons the job.
-bool Printer::AskCancel() {
-  if (!cancel_ || !cancel_()) return false;
-  Abandon();
-  return true;
-}
-
-// Waits, asking the cancel check between steps, until at most `limit` bytes
-// are pending.
+// Waits, asking the stop check between steps, until at most `limit` bytes
+// are pending, or the job is to stop.
 int Printer::WaitForRoom(size_t limit) {
   int result = 0;
-  while (pending_.size() > limit) {
+  while (pending_.size() > limit && !stopRequested_) {
     bool progress;
     int r = WriteSome(progress);
     if (r != 0) result = r;
@@ -248,16 +284,24 @@ int Printer::WaitForRoom(size_t limit) {
       // driver has no poll) is given a short rest instead.
       if (poll(&p, 1, kWaitStepMs) > 0) SleepMs(kWaitStepMs);
     }
-    if (AskCancel()) return result;
+    if (stop_ && stop_()) stopRequested_ = true;
   }
   return result;
 }
 
 int Printer::Send(std::string_view bytes) {
   if (abandoned_) return EIO;
-  if (fd_ < 0) return destination_.isCommand ? EPIPE : EBADF;
+  if (fd_ < 0) {
+    failed_ = true;
+    return destination_.isCommand ? EPIPE : EBADF;
+  }
+  if (bytes.size() > 1 && bytes[0] == '\x1b') {
+    commands_.emplace_back(sentBytes_, sentBytes_ + bytes.size());
+  }
+  sentBytes_ += bytes.size();
   pending_.append(bytes);
-  if (pending_.size() < kWriteAt) return 0;
+  // A job that is to stop only gathers the rest of its line.
+  if (pending_.size() < kWriteAt || stopRequested_) return 0;
   bool progress;
   const int result = WriteSome(progress);
   const int waited = WaitForRoom(kWaitAbove);
@@ -269,24 +313,64 @@ int Printer::Flush() {
   return WaitForRoom(0);
 }
 
+// A stopped job: what is left goes out if the destination takes it within
+// the grace time; else it is dropped, but for the rest of a printer command
+// that has begun to go out, which the next job sends first.
+void Printer::DeliverOrCut() {
+  for (int waited = 0; !pending_.empty() && waited < kStopGraceMs; waited += kWaitStepMs) {
+    bool progress;
+    WriteSome(progress);
+    if (!pending_.empty() && !progress) SleepMs(kWaitStepMs);
+  }
+  if (pending_.empty()) return;
+  size_t keep = 0;
+  if (!commands_.empty() && commands_.front().first < writtenBytes_)
+    keep = static_cast<size_t>(commands_.front().second - writtenBytes_);
+  pending_.resize(std::min(keep, pending_.size()));
+  Abandon();
+}
+
 int Printer::EndJob() {
   int result = abandoned_ ? 0 : Flush();
+  if (!abandoned_ && stopRequested_) DeliverOrCut();
   if (destination_.isCommand && command_ > 0) {
+    WaitUntilRead();
     CloseCommandInput();
     WaitForCommand();
   }
-  pending_.clear();
-  cancel_ = nullptr;
+  if (destination_.isCommand) pending_.clear();
+  RestoreOutput();
+  stop_ = nullptr;
   return result;
 }
 
-// Drops the job's unsent bytes and ends its command.
+// Ends the job early: a command is ended (its unsent bytes go with it).
 void Printer::Abandon() {
   abandoned_ = true;
-  pending_.clear();
   if (destination_.isCommand && command_ > 0) {
+    pending_.clear();
     CloseCommandInput();
     EndCommand();
+  }
+}
+
+// Waits until the command has read every byte of the job from its pipe: one
+// that ends before (head -c) has not had the whole job, though every write
+// went well. The stop check can end the wait.
+void Printer::WaitUntilRead() {
+  for (;;) {
+    int unread = 0;
+    if (fd_ < 0 || ioctl(fd_, FIONREAD, &unread) != 0 || unread == 0) return;
+    if (CommandEnded(command_)) {
+      failed_ = true;
+      return;
+    }
+    SleepMs(kWaitStepMs);
+    if (stop_ && stop_()) {
+      stopRequested_ = true;
+      Abandon();
+      return;
+    }
   }
 }
 
@@ -295,13 +379,18 @@ void Printer::CloseCommandInput() {
   fd_ = -1;
 }
 
-// Waits for the command to end; the cancel check can end it sooner.
+// Waits for the command to end, which a failure of its own counts as a
+// failure of the job; the stop check can end it sooner.
 void Printer::WaitForCommand() {
   while (command_ > 0 && !CommandEnded(command_)) {
     SleepMs(kWaitStepMs);
-    if (AskCancel()) return;
+    if (stop_ && stop_()) {
+      stopRequested_ = true;
+      Abandon();
+      return;
+    }
   }
-  if (command_ > 0) Reap(command_);
+  if (command_ > 0 && Reap(command_) != 0) failed_ = true;
   ForgetChildAtEnd();
   command_ = -1;
 }

@@ -8,22 +8,33 @@
 // gives). Unset or empty, the destination is /dev/lp0, the first parallel
 // port, which is never created.
 //
+// A path under /dev must name an existing device; nothing is ever created
+// there. A terminal line takes raw output (no output processing) during a
+// job only, and has its own settings back after it.
+//
 // Bytes go out unchanged and in order. Writes never block the viewer: the
 // destination is written without blocking, and while it takes no more
-// bytes the printer waits in short steps, asking its cancel check between
-// them, so a reader's Esc still ends a job that a stalled printer or a
-// command that stopped reading would otherwise freeze. A command that exits
-// early turns the rest of the job into write errors (never SIGPIPE), and
-// every command started is waited for.
+// bytes the printer waits in short steps, asking its stop check between
+// them, so a reader's Esc still stops a job that a stalled printer or a
+// command that stopped reading would otherwise freeze. A stopped job goes
+// on to the end of its current line; whatever the destination has not
+// taken a few seconds later is dropped, but never a part of a printer
+// command that has begun to go out: its rest is kept for the start of the
+// next job, which the caller begins with the printer's reset. A command
+// that exits early turns the rest of the job into write errors (never
+// SIGPIPE), and every command started is waited for.
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tome {
 
@@ -49,8 +60,8 @@ bool StatusSaysReady(uint8_t biosStatus);
 
 class Printer {
  public:
-  // Asked while the printer waits for the destination: true abandons the job.
-  using CancelCheck = std::function<bool()>;
+  // Asked while the printer waits for the destination: true stops the job.
+  using StopCheck = std::function<bool()>;
 
   // Opens a device or file destination now; a command is started per job.
   explicit Printer(PrinterDestination destination);
@@ -65,30 +76,45 @@ class Printer {
   // not be opened at start-up is tried again here.
   bool Ready();
 
-  // Starts a job (for a command: starts the command). `cancel` is asked
-  // while the printer waits.
-  void StartJob(CancelCheck cancel);
-  // Sends bytes of the job. The result is the I/O result of the writes it
-  // made: 0, or the error number of a failed write. The bytes of a failed
-  // write are dropped and the job goes on.
+  // Starts a job (for a command: starts the command). `stop` is asked while
+  // the printer waits.
+  void StartJob(StopCheck stop);
+  // Sends bytes of the job; a printer command is sent in one call, so that
+  // it is never cut. The result is the I/O result of the writes it made: 0,
+  // or the error number of a failed write. The bytes of a failed write are
+  // dropped and the job goes on.
   int Send(std::string_view bytes);
   // Waits until every byte sent so far has reached the destination (or the
-  // job was abandoned); the I/O result as for Send.
+  // job was stopped); the I/O result as for Send.
   int Flush();
-  // Ends the job: flushes, and for a command closes its input and waits for
-  // it to end. Returns the I/O result as for Send.
+  // The job is to stop after its current line (the reader's Esc).
+  void RequestStop() { stopRequested_ = true; }
+  // Ends the job: delivers what is left (a stopped job for a few seconds
+  // at most), and for a command closes its input and waits for it to end.
+  // Returns the I/O result as for Send.
   int EndJob();
 
-  // The cancel check answered true: the job was abandoned, its unsent bytes
-  // dropped and its command ended.
+  // The stop check answered true, or RequestStop was called.
+  bool StopRequested() const { return stopRequested_; }
+  // The job ended with bytes left undelivered, or its command ended early.
   bool Abandoned() const { return abandoned_; }
+  // A write of the job failed, or its command ended with a failure.
+  bool JobFailed() const { return failed_; }
+  // The job before this one was cut short: this one must begin with the
+  // printer's reset.
+  bool NeedsReset() const { return needsReset_; }
+  // The destination is a terminal, whose screen a job writes over.
+  bool IsTerminal() const;
 
  private:
   bool OpenDevice();
+  void SetRawOutput();
+  void RestoreOutput();
   int WriteSome(bool& progress);
   int WaitForRoom(size_t limit);
-  bool AskCancel();
+  void DeliverOrCut();
   void Abandon();
+  void WaitUntilRead();
   void CloseCommandInput();
   void WaitForCommand();
   void EndCommand();
@@ -97,8 +123,17 @@ class Printer {
   int fd_ = -1;          // device or file, or the command's input while a job runs
   pid_t command_ = -1;   // the running command (a process group of its own)
   std::string pending_;  // bytes sent but not yet taken by the destination
-  CancelCheck cancel_;
+  // Where each printer command lies in the job's bytes, counted from the
+  // job's first byte, and how many of them have been written.
+  std::deque<std::pair<uint64_t, uint64_t>> commands_;
+  uint64_t sentBytes_ = 0, writtenBytes_ = 0;
+  StopCheck stop_;
+  bool stopRequested_ = false;
   bool abandoned_ = false;
+  bool failed_ = false;
+  bool needsReset_ = false;
+  termios savedModes_{};  // a terminal line's own settings, while a job runs
+  bool modesSaved_ = false;
 };
 
 }  // namespace tome

@@ -142,7 +142,8 @@ int Dump(const std::string& path) {
     std::fprintf(stderr, "tomebind: %s\n", error.c_str());
     return 1;
   }
-  std::fputs(DumpBook(image, path + ": " + what).c_str(), stdout);
+  WriteDump(image, path + ": " + what,
+            [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   return 0;
 }
 

@@ -230,10 +230,57 @@ std::string LineKind(const LineReader& r, const std::string& bytes, bool literal
   return kind + "text";
 }
 
+std::string Number(int n) {
+  return std::to_string(n);
+}
+
 }  // namespace
 
-bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
-                  std::string& error) {
+std::string DescriptorProblem(const BookImage& b) {
+  using namespace offset;
+  const int count = b.LineCount();
+  const int last = b.Word(kLastStoredLine);
+  const int split = b.SplitLine();
+  if (count < 1 || count > kLinesMax)
+    return "lineOffsets entry 0 (the number of text lines) is " + Number(count) +
+           ", not 1 to 16800";
+  if (last < count || last > kLinesMax)
+    return "lastStoredLine is " + Number(last) + ", not " + Number(count) + " to 16800";
+  if (split < 1 || split > last)
+    return "splitLine is " + Number(split) + ", not 1 to " + Number(last);
+  uint32_t expected = 0;
+  for (int n = 1; n <= last; ++n) {
+    const bool blockStart = n == 1 || n == split + 1;
+    if (blockStart) expected = 0;
+    const uint32_t start = b.LineOffset(n);
+    if (start != expected)
+      return "lineOffsets entry " + Number(n) + " is " + Number(static_cast<int>(start)) +
+             ", not " + Number(static_cast<int>(expected)) +
+             (blockStart ? " (the start of its block)" : " (right after line " + Number(n - 1) + ")");
+    const uint8_t* block = n <= split ? b.blockA() : b.blockB();
+    uint32_t end = start;
+    while (end < kBlockSize && block[end] != kCR) ++end;
+    if (end == kBlockSize)
+      return "line " + Number(n) + " (lineOffsets entry " + Number(n) +
+             ") does not end inside its text block";
+    expected = end + 1;
+  }
+  const int sections = b.SectionCount();
+  if (sections > kSectionsMax) return "sectionCount is " + Number(sections) + ", above 140";
+  for (int i = 1; i <= sections; ++i) {
+    const int first = b.SectionFirst(i);
+    const int before = i == 1 ? 0 : b.SectionFirst(i - 1);
+    if (first < 1 || first > count || first <= before)
+      return "sectionStarts entry " + Number(i) + " is " + Number(first) +
+             ", not a line after the previous section start within 1 to " + Number(count);
+  }
+  return "";
+}
+
+namespace {
+
+bool ReadImageOf(const std::string& path, BookImage& image, std::string& what,
+                 std::string& error) {
   if (const std::string problem = InputProblem(path); !problem.empty()) {
     error = path + " " + problem;
     return false;
@@ -284,7 +331,27 @@ bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
   return true;
 }
 
+}  // namespace
+
+bool ReadBookFile(const std::string& path, BookImage& image, std::string& what,
+                  std::string& error) {
+  if (!ReadImageOf(path, image, what, error)) return false;
+  if (const std::string problem = DescriptorProblem(image); !problem.empty()) {
+    error = path + ": the book's descriptor breaks the rules of the image: " + problem;
+    return false;
+  }
+  return true;
+}
+
 std::string DumpBook(const BookImage& b, const std::string& heading) {
+  std::string whole;
+  WriteDump(b, heading, [&](std::string_view piece) { whole += piece; });
+  return whole;
+}
+
+void WriteDump(const BookImage& b, const std::string& heading,
+               const std::function<void(std::string_view)>& write) {
+  constexpr size_t kPieceBytes = 16384;
   std::string out;
   if (!heading.empty()) {
     std::string safe;
@@ -353,10 +420,14 @@ std::string DumpBook(const BookImage& b, const std::string& heading) {
     std::snprintf(head, sizeof head, "@# %5d %c %5u %4u  ", n, n <= b.SplitLine() ? 'A' : 'B',
                   start, end - start);
     table += head + LineKind(r, bytes, literal, menu) + "\n";
+    if (out.size() >= kPieceBytes) {
+      write(out);
+      out.clear();
+    }
   }
   closeGroups(last > count);
   out += "@# Lines: number, block, offset, stored bytes, kind\n" + table;
-  return out;
+  write(out);
 }
 
 }  // namespace tome

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/diagnostics.h"
@@ -32,6 +33,9 @@ struct BookLine {
   std::u32string source;           // Text, Verbatim and Plain
   std::string bytes;               // Encoded
   std::vector<PictureCell> cells;  // pictures
+  // A paragraph of @wrap prose, its source lines joined: where each of them
+  // starts in `source`, with its place. Empty for any other line.
+  std::vector<std::pair<size_t, SourcePlace>> pieces;
 };
 
 struct SectionStart {

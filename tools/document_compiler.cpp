@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 DocumentKind KindOfName(const std::string& path) {
   const std::string ending = fs::path(path).extension().string();
   return ending == ".md" || ending == ".markdown" ? DocumentKind::Markdown
-                                                   : DocumentKind::BookSource;
+                                                  : DocumentKind::BookSource;
 }
 
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,

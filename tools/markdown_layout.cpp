@@ -21,18 +21,14 @@ namespace tome {
 namespace {
 
 // CP437 pieces of the drawing.
-constexpr char kBar = '\xB3';         // │
-constexpr char kRule = '\xC4';        // ─
-constexpr char kDoubleRule = '\xCD';  // ═
+constexpr char kBar = '\xB3';                       // │
+constexpr char kRule = '\xC4';                      // ─
+constexpr char kDoubleRule = '\xCD';                // ═
 constexpr char kBullets[] = {'\xF9', '-', '\xFA'};  // ∙ - ·
 
 // The emphases: strong text the first (bold on paper), emphasis the second
 // (italic), code the third (underline).
 constexpr uint8_t kStrong = kEmph1On, kEmphasis = kEmph2On, kCode = kEmph3On;
-
-uint8_t OffFor(uint8_t on) {
-  return on == kEmph1On ? kEmph1Off : on == kEmph2On ? kEmph2Off : kEmph3Off;
-}
 
 bool Is(cmark_node* node, const char* typeName) {
   return std::strcmp(cmark_node_get_type_string(node), typeName) == 0;
@@ -41,6 +37,12 @@ bool Is(cmark_node* node, const char* typeName) {
 std::string_view Literal(cmark_node* node) {
   const char* text = cmark_node_get_literal(node);
   return text ? text : "";
+}
+
+// The codes text lines use for themselves, which no character can stand for.
+bool ReservedInText(int code) {
+  return code == kTab || code == kFormFeed || code == kCR ||
+         IsStyleCode(static_cast<uint8_t>(code));
 }
 
 bool Fenced(cmark_node* code) {
@@ -60,12 +62,12 @@ struct Container {
   enum Kind { Quote, List, Item } kind;
   std::string first, rest;
   bool firstDone = false;
-  bool tight = false;       // List
-  int number = 1;           // List: the next item's number, when ordered
-  bool ordered = false;     // List
-  int markerWidth = 0;      // List: of its widest number and delimiter
-  char delimiter = '.';     // List
-  char bullet = '\xF9';     // List
+  bool tight = false;    // List
+  int number = 1;        // List: the next item's number, when ordered
+  bool ordered = false;  // List
+  int markerWidth = 0;   // List: of its widest number and delimiter
+  char delimiter = '.';  // List
+  char bullet = '\xF9';  // List
 };
 
 // Characters without a stored form, gathered by source line.
@@ -133,8 +135,8 @@ class Layouter {
     switch (cmark_node_get_type(node)) {
       case CMARK_NODE_BLOCK_QUOTE:
         StartBlock(node);
-        containers_.push_back({Container::Quote, std::string(1, kBar) + ' ',
-                               std::string(1, kBar) + ' '});
+        containers_.push_back(
+            {Container::Quote, std::string(1, kBar) + ' ', std::string(1, kBar) + ' '});
         return false;
       case CMARK_NODE_LIST:
         StartBlock(node);
@@ -200,7 +202,8 @@ class Layouter {
       c.delimiter = cmark_node_get_list_delim(list) == CMARK_PAREN_DELIM ? ')' : '.';
       int items = 0;
       for (cmark_node* n = cmark_node_first_child(list); n; n = cmark_node_next(n)) ++items;
-      c.markerWidth = static_cast<int>(std::to_string(c.number + std::max(items - 1, 0)).size()) + 1;
+      c.markerWidth =
+          static_cast<int>(std::to_string(c.number + std::max(items - 1, 0)).size()) + 1;
     }
     return c;
   }
@@ -211,7 +214,8 @@ class Layouter {
     std::string marker;
     if (list.ordered) {
       const std::string number = std::to_string(list.number++) + list.delimiter;
-      marker = std::string(static_cast<size_t>(list.markerWidth) - number.size(), ' ') + number + ' ';
+      marker =
+          std::string(static_cast<size_t>(list.markerWidth) - number.size(), ' ') + number + ' ';
     }
     if (Is(item, "tasklist")) {
       marker += cmark_gfm_extensions_get_tasklist_item_checked(item) ? "[x] " : "[ ] ";
@@ -345,13 +349,10 @@ class Layouter {
     std::string text;  // the plain text so far, for links
     uint8_t shown = 0;
     std::vector<uint8_t> styles;
-    struct OpenLink {
-      size_t textStart;
-    };
-    std::vector<OpenLink> links;
+    std::vector<size_t> links;  // where the text of each open link starts
     auto setStyle = [&](uint8_t want) {
       if (want == shown) return;
-      if (shown) segments.back() += static_cast<char>(OffFor(shown));
+      if (shown) segments.back() += static_cast<char>(StyleOffFor(shown));
       if (want) segments.back() += static_cast<char>(want);
       shown = want;
     };
@@ -395,10 +396,10 @@ class Layouter {
           break;
         case CMARK_NODE_LINK:
           if (enter) {
-            links.push_back({text.size()});
+            links.push_back(text.size());
             break;
           }
-          if (const std::string address = Address(node, text.substr(links.back().textStart));
+          if (const std::string address = Address(node, text.substr(links.back()));
               !address.empty())
             put(" (" + address + ")");
           links.pop_back();
@@ -488,13 +489,15 @@ class Layouter {
     std::vector<int> natural(n, 1);
     for (const auto& cells : rows)
       for (size_t c = 0; c < n; ++c)
-        for (const std::string& piece : cells[c]) natural[c] = std::max(natural[c], ShownWidth(piece));
+        for (const std::string& piece : cells[c])
+          natural[c] = std::max(natural[c], ShownWidth(piece));
     const std::vector<int> widths = FitColumns(natural, room);
 
     auto border = [&](char left, char middle, char right) {
       std::string line(1, left);
       for (size_t c = 0; c < n; ++c)
-        line += std::string(static_cast<size_t>(widths[c]) + 2, kRule) + (c + 1 < n ? middle : right);
+        line +=
+            std::string(static_cast<size_t>(widths[c]) + 2, kRule) + (c + 1 < n ? middle : right);
       Emit(line);
     };
     bool tall = false;  // a body row of more than one line: rules between the rows
@@ -503,7 +506,8 @@ class Layouter {
       for (size_t c = 0; c < n; ++c) {
         auto& lines = wrapped[r].emplace_back();
         for (const std::string& piece : rows[r][c])
-          for (std::string& line : WrapText(piece, widths[c], true)) lines.push_back(std::move(line));
+          for (std::string& line : WrapText(piece, widths[c], true))
+            lines.push_back(std::move(line));
         tall = tall || (r > 0 && lines.size() > 1);
       }
     border('\xDA', '\xC2', '\xBF');  // ┌ ┬ ┐
@@ -586,12 +590,25 @@ class Layouter {
         continue;
       }
       const int cp = UnicodeToCp437(c);
-      if (cp < 0 || cp == kTab || cp == kFormFeed || cp == kCR || IsStyleCode(static_cast<uint8_t>(cp))) {
+      if (cp >= 0 && !ReservedInText(cp)) {
+        out += static_cast<char>(cp);
+        continue;
+      }
+      std::u32string form = !options_.translit ? U"" : cp >= 0 ? TextLineForm(c) : NearestForm(c);
+      if (form.empty() && options_.translit) {
+        // Nothing nearer: a question mark, and a warning that names it.
+        form = U"?";
+        diag_.Warn(SourcePlace{options_.file, line, 0},
+                   EncodeUtf8(std::u32string(1, c)) + " (" + CodePointName(c) +
+                       ") has no CP437 form nor a nearest one: it shows as ?");
+      }
+      if (form.empty()) {
         Bad(c, cp < 0, line, column);
         out += '?';
         continue;
       }
-      out += static_cast<char>(cp);
+      ++replaced_;
+      for (char32_t f : form) out += static_cast<char>(UnicodeToCp437(f));
     }
     return out;
   }
@@ -625,8 +642,9 @@ class Layouter {
         for (char32_t c : bad.reserved)
           list += (list.empty() ? "" : ", ") + EncodeUtf8(std::u32string(1, c)) + " (" +
                   CodePointName(c) + ")";
-        diag_.Fail(place, list + ": the PC codes of these characters are control codes of a "
-                                 "book line");
+        diag_.Fail(place, list +
+                              ": the PC codes of these characters are control codes of a "
+                              "book line (--translit replaces them)");
       }
     }
   }

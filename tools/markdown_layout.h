@@ -30,7 +30,7 @@ struct LaidHeading {
 struct LaidDocument {
   std::vector<LaidLine> lines;
   std::vector<LaidHeading> headings;
-  int chapterLevel = 0;  // the highest heading level that occurs twice; 0 when none does
+  int chapterLevel = 0;   // the highest heading level that occurs twice; 0 when none does
   int titleHeading = -1;  // index in headings of the first level-1 heading, or -1
 };
 

@@ -85,33 +85,14 @@ std::string FrontMatter(std::string& text, int& titleLine) {
   return "";  // no closing line: not front matter
 }
 
-// A plain text in CP437, a character without a form as "?".
-std::string PlainCp437(std::string_view utf8) {
-  std::u32string text;
-  size_t bad = 0;
-  DecodeUtf8(utf8, text, bad);
-  std::string out;
-  for (char32_t c : text) {
-    const int code = UnicodeToCp437(c);
-    out += code >= 32 ? static_cast<char>(code) : '?';
-  }
-  return out;
-}
-
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (char c : cp437) out += Cp437ToUtf8(static_cast<uint8_t>(c));
-  return out;
-}
-
 // Cuts `text` to `max` characters, with a warning naming what it is.
 void CutTo(std::string& text, size_t max, const SourcePlace& place, const std::string& what,
            Diagnostics& diag) {
   if (text.size() <= max) return;
   text.resize(max);
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  diag.Warn(place, what + " is cut to " + std::to_string(max) + " characters: \"" + Utf8(text) +
-                       "\"");
+  diag.Warn(place, what + " is cut to " + std::to_string(max) + " characters: \"" +
+                       Cp437StringToUtf8(text) + "\"");
 }
 
 // The hidden character: a code that no line uses, so that every character
@@ -147,7 +128,8 @@ void AddSections(const std::string& path, const LaidDocument& laid, const std::s
     int sourceLine;
   };
   std::vector<Start> starts;
-  const LaidHeading* titleHeading = laid.titleHeading >= 0 ? &laid.headings[laid.titleHeading] : nullptr;
+  const LaidHeading* titleHeading =
+      laid.titleHeading >= 0 ? &laid.headings[laid.titleHeading] : nullptr;
   bool intro = false;
   for (size_t i = 0; i < chapters.front()->line && !intro; ++i) {
     const bool inTitle = titleHeading && titleHeading != chapters.front() &&
@@ -156,14 +138,16 @@ void AddSections(const std::string& path, const LaidDocument& laid, const std::s
   }
   if (intro) starts.push_back({0, title.empty() ? "Introduction" : title, 1});
   for (const LaidHeading* h : chapters)
-    starts.push_back({starts.empty() ? 0 : h->line, h->text.empty() ? "-" : h->text, h->sourceLine});
+    starts.push_back(
+        {starts.empty() ? 0 : h->line, h->text.empty() ? "-" : h->text, h->sourceLine});
 
   const size_t named = std::min(starts.size(), static_cast<size_t>(kMenuEntriesMax));
   const size_t kept = std::min(starts.size(), static_cast<size_t>(kSectionsMax));
   if (starts.size() > named)
     diag.Warn(SourcePlace{path, starts[named].sourceLine, 0},
               "the document has " + std::to_string(starts.size()) +
-                  " chapters and the contents menu holds 56: from \"" + Utf8(starts[named].name) +
+                  " chapters and the contents menu holds 56: from \"" +
+                  Cp437StringToUtf8(starts[named].name) +
                   "\" on they are reached with the section keys" +
                   (starts.size() > kept ? ", and from the 140th on they are part of the one before"
                                         : ""));
@@ -201,7 +185,8 @@ std::unique_ptr<cmark_node, NodeDeleter> Parse(std::string_view text) {
 }  // namespace
 
 std::string TitleFromName(const std::string& path) {
-  std::string title = PlainCp437(std::filesystem::path(path).stem().string());
+  std::string title;
+  if (!Utf8ToCp437(std::filesystem::path(path).stem().string(), title)) title = "?";
   if (title.size() > static_cast<size_t>(kTitleMax)) title.resize(kTitleMax);
   return title;
 }
@@ -232,7 +217,7 @@ bool ParseMarkdown(const std::string& path, std::string_view bytes, BookSource& 
   s.leftMargin = kDocumentMargin;
   SourcePlace titlePlace{path, titleLine, 0};
   if (!frontTitle.empty()) {
-    s.title = PlainCp437(frontTitle);
+    Utf8ToCp437(frontTitle, s.title);  // checked as UTF-8 with the rest
   } else if (laid.titleHeading >= 0) {
     s.title = laid.headings[laid.titleHeading].text;
     titlePlace.line = laid.headings[laid.titleHeading].sourceLine;

@@ -15,6 +15,7 @@
 #include "tools/picture_block.h"
 #include "tools/source_reader.h"
 #include "tools/text_line.h"
+#include "tools/wrapped_prose.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 
@@ -129,6 +130,7 @@ class SourceParser {
     const bool read = text ? ReadSourceText(*text, path, options_, take, diag_, book_.replaced)
                            : ReadSourceLines(path, path, options_, take, diag_, book_.replaced);
     including_.erase(key);
+    if (!verbatim) FlushParagraph();
     if (!read || stopped_) return Stop();
     if (verbatim) {
       block_ = outer;
@@ -141,6 +143,7 @@ class SourceParser {
   }
 
   bool Finish() {
+    if (!WrapProse(book_, diag_)) return false;
     if (sectionPending_) return diag_.Fail(book_.sections.back().place, "the section has no lines");
     if (menuBlock_) {
       if (!BuildPicture(*menuBlock_, book_.settings.menuColour, book_.menuPicture, diag_))
@@ -181,8 +184,41 @@ class SourceParser {
     }
     if (block_ == Block::Picture) return PictureLine(line, dir);
     if (text.starts_with(U"@#")) return true;
-    if (text.starts_with(U"@")) return Command(SplitDirective(line), dir, depth);
+    if (text.starts_with(U"@")) {
+      FlushParagraph();
+      return Command(SplitDirective(line), dir, depth);
+    }
+    if (wrap_) return ProseLine(line);
     return AddTextLine(line, LineForm::Text);
+  }
+
+  // A line of @wrap prose: it joins the paragraph before it, unless it is
+  // blank (which ends the paragraph and stands as an empty line), begins
+  // with a blank or a list mark (which starts a paragraph of its own) or
+  // would be a link or screen-only line (which stands alone).
+  bool ProseLine(const SourceLine& line) {
+    const std::u32string_view text = Trimmed(line.text).empty() ? U"" : std::u32string_view(line.text);
+    const bool alone = text.empty() || text.starts_with(U"[X") || text.starts_with(U"-C-");
+    if (alone || ProseLead(text) > 0) FlushParagraph();
+    if (alone) return AddTextLine(line, LineForm::Text);
+    std::u32string_view kept = text;
+    while (!kept.empty() && IsBlank(kept.back())) kept.remove_suffix(1);
+    if (!paragraph_) {
+      paragraph_.emplace();
+      paragraph_->place = line.place;
+    } else {
+      paragraph_->source += U' ';
+    }
+    paragraph_->pieces.emplace_back(paragraph_->source.size(), line.place);
+    paragraph_->source += kept;
+    return true;
+  }
+
+  bool FlushParagraph() {
+    if (!paragraph_) return true;
+    BookLine paragraph = std::move(*paragraph_);
+    paragraph_.reset();
+    return AddLine(std::move(paragraph));
   }
 
   // A line of the book: sets the first line of a section that waits for one.
@@ -300,6 +336,13 @@ class SourceParser {
     if (n == "hidden-char") return Once(d) && HiddenChar(d);
     if (n == "phrases") return ChoiceSetting(d, {"off", "on"}, s.phraseCoding);
     if (n == "section") return Section(d);
+    if (n == "wrap") {
+      if (d.args.empty() || Ascii(d.args) == "off") {
+        wrap_ = d.args.empty();
+        return true;
+      }
+      return diag_.Fail(d.ArgsPlace(), "@wrap takes nothing, or off");
+    }
     if (n == "page") {
       if (!NoArgs(d)) return false;
       BookLine line;
@@ -546,6 +589,8 @@ class SourceParser {
   std::optional<PictureBlock> menuBlock_;
   bool sectionPending_ = false;
   bool stopped_ = false;
+  bool wrap_ = false;                 // @wrap: text lines are prose to join and wrap
+  std::optional<BookLine> paragraph_;  // the prose paragraph being joined
 };
 
 }  // namespace
@@ -574,16 +619,6 @@ bool ParsePlainText(const std::string& path, std::string_view text, BookSource& 
   return true;
 }
 
-namespace {
-
-std::string ShownName(const std::string& cp437) {
-  std::string out;
-  for (char c : cp437) out += Cp437ToUtf8(static_cast<uint8_t>(c));
-  return out;
-}
-
-}  // namespace
-
 void WarnOfLongMenuNames(const BookSource& book, Diagnostics& diag) {
   int named = 0;
   for (const SectionStart& section : book.sections) named += section.named;
@@ -593,7 +628,7 @@ void WarnOfLongMenuNames(const BookSource& book, Diagnostics& diag) {
       diag.Warn(section.place, "the menu shows " + std::to_string(shown) +
                                    " characters of a name when it has " + std::to_string(named) +
                                    " entries: this one is cut to \"" +
-                                   ShownName(section.name.substr(0, shown)) + "\"");
+                                   Cp437StringToUtf8(section.name.substr(0, shown)) + "\"");
 }
 
 int MenuNameShown(int entries) {

@@ -181,7 +181,12 @@ class TextLineBuilder {
     origin_.insert(origin_.begin(), origin_.empty() ? 0 : origin_[0]);
   }
 
-  SourcePlace At(size_t index) const { return line_.place.AtColumn(static_cast<int>(index) + 1); }
+  SourcePlace At(size_t index) const {
+    // In a paragraph of joined lines, the place in the line it came from.
+    for (auto piece = line_.pieces.rbegin(); piece != line_.pieces.rend(); ++piece)
+      if (piece->first <= index) return piece->second.AtColumn(static_cast<int>(index - piece->first) + 1);
+    return line_.place.AtColumn(static_cast<int>(index) + 1);
+  }
 
   void Put(uint8_t byte, size_t from) {
     out_.bytes += static_cast<char>(byte);
@@ -357,7 +362,7 @@ class TextLineBuilder {
                         "this line would read as a link or a screen-only line (write \\[X or "
                         "\\-C- for a line of text that begins so)");
     const int length = PlainLength(b);
-    if (length > kStoredLineMax) {
+    if (length > kStoredLineMax && line_.pieces.empty()) {  // a paragraph is wrapped later
       size_t i = 0;
       for (int counted = 0; (counted += b[i] == kTab ? 8 : 1) <= kStoredLineMax;) ++i;
       return diag_.Fail(At(origin_[i]),

@@ -15,10 +15,6 @@ bool IsOn(uint8_t c) {
   return c == kEmph1On || c == kEmph2On || c == kEmph3On;
 }
 
-uint8_t OffFor(uint8_t on) {
-  return on == kEmph1On ? kEmph1Off : on == kEmph2On ? kEmph2Off : kEmph3Off;
-}
-
 // Lines being filled, with the emphasis open at the end of the last one.
 class LineFiller {
  public:
@@ -33,7 +29,7 @@ class LineFiller {
       if (IsStyleCode(b)) {
         // An "on" just written at the line's start and switched off again
         // at once leaves nothing behind.
-        if (!IsOn(b) && reopened_ && open_ && OffFor(open_) == b) {
+        if (!IsOn(b) && reopened_ && open_ && StyleOffFor(open_) == b) {
           lines_.back().pop_back();
           reopened_ = false, open_ = 0;
           continue;
@@ -48,7 +44,7 @@ class LineFiller {
 
   // Ends the current line and starts the next in the emphasis open.
   void Break() {
-    if (open_) lines_.back() += static_cast<char>(OffFor(open_));
+    if (open_) lines_.back() += static_cast<char>(StyleOffFor(open_));
     lines_.emplace_back();
     width_ = 0;
     if (open_) lines_.back() += static_cast<char>(open_), reopened_ = true;
@@ -62,6 +58,10 @@ class LineFiller {
 };
 
 }  // namespace
+
+uint8_t StyleOffFor(uint8_t on) {
+  return on == kEmph1On ? kEmph1Off : on == kEmph2On ? kEmph2Off : kEmph3Off;
+}
 
 int ShownWidth(std::string_view bytes) {
   int width = 0;
@@ -80,20 +80,23 @@ std::vector<std::string> WrapText(std::string_view text, int width, bool cutWord
     while (end < text.size() && text[end] != ' ') ++end;
     std::string_view gap = text.substr(i, blanks - i), word = text.substr(blanks, end - blanks);
     i = end;
-    const int wordWidth = ShownWidth(word);
+    int wordWidth = ShownWidth(word);
     if (filler.Width() > 0 && filler.Width() + static_cast<int>(gap.size()) + wordWidth > width) {
       filler.Break();
       gap = {};
     }
     filler.Add(gap);
     // A word wider than the line is cut where it must be.
-    while (cutWords && filler.Width() + ShownWidth(word) > width) {
+    while (cutWords && filler.Width() + wordWidth > width) {
       size_t cut = 0;
+      int taken = 0;
       for (int w = filler.Width(); cut < word.size() && w + ByteWidth(word[cut]) <= width; ++cut)
-        w += ByteWidth(word[cut]);
-      if (cut == 0 && filler.Width() == 0) cut = 1;  // a tab wider than the line
+        w += ByteWidth(word[cut]), taken += ByteWidth(word[cut]);
+      if (cut == 0 && filler.Width() == 0)
+        taken = ByteWidth(word[0]), cut = 1;  // a tab wider than the line
       filler.Add(word.substr(0, cut));
       word.remove_prefix(cut);
+      wordWidth -= taken;
       filler.Break();
     }
     filler.Add(word);

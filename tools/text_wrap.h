@@ -2,11 +2,15 @@
 // paragraphs of a Markdown document and of `@wrap` prose.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tome {
+
+// The style code that switches off the emphasis `on` switches on.
+uint8_t StyleOffFor(uint8_t on);
 
 // The columns the stored bytes of a text line take: a style code none, a
 // tab 8, any other byte 1.

@@ -75,6 +75,17 @@ std::u32string NearestForm(char32_t c) {
   return Usable(form) ? form : U"";
 }
 
+std::u32string TextLineForm(char32_t c) {
+  static constexpr Replacement kForms[] = {
+      {U'\u2665', U"<3"}, {U'\u2666', U"<>"}, {U'\u2663', U"%"},      {U'\u2660', U"^"},
+      {U'\u25BA', U"\u2192"}, {U'\u25C4', U"\u2190"}, {U'\u25CB', U"o"}, {U'\u2640', U"+"},
+      {U'\u266A', U"\u266B"},
+  };
+  for (const Replacement& r : kForms)
+    if (r.from == c) return std::u32string(r.to);
+  return U"";
+}
+
 int Transliterate(std::u32string& text) {
   int count = 0;
   std::u32string out;

@@ -14,6 +14,12 @@ namespace tome {
 // the same in every kind of line.
 std::u32string NearestForm(char32_t c);
 
+// A form a text line can hold for a character whose CP437 code is one that
+// text lines use for themselves (the emphasis codes, the tab, the form
+// feed, the line end): ► gives →, ♪ gives ♫, ♥ gives "<3"; empty for any
+// other character.
+std::u32string TextLineForm(char32_t c);
+
 // Replaces the characters CP437 lacks by their nearest forms where they have
 // one; returns how many it replaced.
 int Transliterate(std::u32string& text);

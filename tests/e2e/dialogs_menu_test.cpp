@@ -67,7 +67,8 @@ TEST_P(MenuLayoutTest, EntriesStandInTheirColumnsAndEnterReadsTheSection) {
   }
   s.SendKeys(c.keys);
   s.SendKeys({"Enter"});
-  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(2) == FirstLine(c.section); }, 3000)) << s.Capture();
+  const int section = c.section;  // a structured binding is not captured by every compiler
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(2) == FirstLine(section); }, 3000)) << s.Capture();
   EXPECT_NE(s.Row(rows).find("<Q>uit"), std::string::npos);
   EXPECT_FALSE(s.State().cursorVisible);
 }

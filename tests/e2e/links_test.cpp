@@ -92,6 +92,25 @@ TEST_F(LinksTest, AScriptRunsAndTheViewerComesBack) {
   EXPECT_EQ(session->Capture().find(kReturnPrompt), std::string::npos);
 }
 
+// After a line down the viewer scrolls its text window in a scroll region;
+// a linked program gets the whole screen to scroll: its lines run up past
+// the first row.
+TEST_F(LinksTest, TheProgramScrollsTheWholeScreen) {
+  files.Script("hello", "seq 1 40");
+  Start();
+  session->SendKeys({"Down"});
+  ASSERT_TRUE(RowIs(2, "Line 02"));
+  RunLink(0);
+  ASSERT_TRUE(session->WaitForText(kReturnPrompt));
+  EXPECT_EQ(session->Row(24), "40") << session->Capture();
+  EXPECT_NE(session->Row(1), "Executing HELLO") << session->Capture();
+  session->SendKeys({"a"});
+  ASSERT_TRUE(RowIs(2, "Line 02"));
+  session->SendKeys({"Down"});
+  EXPECT_TRUE(RowIs(2, "Say hello")) << session->Capture();
+  EXPECT_EQ(session->Row(24), "Line 25");
+}
+
 TEST_F(LinksTest, TheOneLinkOnTheScreenRunsAtOnce) {
   Start();
   session->SendKeys({"NPage"});

@@ -118,16 +118,19 @@ TEST_F(PrintingTest, ThePrinterIsNotReady) {
   session->SendKeys({"x"});
   ASSERT_TRUE(KeyBarBack());
   // A command that cannot be started is as good as one that fails at once:
-  // the job goes on, its writes fail, and the viewer stays.
+  // the job goes on, its writes fail, it is reported, and the viewer stays.
   session.reset();
   Start(kNav, "|no-such-command-for-tome-tests");
   PrintWholeBook();
+  ASSERT_TRUE(BottomStarts("  Printer error.  Press any key.  "));
+  session->SendKeys({"x"});
   ASSERT_TRUE(KeyBarBack());
   session->SendKeys({"NPage"});
   EXPECT_TRUE(session->WaitForText("Line 023"));
 }
 
-// A slow command: Esc in the middle of the job stops it at once, the
+// A slow command: Esc in the middle of the job stops it after the current
+// line; what the command has not taken a few seconds later is dropped, the
 // command is ended and waited for, and the viewer goes on.
 TEST_F(PrintingTest, EscInTheMiddleOfALongJob) {
   const std::string file = dir + "/slow.prn", pidFile = dir + "/pid";

@@ -95,5 +95,31 @@ TEST_F(SuspendTest, ContinuedInTheBackgroundItWaitsForFg) {
   })) << session.Capture();
 }
 
+// A line down scrolls the text window in a scroll region of its rows; the
+// shell gets its whole screen to scroll again, after a stop and after the
+// end: its lines run on to the last row.
+TEST_F(SuspendTest, TheShellScrollsItsWholeScreenAfterAStopAndAtTheEnd) {
+  TmuxSession& session = *shell;
+  auto shellScrollsToTheBottom = [&] {
+    Type("seq 1 40");
+    return session.WaitUntil([&] {
+      return session.Row(24) == "40" && session.Row(25).rfind(kPrompt, 0) == 0;
+    });
+  };
+  session.SendKeys({"Down"});
+  ASSERT_TRUE(session.WaitForText("L:   24"));
+  session.SendKeys({"C-z"});
+  ASSERT_TRUE(session.WaitUntil([&] { return Prompts(session) == 2; })) << session.Capture();
+  EXPECT_TRUE(shellScrollsToTheBottom()) << session.Capture();
+
+  Type("fg");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.State().alternateScreen; }));
+  session.SendKeys({"Down"});
+  ASSERT_TRUE(session.WaitForText("L:   25")) << session.Capture();
+  session.SendKeys({"q"});
+  ASSERT_TRUE(session.WaitUntil([&] { return !session.State().alternateScreen; }));
+  EXPECT_TRUE(shellScrollsToTheBottom()) << session.Capture();
+}
+
 }  // namespace
 }  // namespace tome::e2e

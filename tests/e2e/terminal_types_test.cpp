@@ -5,10 +5,13 @@
 // pipe-pane): it never holds a terminfo delay ("$<"), and outside UTF-8 no
 // byte above 127. The screen has exactly the layout of xterm-256color (so
 // no bar text is lost in monochrome either), and no text on it takes its
-// own background's colour.
+// own background's colour. Each size and scheme is one test: its reference
+// viewer runs once, and every terminal type of that size and scheme is
+// compared with it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,10 +33,6 @@ struct TerminalType {
   int rows;
   const char* scheme;  // the colour scheme argument
 };
-
-void PrintTo(const TerminalType& t, std::ostream* os) {
-  *os << t.name << "_" << t.rows << "_scheme" << t.scheme;
-}
 
 const std::vector<std::pair<std::string, std::string>> kNoColour = {{"NO_COLOR", "1"}};
 const std::vector<std::pair<std::string, std::string>> kLangC = {
@@ -62,20 +61,21 @@ Shown ShowAfterPageDown(const TerminalType& t) {
   s.Resize(80, t.rows + 1);
   s.Resize(80, t.rows);
   s.SendKeys({"NPage"});
-  s.WaitUntil(
+  const bool paged = s.WaitUntil(
       [&] {
         return s.Row(2).rfind("Line 0", 0) == 0 &&
                s.Row(2) != "Line 001 first emphasis second third";
       },
       5000);
+  EXPECT_TRUE(paged) << "PgDn did not move the text: " << s.Row(2);
   s.SendKeys({"Right"});  // the text shifted: both marks, every row redrawn
-  s.WaitUntil(
-      [&] {
-        return s.Capture().find("\u00AB") != std::string::npos ||
-               s.Capture().find("<") != std::string::npos;
-      },
-      2000);
+  // The shift mark in column 1 ("<" where the terminal has no guillemet).
+  const bool shifted = s.WaitUntil(
+      [&] { return s.Row(2).rfind("\u00AB", 0) == 0 || s.Row(2).rfind("<", 0) == 0; }, 2000);
+  EXPECT_TRUE(shifted) << "the shift mark did not show: " << s.Row(2);
   s.SendKeys({"Left"});
+  const bool back = s.WaitUntil([&] { return s.Row(2).rfind("Line 0", 0) == 0; }, 2000);
+  EXPECT_TRUE(back) << "the text did not shift back: " << s.Row(2);
   // Let the last keys' output arrive, then read the screen and the record.
   std::string previous;
   s.WaitUntil(
@@ -188,22 +188,12 @@ std::vector<std::vector<int>> Backgrounds(const std::vector<std::vector<Cell>>& 
   return backgrounds;
 }
 
-class TerminalTypeTest : public ::testing::TestWithParam<TerminalType> {
- protected:
-  void SetUp() override {
-    if (access(kNav.c_str(), X_OK) != 0) GTEST_SKIP() << "the fixture book is not built";
-  }
-};
-
-TEST_P(TerminalTypeTest, NoDelaysReadableBarsAndTheSameLayout) {
-  const TerminalType& t = GetParam();
-  const Shown shown = ShowAfterPageDown(t);
+// One terminal type's screen against the reference of its size and scheme.
+void ExpectLikeTheReference(const TerminalType& t, const Shown& shown, const Shown& reference) {
   ASSERT_FALSE(shown.plain.empty()) << "the viewer did not start";
   ASSERT_FALSE(shown.output.empty()) << "nothing was recorded";
   EXPECT_EQ(shown.output.find("$<"), std::string::npos);
 
-  const Shown reference =
-      ShowAfterPageDown({"reference", "xterm-256color", 16, {}, t.rows, t.scheme});
   const bool utf8 = t.environment != kLangC;
   if (utf8) {
     EXPECT_EQ(shown.plain, reference.plain);
@@ -258,8 +248,51 @@ std::vector<TerminalType> Types() {
   return types;
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TerminalTypeTest, ::testing::ValuesIn(Types()),
-                         [](const ::testing::TestParamInfo<TerminalType>& info) {
+struct SizeAndScheme {
+  int rows;
+  std::string scheme;
+};
+
+void PrintTo(const SizeAndScheme& s, std::ostream* os) {
+  *os << s.rows << "_rows_scheme" << s.scheme;
+}
+
+// Every size and scheme that some terminal type is shown at.
+std::vector<SizeAndScheme> SizesAndSchemes() {
+  std::vector<SizeAndScheme> found;
+  for (const TerminalType& t : Types()) {
+    const bool seen = std::any_of(found.begin(), found.end(), [&](const SizeAndScheme& s) {
+      return s.rows == t.rows && s.scheme == t.scheme;
+    });
+    if (!seen) found.push_back({t.rows, t.scheme});
+  }
+  return found;
+}
+
+class TerminalTypeTest : public ::testing::TestWithParam<SizeAndScheme> {
+ protected:
+  void SetUp() override {
+    if (access(kNav.c_str(), X_OK) != 0) GTEST_SKIP() << "the fixture book is not built";
+  }
+};
+
+TEST_P(TerminalTypeTest, NoDelaysReadableBarsAndTheSameLayout) {
+  const SizeAndScheme& size = GetParam();
+  const TerminalType referenceType{
+      "reference", "xterm-256color", 16, {}, size.rows, size.scheme.c_str()};
+  const Shown reference = ShowAfterPageDown(referenceType);
+  ASSERT_FALSE(reference.plain.empty()) << "the reference viewer did not start";
+  for (const TerminalType& t : Types()) {
+    if (t.rows != size.rows || t.scheme != size.scheme) continue;
+    SCOPED_TRACE(t.name);
+    // The reference's own terminal type is checked on the reference's run.
+    const bool asReference = t.term == std::string("xterm-256color") && t.environment.empty();
+    ExpectLikeTheReference(t, asReference ? reference : ShowAfterPageDown(t), reference);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalTypeTest, ::testing::ValuesIn(SizesAndSchemes()),
+                         [](const ::testing::TestParamInfo<SizeAndScheme>& info) {
                            std::ostringstream name;
                            PrintTo(info.param, &name);
                            return name.str();

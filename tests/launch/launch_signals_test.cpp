@@ -152,5 +152,22 @@ TEST_F(LaunchSignalsTest, TheProgramGetsTheSignalsFoundAtStart) {
   sigaction(SIGINT, &oldInterrupt, nullptr);
 }
 
+// Ended by a signal during a run, the viewer passes the signal on to the
+// program, so that it is not left running on the terminal.
+TEST_F(LaunchSignalsTest, ASignalThatEndsTheViewerDuringARunEndsTheProgram) {
+  const std::string pidFile = files.root + "/pid";
+  for (int signal : {SIGTERM, SIGHUP}) {
+    EXPECT_EQ(EndingSignalOf([&] {
+                Launch("echo $$ > '" + pidFile + "'; kill -" + sigabbrev_np(signal) +
+                       " $PPID; exec sleep 30");
+              }),
+              signal);
+    const std::string pid = files.Read("pid");
+    ASSERT_FALSE(pid.empty());
+    EXPECT_TRUE(ProcessEnds(std::stoi(pid), 1500)) << sigabbrev_np(signal);
+    kill(std::stoi(pid), SIGKILL);  // where it was left running
+  }
+}
+
 }  // namespace
 }  // namespace tome

@@ -1,7 +1,6 @@
 #include "output/export.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "output/output_commands.h"
 #include "platform/control_codes.h"
 #include "platform/terminal_signals.h"
+#include "tests/support/limited_file_size.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/main_loop.h"
@@ -236,27 +236,6 @@ TEST_F(ExportTest, AFullDeviceIsAWriteError) {
   EXPECT_EQ(shown.substr(0, 37), "  File write error.  Press any key.  ");
   EXPECT_TRUE(fs::exists("/dev/full"));
 }
-
-// A file that may grow only so far: writes beyond the limit fail as on a
-// full disk (EFBIG; the signal that would end the program is ignored here).
-class LimitedFileSize {
- public:
-  explicit LimitedFileSize(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~LimitedFileSize() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 TEST_F(ExportTest, AWriteErrorKeepsTheLinesWrittenBefore) {
   StartWith(NumberedBook(1000));  // about 10 kB

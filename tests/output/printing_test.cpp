@@ -16,6 +16,7 @@
 #include "output/printing_stream.h"
 #include "platform/printer.h"
 #include "screen/primitives.h"
+#include "tests/support/limited_file_size.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/main_loop.h"
@@ -327,6 +328,40 @@ TEST_F(PrintingTest, PIsAKeyWhereTheBookMayBePrinted) {
     EXPECT_EQ(platform.bells, prints ? 1 : 0);
     EXPECT_EQ(platform.KeysLeft(), 0u);
     platform.bells = 0;
+  }
+}
+
+// A job that cannot be delivered is reported once it has been tried to its
+// end: a full device, a command that fails or stops reading, a full disk.
+TEST_F(PrintingTest, AJobThatCannotBeDeliveredIsReported) {
+  BookBuilder b = NumberedBook(300);  // about 3 kB: more than head takes
+  StartBook(b);
+  std::string shown;
+  platform.onReadKey = [&] { shown = Row(25); };
+  struct Case {
+    std::string setting;
+    bool fails;
+    rlim_t fileSize = RLIM_INFINITY;
+  };
+  const Case cases[] = {
+      {"/dev/full", true},
+      {"|false", true},
+      {"|head -c 100 > /dev/null", true},
+      {file, true, 1000},  // a full disk
+      {"|cat > /dev/null", false},
+      {file, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    printer = std::make_unique<Printer>(ParsePrinterSetting(c.setting.c_str()));
+    v->printer = printer.get();
+    {
+      LimitedFileSize limit(c.fileSize);
+      Print(c.fails ? "EW\rNN " : "EW\rNN");  // the blank answers the message
+    }
+    EXPECT_EQ(shown.substr(0, 34) == "  Printer error.  Press any key.  ", c.fails) << shown;
+    EXPECT_EQ(Row(25).substr(0, 4), " L: ");
+    TakeJob();
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
+#include "platform/terminal_signals.h"
+#include "tests/support/program_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace tome {
@@ -174,19 +180,22 @@ TEST_F(PrinterTest, ACommandThatExitsEarlyGivesWriteErrors) {
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
 }
 
-// A command that stops reading: the printer waits, asks the cancel check,
-// and on cancel ends the command and drops the rest of the job.
+// A command that stops reading: the printer waits, asks the stop check,
+// and on a stop ends the command and drops the rest of the job once it has
+// not taken it for a few seconds.
 TEST_F(PrinterTest, ACancelEndsAJobStalledByACommandThatStoppedReading) {
   const std::string pidFile = Path("pid");
   Printer printer(Command("echo $$ > '" + pidFile + "'; exec sleep 60"));
   int asked = 0;
   printer.StartJob([&] { return ++asked >= 3; });
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 100 && !printer.Abandoned(); ++i) printer.Send(AllBytes(40));
-  EXPECT_TRUE(printer.Abandoned());
+  for (int i = 0; i < 100 && !printer.StopRequested(); ++i) printer.Send(AllBytes(40));
+  EXPECT_TRUE(printer.StopRequested());
   EXPECT_EQ(asked, 3);
-  EXPECT_NE(printer.Send("more"), 0);
+  printer.Send("the rest of the line");
   printer.EndJob();
+  EXPECT_TRUE(printer.Abandoned());
+  EXPECT_NE(printer.Send("more"), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   const std::string pid = ReadTestFile(pidFile);
@@ -205,6 +214,128 @@ TEST_F(PrinterTest, ACancelEndsTheWaitForACommandThatDoesNotEnd) {
   EXPECT_TRUE(printer.Abandoned());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+// Ended by a signal during a job, the viewer ends the command's process
+// group as a cancel does, so that no half job is delivered as a whole one.
+TEST_F(PrinterTest, ASignalThatEndsTheViewerDuringAJobEndsTheCommandsGroup) {
+  const std::string pids = Path("pids");
+  const int ending = EndingSignalOf([&] {
+        struct sigaction ending {};
+        ending.sa_handler = EndAsSignal;
+        sigaction(SIGTERM, &ending, nullptr);
+        Printer printer(Command("sleep 60 & echo $$ $! > '" + pids + ".new'; mv '" + pids +
+                                ".new' '" + pids + "'; exec cat > /dev/null"));
+        printer.StartJob(nullptr);
+        printer.Send(AllBytes(40));
+        while (!fs::exists(pids)) usleep(10000);
+        raise(SIGTERM);
+  });
+  EXPECT_EQ(ending, SIGTERM);
+  std::istringstream text(ReadTestFile(pids));
+  int command = 0, sleeper = 0;
+  ASSERT_TRUE(text >> command >> sleeper);
+  EXPECT_TRUE(ProcessEnds(command, 1500));
+  EXPECT_TRUE(ProcessEnds(sleeper, 1500));
+  kill(command, SIGKILL);  // where they were left running
+  kill(sleeper, SIGKILL);
+}
+
+// Under /dev only an existing device is a destination: a missing port or
+// a file there is not ready, and nothing is created.
+TEST_F(PrinterTest, UnderDevOnlyAnExistingDeviceIsReady) {
+  const std::string missing = "/dev/tome-test-port-" + std::to_string(getpid());
+  const std::string file = "/dev/shm/tome-test-printer-" + std::to_string(getpid());
+  WriteTestFile(file, "");
+  EXPECT_FALSE(Printer(ParsePrinterSetting(missing.c_str())).Ready());
+  EXPECT_FALSE(Printer(ParsePrinterSetting(file.c_str())).Ready());
+  EXPECT_TRUE(Printer(ParsePrinterSetting("/dev/null")).Ready());
+  EXPECT_FALSE(fs::exists(missing));
+  fs::remove(missing);
+  fs::remove(file);
+}
+
+// A terminal line prints raw (CR LF unchanged) during a job and has its own
+// settings back after it.
+TEST_F(PrinterTest, ATerminalHasItsSettingsBackAfterAJob) {
+  int master = -1, slave = -1;
+  char name[128];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  auto outputProcessing = [&] {
+    termios modes;
+    tcgetattr(slave, &modes);
+    return (modes.c_oflag & OPOST) != 0;
+  };
+  ASSERT_TRUE(outputProcessing());
+  {
+    Printer printer(ParsePrinterSetting(name));
+    ASSERT_TRUE(printer.Ready());
+    EXPECT_TRUE(printer.IsTerminal());
+    EXPECT_TRUE(outputProcessing());
+    printer.StartJob(nullptr);
+    EXPECT_FALSE(outputProcessing());
+    printer.Send("line\r\n");
+    printer.EndJob();
+    EXPECT_TRUE(outputProcessing());
+  }
+  char received[16] = {};
+  EXPECT_EQ(read(master, received, sizeof received), 6);
+  EXPECT_EQ(std::string(received), "line\r\n");
+  close(slave);
+  close(master);
+}
+
+// A FIFO that stops taking bytes in the middle of a printer command: a
+// stopped job is cut after a few seconds, but never inside the command,
+// whose rest goes out before the next job.
+TEST_F(PrinterTest, AStalledJobIsNeverCutInsideAPrinterCommand) {
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  // One page of pipe, and units of a 5-byte command and 7 text bytes: the
+  // pipe fills up inside a command (4,096 = 12 x 341 + 4).
+  const int pipeSize = fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_EQ(pipeSize, 4096);
+  const std::string code = "\033(s5B", text = "abcdefg";
+  const size_t unit = code.size() + text.size();
+  ASSERT_GT(pipeSize % unit, 0u);
+  ASSERT_LT(pipeSize % unit, code.size());
+
+  Printer printer(ParsePrinterSetting(fifo.c_str()));
+  ASSERT_TRUE(printer.Ready());
+  int asked = 0;
+  printer.StartJob([&] { return ++asked >= 3; });
+  std::string job;
+  while (!printer.StopRequested()) {
+    printer.Send(code);
+    for (char c : text) printer.Send(std::string_view(&c, 1));
+    job += code + text;
+  }
+  printer.Send("\r\n");  // the rest of the line
+  printer.EndJob();
+  EXPECT_TRUE(printer.Abandoned());
+
+  auto drain = [&] {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    return bytes;
+  };
+  std::string received = drain();
+  EXPECT_EQ(received.size(), static_cast<size_t>(pipeSize));
+  printer.StartJob(nullptr);
+  EXPECT_TRUE(printer.NeedsReset());
+  printer.Send("\033E");
+  printer.Send("next");
+  EXPECT_EQ(printer.EndJob(), 0);
+  received += drain();
+
+  const size_t cut = received.size() - 6;
+  EXPECT_EQ(received.substr(cut), "\033Enext");
+  EXPECT_EQ(received.substr(0, cut), job.substr(0, cut));
+  EXPECT_TRUE(cut % unit == 0 || cut % unit >= code.size()) << "cut at " << cut;
+  close(reader);
 }
 
 }  // namespace

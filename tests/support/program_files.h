@@ -4,8 +4,10 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,5 +93,34 @@ class DirectoryOverride {
  private:
   std::filesystem::path old_;
 };
+
+// Whether the process `pid` is gone (or a zombie, which runs no more)
+// within `timeoutMs`.
+inline bool ProcessEnds(int pid, int timeoutMs = 3000) {
+  for (int waited = 0;; waited += 10) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t close = text.rfind(')');
+    if (!stat || close == std::string::npos || text.substr(close + 2, 1) == "Z") return true;
+    if (waited >= timeoutMs) return false;
+    usleep(10000);
+  }
+}
+
+// Runs `body` in a child process and waits for it; the signal that ended
+// it, or 0 when it exited.
+template <typename Body>
+int EndingSignalOf(Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
 
 }  // namespace tome

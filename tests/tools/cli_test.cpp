@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 
 #include "book/book_loader.h"
@@ -91,6 +94,52 @@ TEST_F(CliTest, DumpIsASourceThatCompilesBack) {
   EXPECT_EQ(ReadTestFile(img), ReadTestFile(again));
 }
 
+// A descriptor that breaks the rules of the image is refused with the field
+// it breaks, at once and in little memory (a dump of 65,535 lines of 64 kB
+// each would take gigabytes).
+TEST_F(CliTest, DumpRefusesADescriptorThatBreaksTheImageRules) {
+  const std::string img = dir_.Path("book.img");
+  ASSERT_EQ(Tomebind(source_ + " -o " + img + " --image").status, 0);
+  const std::string good = ReadTestFile(img);
+  auto word = [](std::string& bytes, uint32_t at, uint16_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+  };
+  struct Case {
+    std::string name, field;
+    std::function<void(std::string&)> spoil;
+  };
+  const Case cases[] = {
+      {"lines", "lineOffsets entry 0",
+       [&](std::string& b) {
+         word(b, offset::kLineCount, 65535);
+         word(b, offset::kLastStoredLine, 65535);
+         word(b, offset::kSplitLine, 65535);
+         std::fill_n(b.begin() + kBlockAOffset, 2 * kBlockSize, 'x');  // no line ends
+       }},
+      {"last", "lastStoredLine", [&](std::string& b) { word(b, offset::kLastStoredLine, 0); }},
+      {"split", "splitLine", [&](std::string& b) { word(b, offset::kSplitLine, 9); }},
+      {"offset", "lineOffsets entry 2", [&](std::string& b) { word(b, offset::LineOffset(2), 0); }},
+      {"unended", "line 1 (lineOffsets entry 1) does not end",
+       [&](std::string& b) { std::fill_n(b.begin() + kBlockAOffset, kBlockSize, 'x'); }},
+      {"sections", "sectionStarts entry 2",
+       [&](std::string& b) { word(b, offset::SectionStart(2), 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = good;
+    c.spoil(bytes);
+    const std::string spoilt = dir_.Write(c.name + ".img", bytes);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult dump = RunCommand("ulimit -v 1000000; " + std::string(TOMEBIND_PATH) +
+                                      " --dump " + spoilt);
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_NE(dump.output.find("breaks the rules of the image: " + c.field), std::string::npos)
+        << dump.output;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+}
+
 TEST_F(CliTest, OptionsFollowGetoptConventions) {
   ASSERT_EQ(Tomebind(source_ + " -o " + dir_.Path("ref.img") + " --image").status, 0);
   for (const std::string& form : {"-o" + dir_.Path("a.img"), "--output=" + dir_.Path("a.img"),
@@ -157,6 +206,31 @@ TEST_F(CliTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   }
   EXPECT_FALSE(fs::exists(dir_.Path("x")));
+}
+
+// A name ending in .md or .markdown, or --markdown, is a Markdown document;
+// warnings go to standard error and the book is written all the same.
+TEST_F(CliTest, MarkdownByNameOrOption) {
+  const std::string markdown = "# " + std::string(35, 'T') + "\n\n## Start\n\nText.\n\n## End\n\nMore.\n";
+  const std::string md = dir_.Write("doc.md", markdown), notes = dir_.Write("notes.txt", markdown);
+  const RunResult byName = Tomebind(md + " --image");
+  ASSERT_EQ(byName.status, 0) << byName.output;
+  EXPECT_NE(byName.output.find("doc.md:1: warning: the title is cut to 30 characters"),
+            std::string::npos)
+      << byName.output;
+  const std::string image = ReadTestFile(dir_.Path("doc.img"));
+  ASSERT_EQ(image.size(), kImageSize);
+
+  ASSERT_EQ(Tomebind(notes + " --markdown --image -o " + dir_.Path("notes.img")).status, 0);
+  EXPECT_EQ(ReadTestFile(dir_.Path("notes.img")), image);
+  // Without the option the same text is a book source, its "#" lines as written.
+  ASSERT_EQ(Tomebind(notes + " --image -o " + dir_.Path("source.img")).status, 0);
+  EXPECT_NE(ReadTestFile(dir_.Path("source.img")), image);
+
+  const RunResult bad = Tomebind(dir_.Write("bad.markdown", "ok\n\xC3(\n") + " -o " + dir_.Path("bad"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.output.find("bad.markdown:2:1: invalid UTF-8"), std::string::npos) << bad.output;
+  EXPECT_FALSE(fs::exists(dir_.Path("bad")));
 }
 
 TEST_F(CliTest, FailuresExitWithAMessage) {

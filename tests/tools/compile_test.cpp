@@ -6,6 +6,7 @@
 
 #include "book/line_reader.h"
 #include "tests/tools/tool_test_support.h"
+#include "tools/document_compiler.h"
 
 namespace tome {
 namespace {
@@ -240,6 +241,21 @@ TEST(CompileTest, MenuPictureLinesFollowTheText) {
   }
   EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{
                       {0x1F, 2}, {0x4F, 1}, {0x4F, 1}, {0x4F, 1}, {0x4F, 1}, {0x1F, 74}}));
+}
+
+// With more than 32 entries the menu shows 22 characters of each name;
+// each name it cuts gets a warning at its section.
+TEST(CompileTest, MenuNamesLongerThanTheMenuShowsAreNamed) {
+  std::string source = "@title T\n";
+  for (int i = 1; i <= 33; ++i)
+    source += "@section " + std::string(i == 2 ? "A name that is longer than the menu" : "Short") +
+              "\nx\n";
+  const CompiledDocument book = CompileDocument(source, DocumentKind::BookSource, "menu.tome");
+  ASSERT_TRUE(book.ok) << book.diag.Message();
+  EXPECT_EQ(book.diag.Warnings(),
+            std::vector<std::string>{"menu.tome:4:1: warning: the menu shows 22 characters of a "
+                                     "name when it has 33 entries: this one is cut to \"A name "
+                                     "that is longer \""});
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ long FirstDifference(const BookImage& a, const BookImage& b) {
 
 // Compiles the dump of `image` and expects the same image back.
 void ExpectRoundTrip(const BookImage& image, const ScratchDir& dir) {
+  EXPECT_EQ(DescriptorProblem(image), "");  // what the compiler makes follows the rules
   const std::string dump = DumpBook(image, "round trip");
   Diagnostics diag;
   auto again = std::make_unique<BookImage>();

@@ -51,12 +51,7 @@ TEST_P(MarkRuleTest, MarksActOnlyAtWordEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MarkRuleTest, ::testing::ValuesIn(kMarkCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char c : std::string(info.param.name))
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST(PlainTextTest, IncludeVerbatimTakesEveryLineAsItStands) {
   ScratchDir dir;
@@ -67,6 +62,53 @@ TEST(PlainTextTest, IncludeVerbatimTakesEveryLineAsItStands) {
             (std::vector<std::string>{"before", "@title not a directive",
                                       "*stars* and \\ back\\slashes_", "  indented",
                                       "after \x06x\x05"}));
+}
+
+// @wrap joins the lines of a paragraph and breaks them again at the width
+// less the margin; emphasis works across the joined lines; blank lines, a
+// leading blank or a list mark start a new line; errors keep their places.
+TEST(PlainTextTest, WrapReflowsParagraphs) {
+  ScratchDir dir;
+  const Compiled book = CompileText(
+      "@title T\n@margin 10\n@wrap\n@section S\n"
+      "Alpha beta gamma *delta epsilon\nzeta* eta theta iota kappa lambda mu nu xi omicron pi\n"
+      "rho sigma.\n\n"
+      "- item alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu\n"
+      "  kept as a line\n"
+      "[X:prog]a link stands alone\n"
+      "@wrap off\nas written\n",
+      dir);
+  ASSERT_TRUE(book.ok) << book.message;
+  EXPECT_EQ(ExtractAll(*book.image, true),
+            (std::vector<std::string>{
+                "Alpha beta gamma \x06" "delta epsilon zeta\x05 eta theta iota kappa lambda mu nu",
+                "xi omicron pi rho sigma.", "",
+                "- item alpha beta gamma delta epsilon zeta eta theta iota kappa lambda",
+                "  mu", "  kept as a line", "[X:prog]a link stands alone", "as written"}));
+  EXPECT_EQ(book.image->SectionFirst(1), 1);
+
+  const Compiled bad = CompileText("@title T\n@wrap\nfirst line\nsecond \\q line\n", dir);
+  ASSERT_FALSE(bad.ok);
+  EXPECT_NE(bad.message.find("book.tome:4:8: unknown escape \\q"), std::string::npos) << bad.message;
+}
+
+// Lines of text that begin as a link or a screen-only line would: written
+// with a backslash in a source, and as they stand in an included file. The
+// lines keep their text; a zero-width code in front keeps them text lines.
+TEST(PlainTextTest, TextMayBeginAsALinkOrScreenOnlyLine) {
+  ScratchDir dir;
+  dir.Write("notes.txt", "[X:prog] as text\n-C- too\n\u2190 arrow\na\tb\tc\n12345678\tx\n");
+  const Compiled book =
+      CompileText("@title T\n\\[X:prog] shown\n\\-C- shown\n@include notes.txt verbatim\n", dir);
+  ASSERT_TRUE(book.ok) << book.message;
+  EXPECT_EQ(ExtractAll(*book.image, true),
+            (std::vector<std::string>{"\x05[X:prog] shown", "\x05-C- shown", "\x05[X:prog] as text",
+                                      "\x05-C- too", "\x05\x1B arrow", "a       b       c",
+                                      "12345678        x"}));
+  const Compiled refused = CompileText("@title T\n-C\\- no\n\\x5BX no\n", dir);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.message.find("book.tome:3:1: this line would read as a link"), std::string::npos)
+      << refused.message;
 }
 
 // Each line gets one error naming all its characters without a CP437 form,

@@ -1,5 +1,6 @@
 #include "tests/tools/tool_test_support.h"
 
+#include <cctype>
 #include <fstream>
 
 #include "book/line_reader.h"
@@ -47,6 +48,12 @@ std::string StoredLine(const BookImage& image, int n) {
   std::string bytes;
   while (r.At(pos) != kCR) bytes += static_cast<char>(r.At(pos++));
   return bytes;
+}
+
+std::string CaseName(const std::string& text) {
+  std::string name;
+  for (char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
 }
 
 PhraseSet UnmatchableSet() {

@@ -43,6 +43,10 @@ std::vector<std::string> ExtractAll(const BookImage& image, bool keepCodes);
 // The stored bytes of line n, without the carriage return.
 std::string StoredLine(const BookImage& image, int n);
 
+// A test's name made of a case's name: letters and digits kept, anything
+// else "_".
+std::string CaseName(const std::string& text);
+
 // A set of the right lengths whose phrases occur in no test text ("#Va",
 // "##Wb", ...); tests then give single codes phrases of their own.
 PhraseSet UnmatchableSet();

@@ -454,6 +454,12 @@ struct Medians {
 
 // ---- Printing ----
 
+// The head of a table of rows as PrintRow writes them.
+void PrintHeader() {
+  std::printf("%-44s %-6s %15s %15s %7s  %-20s\n", "figure", "pty", "tome", "less", "ratio",
+              "goal");
+}
+
 // One row: the figure for both programs, their ratio and the goal, a ratio
 // of at most `goalRatio` meeting it. A figure missing on either side (no run
 // answered) meets nothing.
@@ -573,8 +579,7 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
 
   std::printf("\n%s: %d lines, a section every %d\n", source.description.c_str(), book->lines,
               kSectionLines);
-  std::printf("%-44s %-6s %15s %15s %7s  %-20s\n", "figure", "pty", "tome", "less", "ratio",
-              "goal");
+  PrintHeader();
   const std::vector<KeyTest> tests = KeyTests();
   const std::vector<KeyTest> pgDn = {tests[kPgDnTest]};
   bool complete = true;
@@ -735,8 +740,7 @@ bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::stri
 bool MeasureOpening(const fs::path& dir, const std::string& lessPath) {
   const fs::path bin = fs::path(tome::OwnExecutablePath()).parent_path().parent_path();
   std::printf("\ntome FILE against less FILE on plain text of non-repeating prose\n");
-  std::printf("%-38s %-6s %15s %15s %7s  %-14s\n", "figure", "pty", "tome", "less", "ratio",
-              "goal");
+  PrintHeader();
   bool complete = MeasureOpeningOf(bin, dir / "largest.txt", lessPath, true);
   complete = MeasureOpeningOf(bin, dir / "uncoded.txt", lessPath, false) && complete;
 

@@ -40,7 +40,8 @@ bench: build
 	@bash scripts/build.sh $(BUILD) $(JOBS) benchmarks
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# make fuzz: every fuzz target in turn, FUZZ_SECONDS each (default 60).
+# make fuzz: every fuzz target in turn, FUZZ_SECONDS each (default 60); with
+# FUZZ_PARALLEL=1 all at once. README has the settings for a night.
 fuzz: setup
 	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTOME_FUZZ=ON >/dev/null
 	@bash scripts/build.sh $(BUILD)-fuzz $(JOBS) fuzz_targets

@@ -5,7 +5,7 @@
 //    a finished image, best of five runs.
 // 2. tomebind, the program, on a book of prose as large as the image holds,
 //    side by side with gzip -9 on the same source file, best of five runs of
-//    each; goal: at most 5 times gzip's time, text stored at no more than
+//    each; goal: at most 3 times gzip's time, text stored at no more than
 //    0.50 of its plain size. Twice: the prose file repeated (its lines come
 //    back word for word, which the phrase chooser counts once), and prose of
 //    the same words that does not repeat (a word chain over the file).
@@ -13,6 +13,14 @@
 // "plain" is the bytes of the text lines before phrase coding, "stored" the
 // bytes they take in the image; both count one byte a line for its end.
 // ratio = stored / plain.
+//
+// What bounds tomebind's time: reading and converting the source and
+// writing the image take a few per cent of it; the rest is the phrase
+// chooser's search, which swaps phrases while the whole text gets smaller
+// and costs each swap on every line holding the two strings. Text that
+// repeats is costed once a distinct line; text that does not repeat has
+// thousands of distinct lines for each common string, and there tomebind
+// stays well behind gzip, whose one pass does not choose a table.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -113,7 +121,7 @@ bool CompareWithGzip(const std::vector<std::string>& prose, const char* name, bo
   const double gzipRatio = double(fs::file_size(zipped)) / double(fs::file_size(source));
   std::printf(
       "%-14s %6d text lines (%zu bytes of source)\n"
-      "  tomebind %7.1f ms   gzip -9 %7.1f ms   tomebind/gzip %.2fx (goal at most 5x)\n"
+      "  tomebind %7.1f ms   gzip -9 %7.1f ms   tomebind/gzip %.2fx (goal at most 3x)\n"
       "  text stored at %.3f of its plain size (goal at most 0.50); gzip -9 at %.3f\n",
       name, stats.textLines, static_cast<size_t>(fs::file_size(source)), ours * 1000.0, gzip * 1000.0,
       gzip > 0 ? ours / gzip : 0.0, tome::TextRatio(stats), gzipRatio);

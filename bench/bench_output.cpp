@@ -30,6 +30,7 @@
 #include "bench/prose_book.h"
 #include "output/export.h"
 #include "output/search.h"
+#include "screen/screen_init.h"
 #include "screen/screen_layer.h"
 #include "tests/support/fake_platform.h"
 #include "viewer/startup.h"

@@ -32,6 +32,7 @@
 #include "book/book_loader.h"
 #include "platform/files.h"
 #include "platform/terminal_platform.h"
+#include "screen/screen_init.h"
 #include "screen/screen_layer.h"
 #include "tests/support/book_builder.h"
 #include "viewer/main_loop.h"

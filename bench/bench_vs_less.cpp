@@ -44,6 +44,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,7 +66,7 @@
 #include "platform/files.h"
 #include "tools/book_compiler.h"
 #include "tools/book_program.h"
-#include "tools/source_parser.h"
+#include "tools/document_compiler.h"
 
 namespace {
 
@@ -157,7 +158,25 @@ struct PtyProgram {
   bool keep = false;
 };
 
-// Starts argv on a pty of `rows` rows, on the bench's CPU or, given `cpus`,
+// The floor of a key's CPU: a program that does nothing but answer each
+// key with as many bytes as a line takes (kFloorBytes), in raw mode, until
+// q. It runs in the bench's own child, without exec.
+constexpr int kFloorBytes = 70;
+[[noreturn]] void AnswerKeys() {
+  termios raw{};
+  tcgetattr(STDIN_FILENO, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  const std::string line(kFloorBytes, 'x');
+  if (write(STDOUT_FILENO, "ready", 5) != 5) _exit(1);
+  for (char key[64];;) {
+    const ssize_t n = read(STDIN_FILENO, key, sizeof key);
+    if (n <= 0 || key[0] == 'q') _exit(0);
+    if (write(STDOUT_FILENO, line.data(), line.size()) < 0) _exit(1);
+  }
+}
+
+// Starts argv on a pty of `rows` rows (none: AnswerKeys), on the bench's CPU or, given `cpus`,
 // on those; `typeAhead` is in the program's input before it starts.
 std::optional<PtyProgram> Spawn(const std::vector<std::string>& argv, int rows,
                                 const cpu_set_t* cpus, const std::string& typeAhead = "") {
@@ -175,6 +194,7 @@ std::optional<PtyProgram> Spawn(const std::vector<std::string>& argv, int rows,
     setenv("LESSHISTFILE", "-", 1);
     for (const char* name : {"NO_COLOR", "LESS", "LESSOPEN", "LESSCLOSE", "LESSKEYIN"})
       unsetenv(name);
+    if (argv.empty()) AnswerKeys();
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -582,13 +602,22 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
   PrintHeader();
   const std::vector<KeyTest> tests = KeyTests();
   const std::vector<KeyTest> pgDn = {tests[kPgDnTest]};
+  const std::vector<KeyTest> lineDown = {tests[0]};
+  const Program floor{"floor", {}, "ready", "", "", "q", false};
   bool complete = true;
   for (int rows : {24, 25, 43, 50}) {
-    Medians tomeFigures, lessFigures, tomeFree, lessFree;
+    Medians tomeFigures, lessFigures, tomeFree, lessFree, floorFigures, unused;
     complete = RunInTurn(tome, less, rows, nullptr, tests, tomeFigures, lessFigures) && complete;
     if (anywhere != nullptr)
       complete = RunInTurn(tome, less, rows, anywhere, pgDn, tomeFree, lessFree) && complete;
+    complete = RunInTurn(floor, less, rows, nullptr, lineDown, floorFigures, unused) && complete;
     PrintSize(rows, tests, tomeFigures, lessFigures, tomeFree, lessFree);
+    char size[16];
+    std::snprintf(size, sizeof size, "80x%d", rows);
+    std::printf("%-44s %-6s %10.3f %-4s %10.3f %-4s %6.2fx  %s\n",
+                "CPU per key, Line down vs the floor", size, tomeFigures.Cpu(0), "ms",
+                floorFigures.Cpu(0), "ms", tomeFigures.Cpu(0) / floorFigures.Cpu(0),
+                "(no goal: what any key costs)");
   }
   const double speed = ExtractLineMbPerSecond(*book->image);
   std::printf("%-44s %-6s %10.0f %-4s %10s %-4s %7s  %-20s %s\n",
@@ -601,15 +630,14 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
 
 // Whether `lines` compile as a plain text book, with phrase coding or
 // without.
-bool PlainTextFits(const std::vector<std::string>& lines, bool coding) {
-  std::string text;
-  for (const std::string& line : lines) text += line + '\n';
-  tome::BookSource book;
-  tome::Diagnostics diag;
-  auto image = std::make_unique<tome::BookImage>();
-  if (!tome::ParsePlainText("plain.txt", text, book, diag)) return false;
-  book.settings.phraseCoding = coding;
-  return tome::CompileSource(book, *image, diag);
+bool PlainTextFits(const std::vector<std::string>& lines, const fs::path& path, bool coding) {
+  {
+    std::ofstream out(path);
+    for (const std::string& line : lines) out << line << '\n';
+  }
+  return tome::CompileDocumentFile(path.string(), tome::DocumentKind::PlainText, {},
+                                   coding ? tome::PhraseCoding::AsWritten : tome::PhraseCoding::Off)
+      .ok;
 }
 
 // Writes to `path` the most lines of non-repeating prose that still make a
@@ -622,10 +650,9 @@ int WriteLargestPlainText(const fs::path& path, bool coding) {
   int fits = 0, fails = static_cast<int>(all.size()) + 1;
   while (fails - fits > 1) {
     const int middle = (fits + fails) / 2;
-    (PlainTextFits(first(middle), coding) ? fits : fails) = middle;
+    (PlainTextFits(first(middle), path, coding) ? fits : fails) = middle;
   }
-  std::ofstream out(path);
-  for (int i = 0; i < fits; ++i) out << all[static_cast<size_t>(i)] << '\n';
+  PlainTextFits(first(fits), path, coding);
   return fits;
 }
 
@@ -666,8 +693,8 @@ uintmax_t CompilerBytesIn(const fs::path& program, const fs::path& library) {
   std::vector<std::string> ours;
   for (const std::string& line : CommandLines("nm --defined-only '" + library.string() + "'")) {
     const size_t name = line.rfind(' ');
-    if (name != std::string::npos && name >= 2 && std::string("TtRrDdBb").find(line[name - 1]) !=
-                                                      std::string::npos)
+    if (name != std::string::npos && name >= 2 &&
+        std::string("TtRrDdBb").find(line[name - 1]) != std::string::npos)
       ours.push_back(line.substr(name + 1));
   }
   std::sort(ours.begin(), ours.end());
@@ -683,8 +710,8 @@ uintmax_t CompilerBytesIn(const fs::path& program, const fs::path& library) {
   return bytes;
 }
 
-// The shared libraries `program` loads that a static viewer would have to
-// carry: those whose name holds `part`, with their sizes.
+// The shared libraries `program` loads whose name holds `part`: their
+// bytes, which a viewer linked statically would carry.
 uintmax_t LibraryBytes(const fs::path& program, const std::string& part) {
   uintmax_t bytes = 0;
   for (const std::string& line : CommandLines("ldd '" + program.string() + "' 2>/dev/null")) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "book/book_image.h"
-#include "book/line_reader.h"
+#include "book/line_codes.h"
 
 namespace tome {
 

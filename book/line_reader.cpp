@@ -11,29 +11,6 @@ namespace tome {
 
 namespace {
 
-// A set of byte values, one bit each.
-struct ByteSet {
-  uint64_t words[4] = {0, 0, 0, 0};
-
-  constexpr void Add(unsigned c) { words[c >> 6] |= uint64_t{1} << (c & 63); }
-  constexpr bool Has(uint8_t c) const { return (words[c >> 6] >> (c & 63)) & 1; }
-};
-
-constexpr ByteSet MakePhraseCodes() {
-  ByteSet set;
-  for (unsigned c = 127; c <= 254; ++c) set.Add(c);
-  return set;
-}
-
-constexpr ByteSet MakeStyleCodes() {
-  ByteSet set;
-  for (unsigned c : {kEmph3On, kEmph3Off, kEmph1Off, kEmph1On, kEmph2On, kEmph2Off}) set.Add(c);
-  return set;
-}
-
-constexpr ByteSet kPhraseCodes = MakePhraseCodes();
-constexpr ByteSet kStyleCodes = MakeStyleCodes();
-
 constexpr int kTextMax = 255;
 constexpr int kTextSlack = sizeof(ByteEntry::text);  // the most one entry appends
 
@@ -128,13 +105,6 @@ int ExtractText(const LineReader& r, uint32_t pos, bool keepCodes, char* text) {
 }
 
 }  // namespace
-
-bool IsPhraseCode(uint8_t c) {
-  return kPhraseCodes.Has(c);
-}
-bool IsStyleCode(uint8_t c) {
-  return kStyleCodes.Has(c);
-}
 
 void SetBook(LineReader& r, const BookImage& book) {
   r.book = &book;

@@ -12,18 +12,9 @@
 
 #include "book/book_image.h"
 #include "book/byte_table.h"
+#include "book/line_codes.h"
 
 namespace tome {
-
-constexpr uint8_t kCR = 13, kTab = 9, kFormFeed = 12, kLiteralMarker = 1;
-constexpr uint8_t kColouredPicture = 27, kPlainPicture = 0;
-constexpr uint8_t kContinuationMark = 175, kShiftMark = 174;
-
-// Style codes: first emphasis on 6 / off 5, second 16 / 17, third 3 / 4.
-constexpr uint8_t kEmph1On = 6, kEmph1Off = 5, kEmph2On = 16, kEmph2Off = 17, kEmph3On = 3,
-                  kEmph3Off = 4;
-bool IsPhraseCode(uint8_t c);  // 127..254
-bool IsStyleCode(uint8_t c);   // 3, 4, 5, 6, 16, 17
 
 // The reader's working state: the book and its byte tables, the selected
 // block, the kind of the line read last and the values of the last picture

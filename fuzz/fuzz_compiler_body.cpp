@@ -51,7 +51,7 @@ std::string Confined(const uint8_t* data, size_t size) {
 // line readers' checks.
 std::string CheckWrittenImage(const BookImage& image) {
   const CompiledDocument again =
-      CompileDocument(DumpBook(image), DocumentKind::BookSource, FuzzSandbox() + "/dump.tome");
+      CompileDocument(DumpBook(image), DocumentKind::BookSource, "dump.tome");
   if (!again.ok) return "the dump does not compile: " + again.diag.Message();
   if (!std::ranges::equal(image.bytes, again.image->bytes)) return "the dump compiles to another image";
   if (image.LineCount() > kLinesMax) return "more lines than the table holds";

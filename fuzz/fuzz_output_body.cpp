@@ -15,6 +15,7 @@
 #include "output/export.h"
 #include "output/printing.h"
 #include "platform/printer.h"
+#include "screen/screen_init.h"
 #include "screen/screen_layer.h"
 #include "tests/support/fake_platform.h"
 #include "viewer/number_text.h"

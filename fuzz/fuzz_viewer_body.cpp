@@ -10,6 +10,7 @@
 #include "fuzz/harnesses.h"
 #include "fuzz/sandbox.h"
 #include "output/output_commands.h"
+#include "screen/screen_init.h"
 #include "screen/screen_layer.h"
 #include "tests/support/fake_platform.h"
 #include "viewer/startup.h"

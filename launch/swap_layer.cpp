@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/end_removal.h"
 #include "platform/process.h"
 
 namespace tome {

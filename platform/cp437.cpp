@@ -1,5 +1,6 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/utf8.h"
@@ -99,6 +100,25 @@ constexpr Alias kAliases[] = {
     {U'\u03D5', 0xED},  // phi symbol
 };
 
+// The codes of the glyphs of 01h..FEh and of the aliases, by code point,
+// for UnicodeToCp437; of equal code points the lowest glyph code comes
+// first, and a glyph before an alias.
+struct CodeOfGlyph {
+  char32_t codePoint;
+  int code;
+  int rank;  // the order of precedence among equal code points
+};
+constexpr auto kCodesByGlyph = [] {
+  std::array<CodeOfGlyph, 0xFE + std::size(kAliases)> table{};
+  int n = 0;
+  for (int code = 1; code < 0xFF; ++code, ++n) table[n] = {kGlyphs[code], code, n};
+  for (const Alias& alias : kAliases) table[n] = {alias.codePoint, alias.code, n}, ++n;
+  std::sort(table.begin(), table.end(), [](const CodeOfGlyph& a, const CodeOfGlyph& b) {
+    return a.codePoint != b.codePoint ? a.codePoint < b.codePoint : a.rank < b.rank;
+  });
+  return table;
+}();
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t code) {
@@ -135,13 +155,10 @@ char Cp437ToVt100Graphic(uint8_t code) {
 int UnicodeToCp437(char32_t codePoint) {
   if (codePoint < 0x20 || codePoint == 0x7F) return static_cast<int>(codePoint);
   if (codePoint < 0x7F) return static_cast<int>(codePoint);
-  for (int code = 1; code < 0xFF; ++code) {
-    if (kGlyphs[code] == codePoint) return code;
-  }
-  for (const Alias& alias : kAliases) {
-    if (alias.codePoint == codePoint) return alias.code;
-  }
-  return -1;
+  const auto found = std::lower_bound(
+      kCodesByGlyph.begin(), kCodesByGlyph.end(), codePoint,
+      [](const CodeOfGlyph& entry, char32_t wanted) { return entry.codePoint < wanted; });
+  return found != kCodesByGlyph.end() && found->codePoint == codePoint ? found->code : -1;
 }
 
 bool Utf8ToCp437(std::string_view bytes, std::string& out) {

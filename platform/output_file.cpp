@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/end_removal.h"
 #include "platform/process.h"
 #include "platform/replacement_file.h"
 

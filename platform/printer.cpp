@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/end_child.h"
 #include "platform/process.h"
+#include "platform/terminal_signals.h"
 
 extern char** environ;
 
@@ -227,13 +229,17 @@ void Printer::StartJob(StopCheck stop) {
   sentBytes_ = 0;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return;
-  command_ = SpawnCommand(destination_.target, ends[0]);
+  {
+    EndingSignalsHeld held;  // registered before a signal can end the viewer
+    command_ = SpawnCommand(destination_.target, ends[0]);
+    // A signal that ends the viewer ends the command too.
+    if (command_ > 0) EndChildAtEnd(command_, ChildKind::CommandGroup);
+  }
   close(ends[0]);
   if (command_ < 0) {
     close(ends[1]);
     return;
   }
-  EndChildAtEnd(command_, ChildKind::CommandGroup);  // a signal that ends the viewer ends it too
   fd_ = ends[1];
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
 }

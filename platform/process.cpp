@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/end_child.h"
+#include "platform/end_removal.h"
 #include "platform/terminal_signals.h"
 
 extern char** environ;
@@ -51,31 +53,6 @@ struct SignalsAtStart {
 };
 const SignalsAtStart gSignalsAtStart;
 
-// The file RemoveAtEnd registered, for the exit handler and signal handlers.
-// gEndFileDevice and gEndFileInode tell the file itself, which alone is deleted.
-char gEndFile[4096] = {};
-dev_t gEndFileDevice = 0;
-ino_t gEndFileInode = 0;
-volatile sig_atomic_t gEndFileSet = 0;
-
-// The process EndChildAtEnd registered.
-pid_t gEndChild = 0;
-ChildKind gEndChildKind = ChildKind::Program;
-volatile sig_atomic_t gEndChildSet = 0;
-constexpr int kChildGraceMs = 1000;  // its time to end before this program does
-
-// Waits up to the grace time for the child to end (reaping it); true when it
-// did. Safe in a signal handler.
-bool ChildEndsInTime(pid_t pid) {
-  const timespec step{0, 10 * 1000 * 1000};
-  for (int waited = 0; waited < kChildGraceMs; waited += 10) {
-    const pid_t ended = waitpid(pid, nullptr, WNOHANG);
-    if (ended == pid || (ended < 0 && errno == ECHILD)) return true;
-    nanosleep(&step, nullptr);
-  }
-  return false;
-}
-
 // The DOS result code for the errno of a program that could not be started.
 uint16_t DosCodeOf(int error) {
   switch (error) {
@@ -99,13 +76,6 @@ uint16_t DosCodeOf(int error) {
     default:
       return kDosGeneralFailure;
   }
-}
-
-// Whether the name `path` stands for the file `device`, `inode` (a link
-// never does); safe in a signal handler.
-bool NameHolds(const char* path, dev_t device, ino_t inode) {
-  struct stat named;
-  return lstat(path, &named) == 0 && named.st_dev == device && named.st_ino == inode;
 }
 
 // Moves `count` bytes between memory and the start of a file in chunks of
@@ -187,9 +157,12 @@ uint16_t RunProgram(const std::string& path, const std::string& parameters) {
   {
     ProgramRunSignals waiting;
     pid_t pid = 0;
-    error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
+    {
+      EndingSignalsHeld held;  // the program is registered before a signal can end us
+      error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
+      if (error == 0) EndChildAtEnd(pid, ChildKind::Program);
+    }
     if (error == 0) {
-      EndChildAtEnd(pid, ChildKind::Program);
       int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
@@ -245,56 +218,6 @@ void DiscardSwapFile(int fd, const std::string& path) {
   bool same = fstat(fd, &opened) == 0 && NameHolds(path.c_str(), opened.st_dev, opened.st_ino);
   close(fd);
   if (same) unlink(path.c_str());
-}
-
-void RemoveAtEnd(const std::string& path, int fd) {
-  gEndFileSet = 0;
-  struct stat opened;
-  if (path.size() >= sizeof gEndFile || fstat(fd, &opened) != 0) return;
-  std::memcpy(gEndFile, path.c_str(), path.size() + 1);
-  gEndFileDevice = opened.st_dev;
-  gEndFileInode = opened.st_ino;
-  gEndFileSet = 1;
-}
-
-void ForgetRemoveAtEnd() {
-  gEndFileSet = 0;
-}
-
-void RemoveFileAtEndNow() {
-  if (!gEndFileSet) return;
-  gEndFileSet = 0;
-  if (NameHolds(gEndFile, gEndFileDevice, gEndFileInode)) unlink(gEndFile);
-}
-
-void EndChildAtEnd(pid_t pid, ChildKind kind) {
-  gEndChildSet = 0;
-  gEndChild = pid;
-  gEndChildKind = kind;
-  gEndChildSet = 1;
-}
-
-void ForgetChildAtEnd() {
-  gEndChildSet = 0;
-}
-
-void EndChildAtEndNow(int signal) {
-  if (!gEndChildSet) return;
-  gEndChildSet = 0;
-  const int saved = errno;
-  if (gEndChildKind == ChildKind::Program) {
-    kill(gEndChild, signal);
-    ChildEndsInTime(gEndChild);
-  } else {
-    killpg(gEndChild, SIGTERM);
-    if (!ChildEndsInTime(gEndChild)) {
-      killpg(gEndChild, SIGKILL);
-      waitpid(gEndChild, nullptr, 0);
-    } else {
-      killpg(gEndChild, SIGKILL);  // what the command left in its group
-    }
-  }
-  errno = saved;
 }
 
 }  // namespace tome

@@ -1,6 +1,7 @@
 #include "platform/row_moves.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -39,11 +40,23 @@ uint64_t RowHash(const uint8_t* row) {
   return hash ^ (hash >> 29);
 }
 
-// Cells of a row that show a character: not 00h, 20h or FFh.
+// Cells of a row that show a character: not 00h, 20h or FFh. Four cells at
+// a time, each character in a 16-bit lane of its own: a lane is not zero
+// when adding 7FFFh to it sets its top bit, and the lanes' counts are
+// summed once at the end.
 int TextCells(const uint8_t* row) {
-  int count = 0;
-  for (int i = 0; i < kRowBytes; i += 2) count += !IsBlankCharacter(row[i]);
-  return count;
+  constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kBlank = 0x0020002000200020ull;
+  constexpr uint64_t kCarry = 0x7FFF7FFF7FFF7FFFull, kTop = 0x8000800080008000ull;
+  auto nonZero = [&](uint64_t lanes) { return (lanes + kCarry) & kTop; };
+  uint64_t counts = 0;  // one count a lane, at most kRowBytes / 8 each
+  for (int i = 0; i < kRowBytes; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, row + i, 8);
+    if constexpr (std::endian::native == std::endian::big) word >>= 8;
+    const uint64_t characters = word & kLanes;  // the cells' first bytes
+    counts += (nonZero(characters) & nonZero(characters ^ kBlank) & nonZero(characters ^ kLanes)) >> 15;
+  }
+  return static_cast<int>((counts * 0x0001000100010001ull) >> 48);
 }
 
 }  // namespace
@@ -67,11 +80,10 @@ RowMove FindRowMove(const ScreenMemory& before, const ScreenMemory& after) {
     nextOld[s] = first;
     first = static_cast<int8_t>(s);
   }
-  // Row r of the new screen is row s of the old one.
-  auto same = [&](int r, int s) {
-    return newHash[r] == oldHash[s] &&
-           std::memcmp(now + r * kRowBytes, old + s * kRowBytes, kRowBytes) == 0;
-  };
+  // Row r of the new screen is row s of the old one, as far as their hashes
+  // tell: two rows that differ but hash alike would cost bytes, never a
+  // wrong screen, as the flush compares the rows it moved before it skips them.
+  auto same = [&](int r, int s) { return newHash[r] == oldHash[s]; };
   // What a new row gains when it comes from elsewhere: its text cells, or
   // nothing when it is already in place. Counted once, when first asked.
   int gain[kMaxScreenRows];

@@ -33,6 +33,8 @@ constexpr uint8_t kSpace = ' ';
 constexpr int kBlankRow = -1, kNewRow = -2;
 // What crossing a run of unchanged cells costs at most, about: a short move.
 constexpr int kShortMove = 4;
+// Rows are shifted sideways by up to this many columns (ShiftRow).
+constexpr int kMaxShift = 8;
 
 // How a blank of rendition `r` shows: only its background, unless reverse
 // or underline show on it too.
@@ -335,8 +337,18 @@ void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, T
     }
     ScrollRows(*scroll, after, shown, blankKey, state, out);
   }
+  // The scrolled rows first, in the look the scroll left, then the rest
+  // (the bars of a new page), so that the attributes switch back and forth
+  // as seldom as they can.
+  auto draw = [&](int row) {
+    if (row == drawnFirst || !shownKeys(row)) return;
+    if (shown[row] >= 0) ShiftRow(old, after, row, state, out);  // not a row of blanks
+    DrawRow(old, after, row, state, out);
+  };
+  const int first = scroll ? scroll->top : 0, last = scroll ? scroll->bottom : -1;
+  for (int row = first; row <= last; ++row) draw(row);
   for (int row = 0; row < after.rows; ++row) {
-    if (row != drawnFirst && shownKeys(row)) DrawRow(old, after, row, state, out);
+    if (row < first || row > last) draw(row);
   }
   if (before.rows > after.rows) ClearRowsBelow(after, before.rows, state, out);
   PlaceCursor(after, state, out);
@@ -509,12 +521,21 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::Weigh(Scroll scroll, const Scree
   scroll.region = region < lines;
   int scrolled = std::min(lines, region);
   if (scrolled >= kNoCapability) return {};
+  for (int row = scroll.blankFirst; row <= scroll.blankLast; ++row) {
+    scrolled += RowCost(blank, now + row * kRowBytes);
+  }
+  // The rows drawn instead (or shifted sideways, where that is cheaper),
+  // counted only until they cost more.
   int drawn = 0;
-  for (int row = scroll.top; row <= scroll.bottom; ++row) {
-    drawn += RowCost(was + row * kRowBytes, now + row * kRowBytes);
-    if (row >= scroll.blankFirst && row <= scroll.blankLast) {
-      scrolled += RowCost(blank, now + row * kRowBytes);
+  RowKeys shown;
+  for (int row = scroll.top; row <= scroll.bottom && drawn <= scrolled; ++row) {
+    int cost = RowCost(was + row * kRowBytes, now + row * kRowBytes);
+    if (cost > kShortMove) {
+      Keys(before, row, shown);
+      const Shift shift = FindShift(shown, after, row);
+      if (shift.at >= 0) cost = std::min(cost, shift.cost);
     }
+    drawn += cost;
   }
   if (scrolled >= drawn) return {};
   return scroll;
@@ -658,6 +679,86 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
     SetRendition(LookAt(after, row, end).rendition, state, out);
     out += caps_.clearToEndOfLine;
   }
+}
+
+// The cheapest shift of the row `after` shows at `row` over the cells
+// `shown`; `at` is -1 where none costs less than drawing the row over.
+ScreenFlush::Shift ScreenFlush::FindShift(const RowKeys& shown, const ScreenMemory& after,
+                                          int row) const {
+  Shift best;
+  if (!caps_.deleteChars.Present() || !caps_.insertChars.Present()) return best;
+  RowKeys keys;
+  Keys(after, row, keys);
+  const CellBits changed = KeysDiffer(keys, shown);
+  if (changed == 0) return best;
+  const int first = LowestCell(changed);
+  // A shift is tried only where a few characters past the first change
+  // show what the terminal shows some columns away: a quick test that
+  // passes over the rows of a new page, and over short rows, which cost
+  // little to draw.
+  auto likely = [&](int by) {
+    int alike = 0, unlike = 0;
+    for (int c = first + kMaxShift; c < kScreenColumns - kMaxShift; c += 5) {
+      if (keys[c] & kBlankKey) continue;
+      (keys[c] == shown[c + by] ? alike : unlike) += 1;
+    }
+    return alike >= 3 && alike > unlike;
+  };
+  best.cost = CellCount(changed);
+  RowKeys moved;
+  for (int by = -kMaxShift; by <= kMaxShift; ++by) {
+    const int count = by > 0 ? by : -by;
+    if (by == 0) continue;
+    const int edit = (by > 0 ? caps_.deleteChars : caps_.insertChars).Cost(count) + kShortMove;
+    if (edit >= best.cost || !likely(by)) continue;
+    for (int at = first; at <= first + 2 && at < kScreenColumns - count; ++at) {
+      // The cells that come in blank: erased in their look where they are
+      // to be blanks that erasing gives, else left to be drawn over.
+      const int from = by > 0 ? kScreenColumns - count : at;
+      const Look& look = LookAt(after, row, from);
+      bool erases = look.erasable && !look.rendition.invisible;
+      for (int c = from; c < from + count && erases; ++c) {
+        erases = (keys[c] & kBlankKey) && keys[c] == keys[from];
+      }
+      const uint32_t blankKey = erases ? keys[from] : ~0u;
+      ShiftKeys(shown, at, by, blankKey, moved);
+      const int cost = edit + CellCount(KeysDiffer(keys, moved));
+      if (cost < best.cost) {
+        best = {at, by, cost, blankKey, erases, erases ? look.rendition : Rendition{}};
+      }
+    }
+  }
+  return best;
+}
+
+// What a row of cells `shown` becomes by a shift at `at` by `by`.
+void ScreenFlush::ShiftKeys(const RowKeys& shown, int at, int by, uint32_t blankKey,
+                            RowKeys& moved) {
+  const int count = by > 0 ? by : -by;
+  for (int c = 0; c < kScreenColumns; ++c) {
+    const int from = c + by;
+    if (c < at) {
+      moved[c] = shown[c];
+    } else if (by > 0) {
+      moved[c] = from < kScreenColumns ? shown[from] : blankKey;
+    } else {
+      moved[c] = c < at + count ? blankKey : shown[from];
+    }
+  }
+}
+
+// Shifts the row on the terminal where FindShift finds that cheaper, and
+// `shown` with it.
+void ScreenFlush::ShiftRow(RowKeys& shown, const ScreenMemory& after, int row,
+                           TerminalState& state, std::string& out) const {
+  const Shift shift = FindShift(shown, after, row);
+  if (shift.at < 0) return;
+  MoveCursor(row, shift.at, after, state, out);
+  if (shift.erases) SetRendition(shift.erased, state, out);
+  (shift.by > 0 ? caps_.deleteChars : caps_.insertChars).Append(out, shift.by > 0 ? shift.by : -shift.by);
+  RowKeys moved;
+  ShiftKeys(shown, shift.at, shift.by, shift.blankKey, moved);
+  std::copy(std::begin(moved), std::end(moved), std::begin(shown));
 }
 
 // Whether the first cell of `row` that differs from `before` goes out in

@@ -151,6 +151,23 @@ class ScreenFlush {
                   TerminalState& state, std::string& out) const;
   bool StartsInRendition(const RowKeys& before, const ScreenMemory& after, int row,
                          const TerminalState& state) const;
+  // A row whose cells moved sideways (the text shifted by a column or a
+  // few) is moved on the terminal with dch or ich where that leaves fewer
+  // cells to write than drawing it over: `by` characters deleted (by > 0)
+  // or -by blanks inserted at column `at`, from the first that changed.
+  // The blanks that come in are erased in the look they are to have where
+  // erasing gives it (`erases`, `erased`), else drawn over.
+  struct Shift {
+    int at = -1, by = 0;
+    int cost = 0;           // cells left to write, and the edit
+    uint32_t blankKey = 0;  // what the cells that come in show
+    bool erases = false;
+    Rendition erased;
+  };
+  Shift FindShift(const RowKeys& shown, const ScreenMemory& after, int row) const;
+  static void ShiftKeys(const RowKeys& shown, int at, int by, uint32_t blankKey, RowKeys& moved);
+  void ShiftRow(RowKeys& shown, const ScreenMemory& after, int row, TerminalState& state,
+                std::string& out) const;
   void DrawRow(const RowKeys& before, const ScreenMemory& after, int row, TerminalState& state,
                std::string& out) const;
   void ClearRowsBelow(const ScreenMemory& after, int oldRows, TerminalState& state,

@@ -355,6 +355,8 @@ std::optional<TerminalCaps> LoadTerminalCaps(const std::string& terminalType, st
     caps.scrollForward = Str(scroll_forward);
     caps.scrollReverse = Str(scroll_reverse);
   }
+  caps.insertChars = Param(parm_ich, kCapsColumns + 1);
+  caps.deleteChars = Param(parm_dch, kCapsColumns + 1);
   caps.repeatLast = RepeatLast(repeat_char, kCapsColumns + 1);
   int colours = caps.colours < 16 ? caps.colours : 16;
   caps.foreground = ExpandEach(set_a_foreground, colours);

@@ -123,6 +123,10 @@ struct TerminalCaps {
   // terminal keeps lines it moved off the screen (da, db).
   ParamString scrollRegion;
   std::string scrollForward, scrollReverse;  // ind, ri
+  // ich, dch (n): blanks inserted at the cursor, the rest of the row pushed
+  // right (and off its end); characters deleted there, the rest pulled left
+  // and blanks coming in at the row's end.
+  ParamString insertChars, deleteChars;
   // rep (c, n) where it is "c, then what repeats it": that second part, for n.
   ParamString repeatLast;
   std::vector<std::string> foreground;   // setaf: [0..15], only colours the terminal has

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/process.h"
+#include "platform/end_child.h"
+#include "platform/end_removal.h"
 
 namespace tome {
 
@@ -307,6 +308,18 @@ bool TakeContinued() {
   bool continued = gContext.continued;
   gContext.continued = 0;
   return continued;
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number = 1; number < NSIG; ++number)
+    if (EndsTheProgram(number)) sigaddset(&set, number);
+  sigprocmask(SIG_BLOCK, &set, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  sigprocmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace tome

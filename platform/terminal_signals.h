@@ -12,6 +12,7 @@
 // platform fills it in (PrepareHandover) before it takes the terminal.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string>
@@ -56,6 +57,19 @@ bool HoldsTerminal();
 // Whether the default action of signal `number` ends the program (SIGKILL
 // aside, which cannot be caught).
 bool EndsTheProgram(int number);
+
+// Holds off the signals that end the program while it lives: a child
+// started and registered meanwhile is registered before such a signal acts.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // Ends the program as signal `number` does by default, after ending the
 // process registered with EndChildAtEnd, removing the file registered with

@@ -7,6 +7,7 @@
 #include "output/output_commands.h"
 #include "platform/printer.h"
 #include "platform/terminal_platform.h"
+#include "screen/screen_init.h"
 #include "screen/screen_layer.h"
 #include "viewer/startup.h"
 #include "viewer/viewer_state.h"

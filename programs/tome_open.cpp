@@ -5,7 +5,6 @@
 // standard error before the terminal is touched, with exit code 1.
 //   tome-open [SCHEME] FILE
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,20 +15,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace tome;
-
-// The kind a file's name says, for tome FILE: a book source for .tome,
-// Markdown for .md and .markdown, plain text for any other name.
-DocumentKind KindToOpen(const std::string& path) {
-  if (fs::path(path).extension() == ".tome") return DocumentKind::BookSource;
-  const DocumentKind named = KindOfName(path);
-  return named == DocumentKind::Markdown ? named : DocumentKind::PlainText;
-}
 
 // More text than any book can hold, however well it packs: such a file is
 // refused before it is read.
-constexpr uint64_t kTextMax = 4u << 20;
+constexpr uint64_t kPlainTextMax = 4u << 20;
 
 // The compiler's messages as tome's: "tomebind: " in front of a line
 // becomes "tome: "; places (file:line:column) stay as they are.
@@ -47,20 +37,23 @@ std::string AsOurs(const std::string& message) {
   return out;
 }
 
-// Compiles the document; nothing, with the messages in `message`, when it
-// cannot be read or compiled.
-std::unique_ptr<BookImage> CompileToOpen(const std::string& path, std::string& message) {
-  const DocumentKind kind = KindToOpen(path);
-  const std::optional<uint64_t> size = FileSize(path);
-  if (kind != DocumentKind::BookSource && size && *size > kTextMax) {
-    message = "tome: " + path + " is " + std::to_string(*size) +
-              " bytes, more than a book holds (2 x 64,512 bytes of stored lines)\n";
+// Compiles the document; null with the messages in `message`.
+std::unique_ptr<BookImage> Compile(const std::string& path, std::string& message) {
+  const DocumentKind kind = KindOfName(path, DocumentKind::PlainText);
+  if (const std::optional<uint64_t> size = FileSize(path);
+      kind != DocumentKind::BookSource && size && *size > kPlainTextMax) {
+    message = AsOurs("tomebind: " + path + " is " + std::to_string(*size) +
+                     " bytes, more than a book holds (2 x 64,512 bytes of stored lines)");
     return nullptr;
   }
-  CompiledDocument compiled = CompileDocumentFile(path, kind, {}, /*quick=*/true);
-  for (const std::string& warning : compiled.diag.Warnings()) message += warning + "\n";
-  if (!compiled.ok) message += AsOurs(compiled.diag.Message());
-  return compiled.ok ? std::move(compiled.image) : nullptr;
+  // Phrase coding only makes room: a text that fits the book without it is
+  // stored as it is, which takes a moment, where choosing the phrases for a
+  // large text takes a good part of a second. Shown, the two are the same.
+  CompiledDocument compiled = CompileDocumentFile(
+      path, kind, {},
+      kind == DocumentKind::BookSource ? PhraseCoding::AsWritten : PhraseCoding::WhereNeeded);
+  if (!compiled.ok) message = AsOurs(compiled.diag.Message());
+  return std::move(compiled.image);
 }
 
 }  // namespace
@@ -72,8 +65,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string message;
-  std::unique_ptr<BookImage> image = CompileToOpen(args.back(), message);
-  std::fputs(message.c_str(), stderr);
-  if (!image) return 1;
+  const std::unique_ptr<BookImage> image = Compile(args.back(), message);
+  if (!image) {
+    std::fputs(message.c_str(), stderr);
+    return 1;
+  }
   return ShowBook(*image, std::vector<std::string>(args.begin(), args.end() - 1));
 }

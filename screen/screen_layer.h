@@ -49,8 +49,4 @@ struct ScreenLayer {
   bool monoScreen = false;   // video mode 7 at start-up
 };
 
-// Starts the layer in the order of the entry sequence: console, screen
-// primitives, pop-ups, keyboard.
-void InitScreenLayer(ScreenLayer& s);
-
 }  // namespace tome

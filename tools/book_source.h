@@ -12,6 +12,10 @@
 
 namespace tome {
 
+// In a picture row "␀" stands for code 00h, which has no glyph of its own;
+// --translit keeps it.
+constexpr char32_t kNulGlyph = U'\u2400';
+
 struct PictureCell {
   uint8_t attr = 0x07;
   uint8_t ch = ' ';

@@ -22,9 +22,16 @@ enum class DocumentKind {
   PlainText,   // every line a line of the book, as it stands
 };
 
-// The kind a file's name says: Markdown for ".md" and ".markdown", a book
-// source for anything else.
-DocumentKind KindOfName(const std::string& path);
+// The kind a file's name says: a book source for ".tome", Markdown for
+// ".md" and ".markdown", `otherwise` for any other name.
+DocumentKind KindOfName(const std::string& path, DocumentKind otherwise = DocumentKind::BookSource);
+
+// Whether the book's lines are phrase coded.
+enum class PhraseCoding {
+  AsWritten,    // as the document says (a source's @phrases; on otherwise)
+  Off,          // never
+  WhereNeeded,  // only when the lines do not fit without (quicker to compile)
+};
 
 // The largest document read (far more than a book holds).
 constexpr size_t kDocumentBytesMax = 64u << 20;
@@ -38,16 +45,16 @@ struct CompiledDocument {
 };
 
 // Compiles a document whose bytes are `bytes`. `path` names it in messages
-// (file:line:column), gives a plain text or Markdown book its default title
-// and is where a book source's @include and picture files are looked up from.
-// With `quick`, a plain text or Markdown book whose lines fit without phrase
-// coding is stored without it: shown, it is the same book, and choosing the
-// phrases takes most of the time a large text takes (tome FILE asks so).
+// (file:line:column), gives a plain text book its title (the file's name)
+// and a Markdown book its title where the document names none, and is
+// where a book source's @include and picture files are looked up from.
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
-                                 const SourceOptions& options = {}, bool quick = false);
+                                 const SourceOptions& options = {},
+                                 PhraseCoding coding = PhraseCoding::AsWritten);
 
 // Reads the file at `path` (at most kDocumentBytesMax bytes) and compiles it.
 CompiledDocument CompileDocumentFile(const std::string& path, DocumentKind kind,
-                                     const SourceOptions& options = {}, bool quick = false);
+                                     const SourceOptions& options = {},
+                                     PhraseCoding coding = PhraseCoding::AsWritten);
 
 }  // namespace tome

@@ -575,6 +575,9 @@ class Layouter {
   // `column` there (0 when unknown). In code a tab moves to the next stop
   // of 8; in other text it is a blank, as are form feeds.
   std::string Convert(std::string_view utf8, int line, int column, bool code) {
+    // Printable ASCII is its own code: the common case, taken as it is.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+      return std::string(utf8);
     std::u32string text;
     size_t bad = 0;
     DecodeUtf8(utf8, text, bad);  // the document was checked before parsing
@@ -597,7 +600,7 @@ class Layouter {
       std::u32string form = !options_.translit ? U"" : cp >= 0 ? TextLineForm(c) : NearestForm(c);
       if (form.empty() && options_.translit) {
         // Nothing nearer: a question mark, and a warning that names it.
-        form = U"?";
+        form.assign(1, U'?');  // not = U"?", which g++ 12 takes for an overlapping copy (-Wrestrict)
         diag_.Warn(SourcePlace{options_.file, line, 0},
                    EncodeUtf8(std::u32string(1, c)) + " (" + CodePointName(c) +
                        ") has no CP437 form nor a nearest one: it shows as ?");

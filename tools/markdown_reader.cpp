@@ -3,11 +3,11 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
 #include "book/book_image.h"
-#include "book/line_reader.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 #include "tools/markdown_layout.h"
@@ -30,6 +30,9 @@ bool CheckBytes(const std::string& path, std::string_view text, Diagnostics& dia
     std::string_view bytes = text.substr(at, end - at);
     if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
     at = end + 1;
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\f'; }))
+      continue;  // printable ASCII, the common case
     std::u32string decoded;
     size_t bad = 0;
     if (!DecodeUtf8(bytes, decoded, bad)) {
@@ -93,23 +96,6 @@ void CutTo(std::string& text, size_t max, const SourcePlace& place, const std::s
   while (!text.empty() && text.back() == ' ') text.pop_back();
   diag.Warn(place, what + " is cut to " + std::to_string(max) + " characters: \"" +
                        Cp437StringToUtf8(text) + "\"");
-}
-
-// The hidden character: a code that no line uses, so that every character
-// of the document shows.
-int ChooseHiddenChar(const std::vector<LaidLine>& lines) {
-  bool used[256] = {};
-  for (const LaidLine& line : lines)
-    for (char c : line.bytes) used[static_cast<uint8_t>(c)] = true;
-  static constexpr int kReserved[] = {0, 1, 3, 4, 5, 6, 9, 12, 13, 16, 17, 27, 32};
-  auto allowed = [&](int code) {
-    for (int r : kReserved)
-      if (r == code) return false;
-    return !used[code] && !IsPhraseCode(static_cast<uint8_t>(code));
-  };
-  for (int code = 2; code < 256; ++code)
-    if (allowed(code)) return code;
-  return -1;
 }
 
 // The sections: one a chapter, and one in front for what comes before the
@@ -184,9 +170,9 @@ std::unique_ptr<cmark_node, NodeDeleter> Parse(std::string_view text) {
 
 }  // namespace
 
-std::string TitleFromName(const std::string& path) {
+std::string TitleFromName(const std::string& name) {
   std::string title;
-  if (!Utf8ToCp437(std::filesystem::path(path).stem().string(), title)) title = "?";
+  if (!Utf8ToCp437(name, title)) title = "?";
   if (title.size() > static_cast<size_t>(kTitleMax)) title.resize(kTitleMax);
   return title;
 }
@@ -222,19 +208,12 @@ bool ParseMarkdown(const std::string& path, std::string_view bytes, BookSource& 
     s.title = laid.headings[laid.titleHeading].text;
     titlePlace.line = laid.headings[laid.titleHeading].sourceLine;
   } else {
-    s.title = TitleFromName(path);
+    s.title = TitleFromName(std::filesystem::path(path).stem().string());
   }
   std::string heading = s.title;
   CutTo(s.title, kTitleMax, titlePlace, "the title", diag);
   if (heading.size() > static_cast<size_t>(kHeadingMax)) heading = s.title;
   if (!heading.empty()) s.headings.push_back(heading);
-
-  const int hidden = ChooseHiddenChar(laid.lines);
-  if (hidden < 0)
-    return diag.Fail(SourcePlace{path, 0, 0},
-                     "the document uses every character code: none is left for the book's "
-                     "hidden character");
-  s.hiddenChar = static_cast<uint8_t>(hidden);
 
   AddSections(path, laid, heading, book, diag);
   for (LaidLine& laidLine : laid.lines) {
@@ -244,6 +223,14 @@ bool ParseMarkdown(const std::string& path, std::string_view bytes, BookSource& 
     line.bytes = std::move(laidLine.bytes);
     book.lines.push_back(std::move(line));
   }
+  // Every character of the document shows: the hidden character is one it
+  // does not use.
+  const int hidden = UnusedHiddenChar(book);
+  if (hidden < 0)
+    return diag.Fail(SourcePlace{path, 0, 0},
+                     "the document uses every character code: none is left for the book's "
+                     "hidden character");
+  s.hiddenChar = static_cast<uint8_t>(hidden);
   s.schemeNumber = 0;
   return true;
 }

@@ -25,8 +25,8 @@ constexpr int kDocumentWidth = 80 - kDocumentMargin;
 bool ParseMarkdown(const std::string& path, std::string_view text, BookSource& book,
                    Diagnostics& diag, const SourceOptions& options = {});
 
-// A title from a file's name: its name without the ending, in CP437 (a
-// character it lacks as "?"), cut to the title's limit.
-std::string TitleFromName(const std::string& path);
+// A title from a file's name: in CP437 (a character it lacks as "?"), cut
+// to the title's limit.
+std::string TitleFromName(const std::string& name);
 
 }  // namespace tome

@@ -169,6 +169,7 @@ class PhraseChooser {
   std::vector<uint8_t> candidates_;  // the lengths of the candidates at each position, as in steps_
   std::vector<int32_t> literal_;     // the cost of each line as a literal line
   std::vector<Candidate> cands_;
+  std::array<int, kLengths + 1> classFirst_{};  // the candidates of class c: ids from classFirst_[c]
   KeyTable<int16_t> candIds_;
   // The candidate of each position and length; none_ (one past the last
   // candidate, never in the set) where there is none.
@@ -293,6 +294,7 @@ void PhraseChooser::FindCandidates() {
                       byCount);
     poolSize += graphics;
     const size_t first = cands_.size();
+    classFirst_[cls] = static_cast<int>(first);
     for (size_t k = 0; k < poolSize; ++k) {
       std::string s(size_t(lc.length), ' ');
       for (int i = 0; i < lc.length; ++i) s[i] = static_cast<char>(entries[k].second >> (8 * i));
@@ -310,6 +312,7 @@ void PhraseChooser::FindCandidates() {
     for (size_t id = first; id < cands_.size() && chosen < lc.size; ++id)
       if (!cands_[id].fixed) start.push_back(int(id)), ++chosen;
   }
+  classFirst_[kLengths] = static_cast<int>(cands_.size());
   none_ = static_cast<uint16_t>(cands_.size());
   member_.assign(cands_.size() + 1, 0);
   outside_.assign(cands_.size() + 1, 1);
@@ -628,8 +631,7 @@ void PhraseChooser::Ranked(int cls, size_t count, std::vector<int>& in,
                            std::vector<int>& out) const {
   in.clear();
   out.clear();
-  for (int id = 0; id < int(cands_.size()); ++id) {
-    if (cands_[id].cls != cls) continue;
+  for (int id = classFirst_[cls]; id < classFirst_[cls + 1]; ++id) {
     if (member_[id] && !cands_[id].fixed) in.push_back(id);
     if (outside_[id] && gain_[id] > 0) out.push_back(id);
   }
@@ -887,6 +889,10 @@ bool PhraseChooser::CoverLiteralLines() {
     return !std::all_of(cover.first.begin(), cover.first.end(), [&](int id) { return tried[id]; });
   });
 
+  // Each class's phrases, weakest first (the estimates stay as they are
+  // until a group is taken).
+  std::array<std::vector<int>, kLengths> weakest;
+  for (int cls = 0; cls < kLengths; ++cls) Ranked(cls, cands_.size(), weakest[cls], out);
   // What taking a group in would save by estimate: the lines it covers
   // (those whose groups it contains) less the worth of the phrases it
   // displaces, which it puts into `removed`.
@@ -899,9 +905,9 @@ bool PhraseChooser::CoverLiteralLines() {
       const auto wanted = static_cast<size_t>(
           std::count_if(added.begin(), added.end(), [&](int id) { return cands_[id].cls == cls; }));
       if (wanted == 0) continue;
-      Ranked(cls, wanted, in, out);
-      if (in.size() < wanted) return int64_t(-1);
-      for (int id : in) removed.push_back(id), value -= loss_[id];
+      if (weakest[cls].size() < wanted) return int64_t(-1);
+      for (size_t k = 0; k < wanted; ++k)
+        removed.push_back(weakest[cls][k]), value -= loss_[weakest[cls][k]];
     }
     return value;
   };
@@ -948,8 +954,8 @@ PhraseSet PhraseChooser::Choose() {
   PhraseSet set;
   for (int cls = 0; cls < kLengths; ++cls) {
     std::vector<int> ids;
-    for (int id = 0; id < int(cands_.size()); ++id)
-      if (cands_[id].cls == cls && member_[id]) ids.push_back(id);
+    for (int id = classFirst_[cls]; id < classFirst_[cls + 1]; ++id)
+      if (member_[id]) ids.push_back(id);
     std::sort(ids.begin(), ids.end(), [&](int a, int b) {
       if (cands_[a].fixed != cands_[b].fixed) return cands_[a].fixed;
       if (uses_[a] != uses_[b]) return uses_[a] > uses_[b];

@@ -14,8 +14,6 @@ namespace tome {
 
 constexpr int kPictureRowMax = 255;
 constexpr int kMenuPictureRows = 50, kMenuPictureWidth = 80;
-// In a picture row "␀" stands for code 00h, which has no glyph of its own.
-constexpr char32_t kNulGlyph = U'\u2400';
 
 using ColourKeys = std::map<char32_t, uint8_t>;
 using CellRow = std::vector<PictureCell>;

@@ -242,7 +242,8 @@ class SourceParser {
     line.form = form;
     line.source = source.text;
     while (!line.source.empty() && IsBlank(line.source.back())) line.source.pop_back();
-    if (line.source.empty() && book_.lines.empty()) return true;  // blank lines among the settings
+    // Blank lines among the settings are not the book's; a plain text's are.
+    if (line.source.empty() && book_.lines.empty() && form != LineForm::Plain) return true;
     return AddLine(std::move(line));
   }
 
@@ -407,8 +408,7 @@ class SourceParser {
       code = MapCharacter(a[0], d.ArgsPlace(), diag_);
       if (code < 0) return false;
     }
-    static const std::set<int> reserved = {0, 1, 3, 4, 5, 6, 9, 12, 13, 16, 17, 27, 32};
-    if (code < 0 || reserved.count(code))
+    if (!MayBeHiddenChar(code))
       return diag_.Fail(d.ArgsPlace(),
                         "@hidden-char needs one character (or \\xHH) that is not "
                         "a blank or a control code that lines use");

@@ -4,7 +4,6 @@
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 #include "tools/input_file.h"
-#include "tools/picture_block.h"
 #include "tools/translit.h"
 
 namespace tome {

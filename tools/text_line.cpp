@@ -246,13 +246,20 @@ class TextLineBuilder {
       Put(static_cast<uint8_t>(c), index);
       return;
     }
-    if (c >= 0x20 && c != 0x7F && UnicodeToCp437(c) < 0) {
-      // One message a line names every such character.
-      if (missing_.empty()) missingAt_ = index;
-      if (missing_.find(c) == std::u32string::npos) missing_ += c;
-      ++badCharacters_;
-      Put('?', index);
-      return;
+    if (c >= 0x20 && c != 0x7F) {
+      const int code = UnicodeToCp437(c);
+      if (code < 0) {
+        // One message a line names every such character.
+        if (missing_.empty()) missingAt_ = index;
+        if (missing_.find(c) == std::u32string::npos) missing_ += c;
+        ++badCharacters_;
+        Put('?', index);
+        return;
+      }
+      if (!ReservedInText(code) && code != settings_.hiddenChar) {
+        Put(static_cast<uint8_t>(code), index);
+        return;
+      }
     }
     const int code = MapCharacter(c, At(index), diag_);
     const bool rawControl = c == U'\t' || c == U'\f';
@@ -427,6 +434,26 @@ std::string NoFormMessage(std::u32string_view characters) {
   return join(named) + " have no CP437 form" +
          (instead.empty() ? ""
                           : "; write " + join(instead) + " (--translit replaces such characters)");
+}
+
+bool MayBeHiddenChar(int code) {
+  static constexpr int kReserved[] = {0, 1, 3, 4, 5, 6, 9, 12, 13, 16, 17, 27, 32};
+  for (int r : kReserved)
+    if (r == code) return false;
+  return code >= 0 && code < 256;
+}
+
+int UnusedHiddenChar(const BookSource& book) {
+  bool used[256] = {};
+  for (const BookLine& line : book.lines) {
+    for (char c : line.bytes) used[static_cast<uint8_t>(c)] = true;
+    for (char32_t c : line.source)
+      if (const int code = UnicodeToCp437(c); code >= 0) used[code] = true;
+  }
+  for (int code = 2; code < 256; ++code)
+    if (MayBeHiddenChar(code) && !used[code] && !IsPhraseCode(static_cast<uint8_t>(code)))
+      return code;
+  return -1;
 }
 
 int PlainLength(std::string_view bytes) {

@@ -44,6 +44,16 @@ int MapCharacter(char32_t c, const SourcePlace& place, Diagnostics& diag);
 // (and what to write instead of one): one message for a line.
 std::string NoFormMessage(std::u32string_view characters);
 
+// Whether a code may be the book's hidden character: not a blank, nor a
+// control code that lines use (tab, form feed, line end, the emphasis
+// codes, 0, 1, 27).
+bool MayBeHiddenChar(int code);
+
+// A hidden character that none of the book's text lines uses, so that every
+// character of them shows: the first code from 2 on that may be one and is
+// no phrase code; -1 when the lines use them all.
+int UnusedHiddenChar(const BookSource& book);
+
 // "U+201C", for messages.
 std::string CodePointName(char32_t c);
 

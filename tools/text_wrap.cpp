@@ -1,14 +1,23 @@
 #include "tools/text_wrap.h"
 
+#include <algorithm>
+
 #include "book/line_reader.h"
 
 namespace tome {
 
 namespace {
 
+// The style codes 3, 4, 5, 6, 16 and 17 as bits, tested without a call.
+constexpr uint32_t kStyleBits = 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6 | 1u << 16 | 1u << 17;
+
+bool IsStyle(uint8_t b) {
+  return b < 32 && (kStyleBits >> b & 1);
+}
+
 int ByteWidth(char c) {
   const uint8_t b = static_cast<uint8_t>(c);
-  return IsStyleCode(b) ? 0 : b == kTab ? 8 : 1;
+  return IsStyle(b) ? 0 : b == kTab ? 8 : 1;
 }
 
 bool IsOn(uint8_t c) {
@@ -24,9 +33,17 @@ class LineFiller {
 
   // Appends bytes to the current line.
   void Add(std::string_view bytes) {
+    if (bytes.empty()) return;
+    // Plain characters, the common case, go in at once.
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return ByteWidth(c) != 1; })) {
+      lines_.back() += bytes;
+      width_ += static_cast<int>(bytes.size());
+      reopened_ = false;
+      return;
+    }
     for (char c : bytes) {
       const uint8_t b = static_cast<uint8_t>(c);
-      if (IsStyleCode(b)) {
+      if (IsStyle(b)) {
         // An "on" just written at the line's start and switched off again
         // at once leaves nothing behind.
         if (!IsOn(b) && reopened_ && open_ && StyleOffFor(open_) == b) {

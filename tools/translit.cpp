@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "tools/picture_block.h"
+#include "tools/book_source.h"
 
 namespace tome {
 

@@ -26,8 +26,8 @@
 #include "viewer/marking.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"
-#include "viewer/startup.h"
 #include "viewer/status_bars.h"
+#include "viewer/video.h"
 
 namespace tome {
 

@@ -8,8 +8,8 @@
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/colour_schemes.h"
-#include "viewer/navigation.h"
 #include "viewer/prompts.h"
+#include "viewer/resize.h"
 
 namespace tome {
 

@@ -11,6 +11,7 @@
 #include "viewer/menu.h"
 #include "viewer/navigation.h"
 #include "viewer/program_links.h"
+#include "viewer/resize.h"
 #include "viewer/status_bars.h"
 
 namespace tome {

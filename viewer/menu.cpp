@@ -13,8 +13,9 @@
 #include "viewer/navigation.h"
 #include "viewer/renderer.h"
 #include "viewer/sections.h"
-#include "viewer/startup.h"
+#include "viewer/shutdown.h"
 #include "viewer/status_bars.h"
+#include "viewer/video.h"
 
 namespace tome {
 

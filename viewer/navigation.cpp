@@ -10,7 +10,7 @@
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"
 #include "viewer/sections.h"
-#include "viewer/startup.h"
+#include "viewer/shutdown.h"
 #include "viewer/status_bars.h"
 
 namespace tome {
@@ -177,15 +177,6 @@ void QuitConfirmation(ViewerState& v) {
   }
   CursorOff(s);
   DrawStatusBars(v);
-}
-
-// The marked block may follow the window's bottom row, which moves with the
-// row count.
-void Resize(ViewerState& v) {
-  SetUpVideo(v);
-  UpdateMark(v);
-  DrawStatusBars(v);
-  DrawTextWindow(v);
 }
 
 }  // namespace tome

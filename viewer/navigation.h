@@ -35,7 +35,5 @@ void ReturnToBookmark(ViewerState& v);
 void NextColourScheme(ViewerState& v);
 // Asks "Quit?" on the bottom row; Y or Enter ends the program.
 void QuitConfirmation(ViewerState& v);
-// The terminal changed size: takes the new row count and repaints.
-void Resize(ViewerState& v);
 
 }  // namespace tome

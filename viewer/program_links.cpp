@@ -7,8 +7,9 @@
 #include "screen/primitives.h"
 #include "viewer/prompts.h"
 #include "viewer/renderer.h"
-#include "viewer/startup.h"
+#include "viewer/shutdown.h"
 #include "viewer/status_bars.h"
+#include "viewer/video.h"
 
 namespace tome {
 

@@ -8,7 +8,7 @@
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "viewer/colour_schemes.h"
-#include "viewer/navigation.h"
+#include "viewer/resize.h"
 #include "viewer/status_bars.h"
 
 namespace tome {

@@ -1,12 +1,10 @@
-// Start-up, video set-up and shutdown of the viewer.
+// Start-up of the viewer.
 #include "viewer/startup.h"
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "platform/files.h"
 #include "screen/console.h"
 #include "screen/primitives.h"
 #include "viewer/colour_argument.h"
@@ -15,13 +13,14 @@
 #include "viewer/main_loop.h"
 #include "viewer/menu.h"
 #include "viewer/renderer.h"
+#include "viewer/shutdown.h"
 #include "viewer/status_bars.h"
+#include "viewer/video.h"
 
 namespace tome {
 
 namespace {
 
-constexpr uint8_t kGraphicsModesAbove = 7;
 constexpr size_t kMarginMax = 80;
 
 }  // namespace
@@ -81,29 +80,6 @@ void StartUp(ViewerState& v, const std::vector<std::string>& args) {
   }
 }
 
-void SetUpVideo(ViewerState& v) {
-  ScreenLayer& s = v.screen;
-  if (VideoMode(s) > kGraphicsModesAbove) ConsoleSetTextMode3(s);
-  v.screenRows = static_cast<uint8_t>(ConsoleScreenBottom(s) + 1);
-  // The console window is the whole screen of the rows now in use (they
-  // change when the terminal is resized).
-  ConsoleWindow(s, 1, 1, kScreenColumns, v.screenRows);
-  ClassifyVideo(v);
-  CursorOff(s);
-}
-
-void ClassifyVideo(ViewerState& v) {
-  if (!IsColourDisplay(v.screen)) {
-    v.videoClass = kClassMono;
-  } else if (HasEgaVga(v.screen)) {
-    v.videoClass = kClassEgaVga;
-  } else {
-    v.videoClass = kClassCga;
-    v.cgaScrollFix = 1;
-  }
-  BlinkOff(v.screen, v.videoClass);
-}
-
 // Every menu entry gets the width of the longest one (trailing blanks
 // removed first). Only the descriptor's 56 entry slots are touched, whatever
 // the count says.
@@ -122,13 +98,6 @@ void PadMenuEntries(ViewerState& v) {
     entry.resize(width, ' ');
     v.book.SetString(offset::MenuEntry(i), kMenuEntryMax, entry);
   }
-}
-
-void ShutDown(ViewerState& v) {
-  BlinkOn(v.screen, v.videoClass);
-  CursorOn(v.screen);
-  v.screen.textAttr = v.savedTextAttr;
-  ConsoleClearScreen(v.screen);
 }
 
 }  // namespace tome

@@ -1,4 +1,4 @@
-// Start-up, video set-up and shutdown of the viewer.
+// Start-up of the viewer.
 #pragma once
 
 #include <string>
@@ -12,9 +12,6 @@ namespace tome {
 // the program name.
 void RunViewer(ViewerState& v, const std::vector<std::string>& args);
 void StartUp(ViewerState& v, const std::vector<std::string>& args);
-void SetUpVideo(ViewerState& v);
-void ClassifyVideo(ViewerState& v);
 void PadMenuEntries(ViewerState& v);
-void ShutDown(ViewerState& v);
 
 }  // namespace tome

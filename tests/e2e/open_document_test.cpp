@@ -1,8 +1,7 @@
-// tome FILE: a book source, a Markdown document or a plain text shown
-// without binding it, alone or after a colour scheme; the compiler's
-// errors, a missing file and a file too large for a book reported on
-// standard error with exit code 1 before the screen is touched; a book
-// program keeps showing its own book.
+// tome FILE: a book source or a plain text shown without binding it, alone
+// or after a colour scheme; the compiler's errors, a missing file and a
+// file too large for a book reported on standard error with exit code 1
+// before the screen is touched; a book program keeps showing its own book.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,12 +44,12 @@ class OpenDocumentTest : public ::testing::Test {
 
 // Every line as it stands, tabs to the stops every eight columns, markup
 // characters as characters; a line that would read as a link or a
-// screen-only line stays text. The file's name is the title.
+// screen-only line stays text, as it was written. The file's name is the title.
 TEST_F(OpenDocumentTest, APlainTextShowsLineForLine) {
   const std::string path =
       Write("notes.txt", "first\tsecond *not bold*\n[X:sh]not a link\n-C-shown\n@title not read\n");
   Show({path});
-  EXPECT_EQ(session->Row(1).rfind("notes ", 0), 0u) << session->Row(1);
+  EXPECT_EQ(session->Row(1).rfind("notes.txt", 0), 0u) << session->Row(1);
   EXPECT_EQ(session->Row(2), "first   second *not bold*");
   EXPECT_EQ(session->Row(3), "[X:sh]not a link");
   EXPECT_EQ(session->Row(4), "-C-shown");
@@ -65,13 +64,19 @@ TEST_F(OpenDocumentTest, ABookSourceShowsAsTomebindCompilesIt) {
   EXPECT_EQ(session->Row(2), "A line with emphasis.");
 }
 
-// Markdown is read as Markdown: its marks do not show.
-TEST_F(OpenDocumentTest, AMarkdownDocumentShowsWithoutItsMarks) {
-  const std::string path = Write("guide.md", "# Getting started\n\nSome *plain* words here.\n");
+// A Markdown document is laid out as tomebind lays it out: the margin, its
+// heading with a rule under it, paragraphs wrapped to the screen.
+TEST_F(OpenDocumentTest, AMarkdownDocumentShowsLaidOut) {
+  const std::string path = Write(
+      "notes.md", "# Notes\n\nA paragraph written on one long line that goes on well past the "
+                  "width of the screen, *so* that it wraps.\n");
   Show({path});
-  EXPECT_TRUE(session->WaitForText("Some plain words here.")) << session->Capture();
-  EXPECT_EQ(session->Capture().find("# Getting"), std::string::npos) << session->Capture();
-  EXPECT_EQ(session->Capture().find("*plain*"), std::string::npos) << session->Capture();
+  EXPECT_EQ(session->Row(1).rfind("Notes", 0), 0u) << session->Row(1);
+  EXPECT_EQ(session->Row(2), "  Notes");
+  EXPECT_EQ(session->Row(3), "  \u2550\u2550\u2550\u2550\u2550");
+  EXPECT_EQ(session->Row(5),
+            "  A paragraph written on one long line that goes on well past the width of the");
+  EXPECT_EQ(session->Row(6), "  screen, so that it wraps.");
 }
 
 TEST_F(OpenDocumentTest, ASchemeBeforeTheFileKeepsWorking) {
@@ -90,12 +95,6 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << c.name;
-}
-
-std::string Repeated(const std::string& text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
 }
 
 // Lines of random letters, which phrase coding cannot pack into a book.
@@ -133,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingFile", "", "", "missing.txt does not exist"},
         FailureCase{"SourceError", "bad.tome", "@title T\n@frobnicate\nx\n",
                     "bad.tome:2:1: unknown directive @frobnicate"},
-        FailureCase{"TooManyLines", "long.txt", Repeated("x\n", 16801),
+        FailureCase{"TooManyLines", "long.txt", std::string(16801, '\n'),
                     "long.txt:16801: the book has more than 16,800 lines"},
         FailureCase{"TooLarge", "large.txt", Unpackable(2500),
                     "the book is too large: its stored lines take"}),

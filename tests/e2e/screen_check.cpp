@@ -10,6 +10,7 @@
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
+#include "screen/screen_init.h"
 
 using namespace tome;
 

@@ -156,7 +156,11 @@ TEST_F(LaunchSignalsTest, TheProgramGetsTheSignalsFoundAtStart) {
 // program, so that it is not left running on the terminal.
 TEST_F(LaunchSignalsTest, ASignalThatEndsTheViewerDuringARunEndsTheProgram) {
   const std::string pidFile = files.root + "/pid";
-  for (int signal : {SIGTERM, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGUSR1}) {
+    // One ignored where the tests run (nohup) is ignored by the program too.
+    struct sigaction found {};
+    sigaction(signal, nullptr, &found);
+    if (found.sa_handler == SIG_IGN) continue;
     EXPECT_EQ(EndingSignalOf([&] {
                 Launch("echo $$ > '" + pidFile + "'; kill -" + sigabbrev_np(signal) +
                        " $PPID; exec sleep 30");

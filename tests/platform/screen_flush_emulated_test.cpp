@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/screen_flush.h"
 #include "platform/terminal_caps.h"
+#include "tests/platform/flush_test_support.h"
 
 namespace tome {
 namespace {
@@ -151,6 +153,9 @@ class Emulator {
       case '@':
         for (int k = 0; k < at(0, 1); ++k) Insert();
         return;
+      case 'P':
+        for (int k = 0; k < at(0, 1); ++k) Delete();
+        return;
       case 'L':
         return MoveLines(row, at(0, 1));
       case 'M':
@@ -226,7 +231,15 @@ class Emulator {
   void Insert() {
     if (row < 0 || row >= kMaxScreenRows) return;
     for (int c = kScreenColumns - 1; c > column; --c) cells[row][c] = cells[row][c - 1];
-    cells[row][column] = Cell{};
+    Erase(row, column, 1);
+  }
+
+  // The character at the cursor deleted, the rest of the row pulled left
+  // and a blank at its end.
+  void Delete() {
+    if (row < 0 || row >= kMaxScreenRows) return;
+    for (int c = column; c < kScreenColumns - 1; ++c) cells[row][c] = cells[row][c + 1];
+    Erase(row, kScreenColumns - 1, 1);
   }
 
   void Print(const std::string& glyph) {
@@ -570,6 +583,86 @@ TEST(EmulatedFlushTest, TheTextWindowScrollsInARegionWhereTheTerminalHasOne) {
         EXPECT_EQ(state.regionTop, -1) << where;
       } else {
         EXPECT_EQ(state.regionTop, -1) << where;
+      }
+    }
+  }
+}
+
+// A viewer's page of `rows` rows shifted sideways by `shift` columns: the
+// text's lines, some longer than the screen, start `shift` columns to the
+// left, and column 1 holds the shift mark while the shift is above 0.
+ScreenMemory ShiftedPage(int rows, int shift) {
+  ScreenMemory screen = ViewerPage(rows, 1);
+  for (int row = 2; row < rows; ++row) {
+    std::string text = std::string(row % 4, ' ') + "line " + std::to_string(row) + " of words";
+    while (text.size() < (row % 3 == 0 ? 100u : 60u)) text += " and more words";
+    text = shift < static_cast<int>(text.size()) ? text.substr(static_cast<size_t>(shift)) : "";
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const size_t i = static_cast<size_t>(column - 1);
+      screen.Char(column, row) = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+      screen.Attr(column, row) = row % 5 == 0 ? 0x1E : 0x07;
+    }
+    if (shift > 0) screen.Char(1, row) = 0xAE;
+  }
+  return screen;
+}
+
+// A shift of the text sideways moves each row with dch or ich where the
+// terminal has them: every cell shows as screen memory has it after each
+// key, and a shift by a column costs a few bytes a row on xterm.
+TEST(EmulatedFlushTest, RowsShiftedSidewaysShowAsScreenMemoryHasThem) {
+  const struct {
+    const char* type;
+    ColourModel model;
+  } terminals[] = {{"xterm-256color", ColourModel::Colour16}, {"screen", ColourModel::Colour8},
+                   {"linux", ColourModel::Colour8},         {"ansi", ColourModel::Colour8},
+                   {"vt220", ColourModel::Monochrome}};
+  // The shift after each key: right by ones and by 8, then back.
+  const int shifts[] = {0, 1, 2, 3, 11, 19, 18, 17, 9, 1, 0, 8, 0};
+  for (const auto& t : terminals) {
+    std::string error;
+    std::optional<TerminalCaps> caps = LoadTerminalCaps(t.type, error);
+    ASSERT_TRUE(caps) << error;
+    caps->utf8 = true;
+    const int rows = 25;
+    ScreenFlush flush(*caps, t.model);
+    flush.SetTerminalRows(rows);
+    Emulator terminal(caps->backColourErase, caps->wrapsAtLastColumn);
+    terminal.rows = rows;
+    TerminalState state;
+    ScreenMemory shown = ShiftedPage(rows, 0);
+    std::string out;
+    flush.Repaint(shown, state, out);
+    terminal.Feed(out);
+    for (size_t k = 1; k < std::size(shifts); ++k) {
+      const ScreenMemory next = ShiftedPage(rows, shifts[k]);
+      out.clear();
+      flush.Flush(shown, next, state, out);
+      terminal.Feed(out);
+      shown = next;
+      const std::string where = std::string(t.type) + " key " + std::to_string(k);
+      ASSERT_EQ(terminal.fault, "") << where;
+      if (std::string(t.type) == "xterm-256color" && std::abs(shifts[k] - shifts[k - 1]) == 1) {
+        TerminalCaps drawing = *caps;
+        drawing.deleteChars = drawing.insertChars = ParamString();
+        const ScreenMemory before = ShiftedPage(rows, shifts[k - 1]);
+        EXPECT_LT(2 * FlushBytes(*caps, t.model, before, next).size(),
+                  FlushBytes(drawing, t.model, before, next).size())
+            << where;
+      }
+      for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+          const Cell& cell = terminal.cells[row - 1][column - 1];
+          const uint8_t code = shown.Char(column, row);
+          const Rendition r = RenditionOf(shown.Attr(column, row), false, t.model);
+          ASSERT_EQ(cell.glyph, Cp437ToUtf8(code)) << where << " row " << row << " column " << column;
+          if (code == ' ') {
+            ASSERT_EQ(BlankShown(cell.rendition), BlankShown(r))
+                << where << " row " << row << " column " << column;
+          } else {
+            ASSERT_EQ(cell.rendition, r) << where << " row " << row << " column " << column;
+          }
+        }
       }
     }
   }

@@ -64,6 +64,29 @@ TEST(RowMoveTest, FindsTheBlockOfRowsThatMoved) {
   EXPECT_TRUE(FindRowMove(page, taller).Empty());
 }
 
+// Of two blocks that moved, the one with more cells that show a character
+// is taken: 00h, 20h and FFh show none, whatever their attribute.
+TEST(RowMoveTest, TakesTheBlockThatShowsMoreCharacters) {
+  ScreenMemory before = Page(1);
+  auto fill = [](ScreenMemory& screen, int row, uint8_t character, uint8_t attribute) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      screen.Char(column, row) = column % 3 == 0 ? character : (column % 3 == 1 ? 0xFF : 0x00);
+      screen.Attr(column, row) = attribute;
+    }
+  };
+  // Rows 3 to 8 of blanks of three kinds, row 12 with a few letters.
+  for (int row = 3; row <= 8; ++row) fill(before, row, ' ', static_cast<uint8_t>(0x10 + row));
+  fill(before, 12, 'a', 0x07);
+  ScreenMemory after = before;
+  // The six rows of blanks move up two rows, row 12 down one.
+  for (int row = 3; row <= 8; ++row) fill(after, row - 2, ' ', static_cast<uint8_t>(0x10 + row));
+  fill(after, 13, 'a', 0x07);
+  const RowMove move = FindRowMove(before, after);
+  EXPECT_EQ(move.first, 12);
+  EXPECT_EQ(move.last, 12);
+  EXPECT_EQ(move.shift, -1);
+}
+
 TEST(ScreenFlushScrollTest, APageOrALineOnDeletesAndInsertsLines) {
   const TerminalCaps caps = Xterm();
   TerminalCaps plain = caps;

@@ -1,5 +1,6 @@
 #include "screen/console.h"
 #include "screen/primitives.h"
+#include "screen/screen_init.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace tome {

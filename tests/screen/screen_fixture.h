@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "screen/screen_init.h"
 #include "screen/screen_layer.h"
 #include "tests/support/fake_platform.h"
 

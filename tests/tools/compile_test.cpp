@@ -258,5 +258,44 @@ TEST(CompileTest, MenuNamesLongerThanTheMenuShowsAreNamed) {
                                      "that is longer \""});
 }
 
+// Phrase coding as the document says, never, or only where the lines do not
+// fit without it.
+TEST(CompileTest, PhraseCodingWhereNeeded) {
+  const std::string small = "a line\nanother line\n";
+  std::string large;
+  for (int i = 0; i < 2500; ++i)
+    large += "the same words of prose, line " + std::to_string(i % 10) + " of the book\n";
+  large += large;
+  struct Case {
+    const std::string* text;
+    PhraseCoding coding;
+    bool ok, coded;
+  };
+  for (const Case& c : {Case{&small, PhraseCoding::AsWritten, true, true},
+                        Case{&small, PhraseCoding::WhereNeeded, true, false},
+                        Case{&small, PhraseCoding::Off, true, false},
+                        Case{&large, PhraseCoding::WhereNeeded, true, true},
+                        Case{&large, PhraseCoding::Off, false, false}}) {
+    const CompiledDocument book =
+        CompileDocument(*c.text, DocumentKind::PlainText, "text.txt", {}, c.coding);
+    ASSERT_EQ(book.ok, c.ok) << book.diag.Message();
+    if (book.ok) {
+      EXPECT_EQ(book.image->PhraseCoding(), c.coded);
+    } else {
+      EXPECT_NE(book.diag.Message().find("too large"), std::string::npos);
+    }
+  }
+}
+
+// A plain text shows every character it has: the book's hidden character
+// is one the text does not use.
+TEST(CompileTest, APlainTextKeepsTheCharacterThatWouldBeHidden) {
+  const CompiledDocument book =
+      CompileDocument("smile \u263b\n", DocumentKind::PlainText, "smile.txt");
+  ASSERT_TRUE(book.ok) << book.diag.Message();
+  EXPECT_EQ(ExtractAll(*book.image, true), std::vector<std::string>{"smile \x02"});
+  EXPECT_NE(book.image->HiddenChar(), 2);
+}
+
 }  // namespace
 }  // namespace tome

@@ -133,6 +133,7 @@ const LayoutCase kLayoutCases[] = {
      {"<b>A</b>", "\u2500", "", "x[1] y[2]", "", "[1] En.", "", "[2] Em.", "", "<b>B</b>", "\u2500",
       "", "z[2]"}},
     {"entities", "&eacute; &amp; &#65; &lt;\n", {"\u00e9 & A <"}},
+    {"the hidden character shows", "a \u263b b \u263a\n", {"a \u263b b \u263a"}},
     {"html",
      "<!-- gone -->\n\n<div>kept</div>\n\na <b>b</b><!-- c --> d\n",
      {"<div>kept</div>", "", "a <b>b</b> d"}},
@@ -337,6 +338,20 @@ TEST_P(RealDocumentTest, KeepsEveryWordInOrder) {
 INSTANTIATE_TEST_SUITE_P(Documents, RealDocumentTest,
                          ::testing::Values("README.md", "docs/book-source.md"),
                          [](const auto& info) { return CaseName(info.param); });
+
+// A code line longer than a book line holds goes on in the next line, with
+// a warning at its place: nothing of it is lost.
+TEST(MarkdownTest, ACodeLineTooLongForABookLineGoesOn) {
+  const std::string code(300, 'c');
+  const CompiledDocument book = Markdown("text\n\n```\n" + code + "\n```\n");
+  ASSERT_TRUE(book.ok) << book.diag.Message();
+  EXPECT_EQ(BookLines(book), (std::vector<std::string>{"text", "", "  " + code.substr(0, 252),
+                                                       "  " + code.substr(252)}));
+  ASSERT_EQ(book.diag.Warnings().size(), 1u);
+  EXPECT_EQ(book.diag.Warnings()[0],
+            "doc.md:4: warning: a line of 300 characters goes on in the next line: a book line "
+            "holds 255");
+}
 
 TEST(MarkdownTest, DumpCompilesBackToTheSameBook) {
   const CompiledDocument book = Markdown(

@@ -9,6 +9,7 @@
 
 #include "screen/keyboard.h"
 #include "screen/primitives.h"
+#include "screen/screen_init.h"
 #include "tests/support/program_files.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/renderer.h"

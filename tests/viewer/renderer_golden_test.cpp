@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/screen_init.h"
 #include "tests/support/random_book.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/renderer.h"

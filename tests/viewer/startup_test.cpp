@@ -12,6 +12,7 @@
 #include "viewer/help_file.h"
 #include "viewer/main_loop.h"
 #include "viewer/prompts.h"
+#include "viewer/shutdown.h"
 
 namespace tome {
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/screen_init.h"
 #include "screen/screen_layer.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/fake_platform.h"

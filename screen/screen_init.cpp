@@ -1,4 +1,4 @@
-#include "screen/screen_layer.h"
+#include "screen/screen_init.h"
 
 #include "screen/console.h"
 #include "screen/primitives.h"

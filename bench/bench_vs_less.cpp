@@ -32,8 +32,10 @@
 // our words that does not repeat, bench/word_chain.h), and on one as large
 // as a book holds without phrase coding: spawn to the first full screen,
 // compiling included, against `less FILE`, alternating runs at 80x25; and
-// the size that the compiler adds to tome-open, which `tome FILE` runs,
-// over tome, of which every book program is a copy.
+// what linking the compiler into tome, of which every book program is a
+// copy, would cost: the size of the compiler's own code and data in
+// tome-open (which `tome FILE` runs), and of the Markdown libraries it
+// loads.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -472,6 +474,12 @@ struct Medians {
 
 // ---- Printing ----
 
+// The head of a table of rows as PrintRow writes them.
+void PrintHeader() {
+  std::printf("%-44s %-6s %15s %15s %7s  %-20s\n", "figure", "pty", "tome", "less", "ratio",
+              "goal");
+}
+
 // One row: the figure for both programs, their ratio and the goal, a ratio
 // of at most `goalRatio` meeting it. A figure missing on either side (no run
 // answered) meets nothing.
@@ -591,8 +599,7 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
 
   std::printf("\n%s: %d lines, a section every %d\n", source.description.c_str(), book->lines,
               kSectionLines);
-  std::printf("%-44s %-6s %15s %15s %7s  %-20s\n", "figure", "pty", "tome", "less", "ratio",
-              "goal");
+  PrintHeader();
   const std::vector<KeyTest> tests = KeyTests();
   const std::vector<KeyTest> pgDn = {tests[kPgDnTest]};
   const std::vector<KeyTest> lineDown = {tests[0]};
@@ -664,14 +671,58 @@ std::optional<double> FirstScreenMs(const Program& program, int rows) {
   return ms;
 }
 
-// A program's size once stripped, as make install leaves it; 0 when unknown.
-uintmax_t StrippedSize(const fs::path& program, const fs::path& dir) {
-  const fs::path copy = dir / (program.filename().string() + ".stripped");
-  const std::string command = "strip -o '" + copy.string() + "' '" + program.string() + "' 2>/dev/null";
-  std::error_code ec;
-  const uintmax_t size = std::system(command.c_str()) == 0 ? fs::file_size(copy, ec) : 0;
-  fs::remove(copy, ec);
-  return ec ? 0 : size;
+// The lines a shell command prints.
+std::vector<std::string> CommandLines(const std::string& command) {
+  std::vector<std::string> lines;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return lines;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+    std::string line = buffer;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    lines.push_back(line);
+  }
+  pclose(pipe);
+  return lines;
+}
+
+// The bytes of the compiler's own functions and data in `program`: its
+// symbols of namespace tome that the compiler's library defines (inline
+// and template code, which the viewer may share, left out).
+uintmax_t CompilerBytesIn(const fs::path& program, const fs::path& library) {
+  std::vector<std::string> ours;
+  for (const std::string& line : CommandLines("nm --defined-only '" + library.string() + "'")) {
+    const size_t name = line.rfind(' ');
+    if (name != std::string::npos && name >= 2 &&
+        std::string("TtRrDdBb").find(line[name - 1]) != std::string::npos)
+      ours.push_back(line.substr(name + 1));
+  }
+  std::sort(ours.begin(), ours.end());
+  uintmax_t bytes = 0;
+  for (const std::string& line : CommandLines("nm -S --defined-only '" + program.string() + "'")) {
+    char size[32], type = 0, name[4096];
+    if (std::sscanf(line.c_str(), "%*s %31s %c %4095s", size, &type, name) != 3) continue;
+    const std::string symbol = name;
+    if (symbol.find("4tome") != std::string::npos &&
+        std::binary_search(ours.begin(), ours.end(), symbol))
+      bytes += std::strtoull(size, nullptr, 16);
+  }
+  return bytes;
+}
+
+// The shared libraries `program` loads whose name holds `part`: their
+// bytes, which a viewer linked statically would carry.
+uintmax_t LibraryBytes(const fs::path& program, const std::string& part) {
+  uintmax_t bytes = 0;
+  for (const std::string& line : CommandLines("ldd '" + program.string() + "' 2>/dev/null")) {
+    const size_t arrow = line.find("=> ");
+    if (line.find(part) == std::string::npos || arrow == std::string::npos) continue;
+    const std::string path = line.substr(arrow + 3, line.find(' ', arrow + 3) - arrow - 3);
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (!ec) bytes += size;
+  }
+  return bytes;
 }
 
 // One row: tome FILE against less FILE to the first full screen, on the
@@ -688,8 +739,8 @@ bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::stri
               coding ? "as large as a book holds (phrase coded)"
                      : "as large as a book holds without phrase coding",
               lines, static_cast<uintmax_t>(fs::file_size(text, ec)));
-  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "", "", "q",
-                     true};
+  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "", "",
+                     "q", true};
   const Program less{"less FILE", {lessPath, "-R", "-S", text.string()},
                      text.filename().string(), "", "", "q", false};
   std::vector<double> tomeMs, lessMs;
@@ -716,21 +767,24 @@ bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::stri
 bool MeasureOpening(const fs::path& dir, const std::string& lessPath) {
   const fs::path bin = fs::path(tome::OwnExecutablePath()).parent_path().parent_path();
   std::printf("\ntome FILE against less FILE on plain text of non-repeating prose\n");
-  std::printf("%-38s %-6s %15s %15s %7s  %-14s\n", "figure", "pty", "tome", "less", "ratio",
-              "goal");
+  PrintHeader();
   bool complete = MeasureOpeningOf(bin, dir / "largest.txt", lessPath, true);
   complete = MeasureOpeningOf(bin, dir / "uncoded.txt", lessPath, false) && complete;
 
-  const uintmax_t viewer = StrippedSize(bin / "tome", dir);
-  const uintmax_t opener = StrippedSize(bin / "tome-open", dir);
-  if (viewer == 0 || opener == 0) {
-    std::printf("bench_vs_less: cannot strip tome and tome-open to compare their sizes\n");
+  std::error_code ec;
+  const uintmax_t viewer = fs::file_size(bin / "tome", ec);  // kept stripped by the build
+  const uintmax_t compiler = CompilerBytesIn(bin / "tome-open", bin / "tools/libtome_tools.a");
+  const uintmax_t markdown = LibraryBytes(bin / "tome-open", "cmark");
+  if (ec || compiler == 0) {
+    std::printf("bench_vs_less: cannot measure tome and the compiler in tome-open\n");
     return false;
   }
-  std::printf("stripped size: tome (every book program) %ju bytes; tome-open (tome with the "
-              "compiler) %ju bytes: the compiler would add %ju bytes (%.1f%%) to every book "
+  std::printf("size: tome (every book program) %ju bytes stripped; the compiler in tome-open: %ju "
+              "bytes of its own code and data, and the Markdown libraries it loads, %ju bytes: "
+              "linked into tome they would add at least %.1f%% (%.1f%% with them) to every book "
               "program\n",
-              viewer, opener, opener - viewer, 100.0 * double(opener - viewer) / double(viewer));
+              viewer, compiler, markdown, 100.0 * double(compiler) / double(viewer),
+              100.0 * double(compiler + markdown) / double(viewer));
   return complete;
 }
 

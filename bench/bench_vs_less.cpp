@@ -1,32 +1,72 @@
-// Tome against less -R -S, side by side in one run, on the same text: a book
-// of English prose as large as a book can be and the same lines as a file for
-// less. Two texts in turn: the GNU GPL version 3 as Debian ships it
+// Tome against less -R -S --shift=1, side by side in one run, on the same
+// text: a book of English prose as large as a book can be, with a named
+// section every kSectionLines lines, and the same lines as a file for less.
+// Two texts in turn: the GNU GPL version 3 as Debian ships it
 // (/usr/share/common-licenses/GPL-3, left out with a note when missing), then
 // our own prose (bench/data/prose.txt), each repeated until the blocks are
 // full.
 //
-// Both programs run on a pseudo-terminal of 80x25 and of 80x50 rows, with
-// TERM=xterm-256color, one key at a time: a key is typed only once the
+// Both programs run on a pseudo-terminal of 80x24, 80x25, 80x43 and 80x50,
+// with TERM=xterm-256color, one key at a time: a key is typed only once the
 // program has answered the last one (it sleeps and its output has been quiet
 // for a moment). Runs alternate between the two programs; every figure is
-// the median over the runs.
+// the median over the runs. Tome opens on its contents menu (the book has
+// sections); C closes it before the keys.
 //
-// CPU per PgDn is measured twice. First with the bench and both programs on
-// the one CPU the bench starts on, so that a key wakes the program where it
-// was typed: then both meet the same processor (the CPUs of a virtual
-// machine differ in speed from one moment to the next) and neither pays for
-// being woken elsewhere. Then with the programs free to run on any CPU, as
-// the scheduler places them: woken on an idle CPU, or on another than the
-// one it ran on last, a program starts cold and runs slower; even a program
-// that only reads a key and writes as many bytes as tome takes about twice
-// as long a key.
+// The keys, each pressed a few times a run from where the one before left
+// the view, so that every press moves it (KeyTests): a line down and up
+// (less's j and k), PgDn, PgUp, End and Home (G and g), the bookmark
+// (Ctrl+S after S; less's mark a), the shift by one column (less's ESC )
+// and ESC ( with --shift=1), and where less has no such key the next and
+// previous section and the contents menu opened and closed, against tome's
+// own PgDn as a ceiling. For each: bytes to the terminal and CPU (the
+// process's run time from /proc/PID/schedstat), both per key.
 //
-// Figures, for each text: bytes to the terminal per PgDn; CPU per PgDn (the
-// process's run time from /proc/PID/schedstat over the PgDn keys); spawn to
-// the last byte of the first full screen; spawn to exit with the quit key
-// typed before the program starts; peak resident memory (VmHWM) after the
-// PgDn keys; and ExtractLine's speed over every line of the book, in the
-// benchmark itself.
+// CPU is measured with the bench and both programs on the one CPU the
+// bench starts on, so that a key wakes the program where it was typed: then
+// both meet the same processor (the CPUs of a virtual machine differ in
+// speed from one moment to the next) and neither pays for being woken
+// elsewhere. PgDn is measured again with the programs free to run on any
+// CPU, as the scheduler places them: woken on an idle CPU, or on another
+// than the one it ran on last, a program starts cold and runs slower.
+//
+// What bounds each figure:
+//   - Bytes of a line down: the new line's characters, one line feed that
+//     scrolls the text window (in a scroll region of its rows), the key
+//     bar's changed digits, the cursor's way between the two, and one
+//     change of colours, since every such key writes in the text's colours
+//     and in the bar's (8 bytes on this terminal): about 17 bytes besides
+//     the line, where less, which keeps no bar, sends 13. No line is long
+//     or short enough for 0.9x less while the bar shows the line's number:
+//     tome sends 1.03x to 1.08x, within a few bytes of that least.
+//   - Bytes of a line up: the same with ESC M at the window's top; less
+//     scrolls its whole screen back and writes its prompt again: 0.84x to
+//     0.87x.
+//   - Bytes of a page (PgDn, PgUp, End, Home, a section, the bookmark): the
+//     page's characters and a line end each (CR LF, a line feed alone for
+//     an empty line), about 95 % of what tome sends; less adds an attribute
+//     reset to each line. Where less's fixed cost is least against a page,
+//     at 43 and 50 rows, and on the last page's long lines (End), that
+//     leaves tome at 0.89x to 0.95x; PgDn at 80x50 stands at 0.90x to
+//     0.91x. A section's page also changes the title bar's section name,
+//     a little more than PgDn.
+//   - Bytes of a shift by one column: a character deleted or inserted on
+//     each row (dch, ich) and the one that comes into view: 0.11x to 0.16x.
+//   - Bytes of the contents menu: its frame is line-drawing characters, 3
+//     bytes each in UTF-8, so at 24 and 25 rows it takes more than a page of
+//     text; closing it draws the page and both bars again, which a page
+//     does not.
+//   - CPU of a key: most of it is what any program pays to be woken, read
+//     the key and write its answer to the pty. The row "vs the floor"
+//     measures a program that does only that (AnswerKeys), at 0.02 to 0.03
+//     ms: 0.7x less for a line lies about there, so no program that draws
+//     the screen reaches it. Tome's line costs about 2x the floor, 0.9x to
+//     1.5x less; its pages 0.2x to 0.5x less.
+//
+// Besides, for each text: spawn to the last byte of the first full screen;
+// spawn to exit with the quit key typed before the program starts; peak
+// resident memory (VmHWM) after the keys; and ExtractLine's speed over every
+// line of the book, in the benchmark itself.
 //
 // Last, `tome FILE` on a plain text as large as a book can hold (prose of
 // our words that does not repeat, bench/word_chain.h), and on one as large

@@ -2,16 +2,13 @@
 // Given a document to show instead (tome FILE), the viewer with its built-in
 // book hands over to tome-open, the entry that carries the book compiler,
 // so that tome and every book program copied from it stay without one.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "book/book_loader.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "programs/show_book.h"
 #include "viewer/colour_argument.h"
 
@@ -58,9 +55,9 @@ bool NamesADocument(const std::vector<std::string>& args) {
 int OpenDocument(char** argv, const std::string& document) {
   const std::string self = tome::OwnExecutablePath();
   const std::string opener = self.substr(0, self.rfind('/') + 1) + "tome-open";
-  execv(opener.c_str(), argv);
+  const std::string reason = tome::ReplaceProgram(opener, argv);
   std::fprintf(stderr, "tome: cannot show %s: tome-open, which compiles it, cannot be run (%s)\n",
-               document.c_str(), std::strerror(errno));
+               document.c_str(), reason.c_str());
   return 1;
 }
 
@@ -81,7 +78,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // A book program shows its own book, whatever its arguments.
+  // Only tome itself opens documents: a book program's arguments stay the
+  // viewer's (a colour scheme).
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (loaded == LoadResult::BuiltIn && !tome_builtin_book_bound && NamesADocument(args))
     return OpenDocument(argv, args.back());

@@ -49,6 +49,22 @@ bool NamesADocument(const std::vector<std::string>& args) {
   return args.size() == 2 || (args.size() == 1 && !tome::IsSchemeArgument(args[0]));
 }
 
+// A command line tome itself cannot take: an option it does not know, or
+// more than SCHEME FILE. Says so on standard error; true when it did.
+bool RefusesCommandLine(const std::vector<std::string>& args) {
+  std::string problem;
+  for (const std::string& arg : args) {
+    if (problem.empty() && arg.size() > 1 && arg[0] == '-' && !tome::IsSchemeArgument(arg))
+      problem = "unknown option " + arg;
+  }
+  if (problem.empty() &&
+      (args.size() > 2 || (args.size() == 2 && !tome::IsSchemeArgument(args[0]))))
+    problem = "one document at a time";
+  if (problem.empty()) return false;
+  std::fprintf(stderr, "tome: %s\n(tome --help shows the usage)\n", problem.c_str());
+  return true;
+}
+
 // Runs tome-open, which stands beside this program (make install puts both
 // in the same directory), on the same command line. Returns only when it
 // cannot be run, with exit code 1.
@@ -81,7 +97,9 @@ int main(int argc, char** argv) {
   // Only tome itself opens documents: a book program's arguments stay the
   // viewer's (a colour scheme).
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (loaded == LoadResult::BuiltIn && !tome_builtin_book_bound && NamesADocument(args))
-    return OpenDocument(argv, args.back());
+  if (loaded == LoadResult::BuiltIn && !tome_builtin_book_bound) {
+    if (RefusesCommandLine(args)) return 2;
+    if (NamesADocument(args)) return OpenDocument(argv, args.back());
+  }
   return ShowBook(image, args);
 }

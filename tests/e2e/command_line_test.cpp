@@ -20,12 +20,16 @@ struct OptionCase {
   const char* firstLine;
 };
 
-class InformationOptionTest : public ::testing::TestWithParam<OptionCase> {
+// A test of tome's command line, skipped where tome is not built.
+template <typename Case>
+class CommandLineTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     if (access(TOME_BIN, X_OK) != 0) GTEST_SKIP() << "tome is not built";
   }
 };
+
+using InformationOptionTest = CommandLineTest<OptionCase>;
 
 TEST_P(InformationOptionTest, AnswersOnATerminalWithoutTouchingTheScreen) {
   PtySession session({TOME_BIN, GetParam().option});
@@ -64,16 +68,11 @@ struct RefusedCase {
   const char* message;
 };
 
-class RefusedCommandLineTest : public ::testing::TestWithParam<RefusedCase> {
- protected:
-  void SetUp() override {
-    if (access(TOME_BIN, X_OK) != 0) GTEST_SKIP() << "tome is not built";
-  }
-};
+using RefusedCommandLineTest = CommandLineTest<RefusedCase>;
 
 TEST_P(RefusedCommandLineTest, SaysWhatIsWrongWithoutTouchingTheScreen) {
   std::vector<std::string> command = {TOME_BIN};
-  command.insert(command.end(), GetParam().args.begin(), GetParam().args.end());
+  command.insert(command.end(), this->GetParam().args.begin(), this->GetParam().args.end());
   PtySession session(command);
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.WaitForEnd());

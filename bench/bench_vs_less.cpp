@@ -1,39 +1,81 @@
-// Tome against less -R -S, side by side in one run, on the same text: a book
-// of English prose as large as a book can be and the same lines as a file for
-// less. Two texts in turn: the GNU GPL version 3 as Debian ships it
+// Tome against less -R -S --shift=1, side by side in one run, on the same
+// text: a book of English prose as large as a book can be, with a named
+// section every kSectionLines lines, and the same lines as a file for less.
+// Two texts in turn: the GNU GPL version 3 as Debian ships it
 // (/usr/share/common-licenses/GPL-3, left out with a note when missing), then
 // our own prose (bench/data/prose.txt), each repeated until the blocks are
 // full.
 //
-// Both programs run on a pseudo-terminal of 80x25 and of 80x50 rows, with
-// TERM=xterm-256color, one key at a time: a key is typed only once the
+// Both programs run on a pseudo-terminal of 80x24, 80x25, 80x43 and 80x50,
+// with TERM=xterm-256color, one key at a time: a key is typed only once the
 // program has answered the last one (it sleeps and its output has been quiet
 // for a moment). Runs alternate between the two programs; every figure is
-// the median over the runs.
+// the median over the runs. Tome opens on its contents menu (the book has
+// sections); C closes it before the keys.
 //
-// CPU per PgDn is measured twice. First with the bench and both programs on
-// the one CPU the bench starts on, so that a key wakes the program where it
-// was typed: then both meet the same processor (the CPUs of a virtual
-// machine differ in speed from one moment to the next) and neither pays for
-// being woken elsewhere. Then with the programs free to run on any CPU, as
-// the scheduler places them: woken on an idle CPU, or on another than the
-// one it ran on last, a program starts cold and runs slower; even a program
-// that only reads a key and writes as many bytes as tome takes about twice
-// as long a key.
+// The keys, each pressed a few times a run from where the one before left
+// the view, so that every press moves it (KeyTests): a line down and up
+// (less's j and k), PgDn, PgUp, End and Home (G and g), the bookmark
+// (Ctrl+S after S; less's mark a), the shift by one column (less's ESC )
+// and ESC ( with --shift=1), and where less has no such key the next and
+// previous section and the contents menu opened and closed, against tome's
+// own PgDn as a ceiling. For each: bytes to the terminal and CPU (the
+// process's run time from /proc/PID/schedstat), both per key.
 //
-// Figures, for each text: bytes to the terminal per PgDn; CPU per PgDn (the
-// process's run time from /proc/PID/schedstat over the PgDn keys); spawn to
-// the last byte of the first full screen; spawn to exit with the quit key
-// typed before the program starts; peak resident memory (VmHWM) after the
-// PgDn keys; and ExtractLine's speed over every line of the book, in the
-// benchmark itself.
+// CPU is measured with the bench and both programs on the one CPU the
+// bench starts on, so that a key wakes the program where it was typed: then
+// both meet the same processor (the CPUs of a virtual machine differ in
+// speed from one moment to the next) and neither pays for being woken
+// elsewhere. PgDn is measured again with the programs free to run on any
+// CPU, as the scheduler places them: woken on an idle CPU, or on another
+// than the one it ran on last, a program starts cold and runs slower.
+//
+// What bounds each figure:
+//   - Bytes of a line down: the new line's characters, one line feed that
+//     scrolls the text window (in a scroll region of its rows), the key
+//     bar's changed digits, the cursor's way between the two, and one
+//     change of colours, since every such key writes in the text's colours
+//     and in the bar's (8 bytes on this terminal): about 17 bytes besides
+//     the line, where less, which keeps no bar, sends 13. No line is long
+//     or short enough for 0.9x less while the bar shows the line's number:
+//     tome sends 1.03x to 1.08x, within a few bytes of that least.
+//   - Bytes of a line up: the same with ESC M at the window's top; less
+//     scrolls its whole screen back and writes its prompt again: 0.84x to
+//     0.87x.
+//   - Bytes of a page (PgDn, PgUp, End, Home, a section, the bookmark): the
+//     page's characters and a line end each (CR LF, a line feed alone for
+//     an empty line), about 95 % of what tome sends; less adds an attribute
+//     reset to each line. Where less's fixed cost is least against a page,
+//     at 43 and 50 rows, and on the last page's long lines (End), that
+//     leaves tome at 0.89x to 0.95x; PgDn at 80x50 stands at 0.90x to
+//     0.91x. A section's page also changes the title bar's section name,
+//     a little more than PgDn.
+//   - Bytes of a shift by one column: a character deleted or inserted on
+//     each row (dch, ich) and the one that comes into view: 0.11x to 0.16x.
+//   - Bytes of the contents menu: its frame is line-drawing characters, 3
+//     bytes each in UTF-8, so at 24 and 25 rows it takes more than a page of
+//     text; closing it draws the page and both bars again, which a page
+//     does not.
+//   - CPU of a key: most of it is what any program pays to be woken, read
+//     the key and write its answer to the pty. The row "vs the floor"
+//     measures a program that does only that (AnswerKeys), at 0.02 to 0.03
+//     ms: 0.7x less for a line lies about there, so no program that draws
+//     the screen reaches it. Tome's line costs about 2x the floor, 0.9x to
+//     1.5x less; its pages 0.2x to 0.5x less.
+//
+// Besides, for each text: spawn to the last byte of the first full screen;
+// spawn to exit with the quit key typed before the program starts; peak
+// resident memory (VmHWM) after the keys; and ExtractLine's speed over every
+// line of the book, in the benchmark itself.
 //
 // Last, `tome FILE` on a plain text as large as a book can hold (prose of
 // our words that does not repeat, bench/word_chain.h), and on one as large
 // as a book holds without phrase coding: spawn to the first full screen,
 // compiling included, against `less FILE`, alternating runs at 80x25; and
-// the size that the compiler adds to tome-open, which `tome FILE` runs,
-// over tome, of which every book program is a copy.
+// what linking the compiler into tome, of which every book program is a
+// copy, would cost: the size of the compiler's own code and data in
+// tome-open (which `tome FILE` runs), and of the Markdown libraries it
+// loads.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -472,6 +514,12 @@ struct Medians {
 
 // ---- Printing ----
 
+// The head of a table of rows as PrintRow writes them.
+void PrintHeader() {
+  std::printf("%-44s %-6s %15s %15s %7s  %-20s\n", "figure", "pty", "tome", "less", "ratio",
+              "goal");
+}
+
 // One row: the figure for both programs, their ratio and the goal, a ratio
 // of at most `goalRatio` meeting it. A figure missing on either side (no run
 // answered) meets nothing.
@@ -591,8 +639,7 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
 
   std::printf("\n%s: %d lines, a section every %d\n", source.description.c_str(), book->lines,
               kSectionLines);
-  std::printf("%-44s %-6s %15s %15s %7s  %-20s\n", "figure", "pty", "tome", "less", "ratio",
-              "goal");
+  PrintHeader();
   const std::vector<KeyTest> tests = KeyTests();
   const std::vector<KeyTest> pgDn = {tests[kPgDnTest]};
   const std::vector<KeyTest> lineDown = {tests[0]};
@@ -664,14 +711,58 @@ std::optional<double> FirstScreenMs(const Program& program, int rows) {
   return ms;
 }
 
-// A program's size once stripped, as make install leaves it; 0 when unknown.
-uintmax_t StrippedSize(const fs::path& program, const fs::path& dir) {
-  const fs::path copy = dir / (program.filename().string() + ".stripped");
-  const std::string command = "strip -o '" + copy.string() + "' '" + program.string() + "' 2>/dev/null";
-  std::error_code ec;
-  const uintmax_t size = std::system(command.c_str()) == 0 ? fs::file_size(copy, ec) : 0;
-  fs::remove(copy, ec);
-  return ec ? 0 : size;
+// The lines a shell command prints.
+std::vector<std::string> CommandLines(const std::string& command) {
+  std::vector<std::string> lines;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return lines;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+    std::string line = buffer;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    lines.push_back(line);
+  }
+  pclose(pipe);
+  return lines;
+}
+
+// The bytes of the compiler's own functions and data in `program`: its
+// symbols of namespace tome that the compiler's library defines (inline
+// and template code, which the viewer may share, left out).
+uintmax_t CompilerBytesIn(const fs::path& program, const fs::path& library) {
+  std::vector<std::string> ours;
+  for (const std::string& line : CommandLines("nm --defined-only '" + library.string() + "'")) {
+    const size_t name = line.rfind(' ');
+    if (name != std::string::npos && name >= 2 &&
+        std::string("TtRrDdBb").find(line[name - 1]) != std::string::npos)
+      ours.push_back(line.substr(name + 1));
+  }
+  std::sort(ours.begin(), ours.end());
+  uintmax_t bytes = 0;
+  for (const std::string& line : CommandLines("nm -S --defined-only '" + program.string() + "'")) {
+    char size[32], type = 0, name[4096];
+    if (std::sscanf(line.c_str(), "%*s %31s %c %4095s", size, &type, name) != 3) continue;
+    const std::string symbol = name;
+    if (symbol.find("4tome") != std::string::npos &&
+        std::binary_search(ours.begin(), ours.end(), symbol))
+      bytes += std::strtoull(size, nullptr, 16);
+  }
+  return bytes;
+}
+
+// The shared libraries `program` loads whose name holds `part`: their
+// bytes, which a viewer linked statically would carry.
+uintmax_t LibraryBytes(const fs::path& program, const std::string& part) {
+  uintmax_t bytes = 0;
+  for (const std::string& line : CommandLines("ldd '" + program.string() + "' 2>/dev/null")) {
+    const size_t arrow = line.find("=> ");
+    if (line.find(part) == std::string::npos || arrow == std::string::npos) continue;
+    const std::string path = line.substr(arrow + 3, line.find(' ', arrow + 3) - arrow - 3);
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (!ec) bytes += size;
+  }
+  return bytes;
 }
 
 // One row: tome FILE against less FILE to the first full screen, on the
@@ -688,8 +779,8 @@ bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::stri
               coding ? "as large as a book holds (phrase coded)"
                      : "as large as a book holds without phrase coding",
               lines, static_cast<uintmax_t>(fs::file_size(text, ec)));
-  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "", "", "q",
-                     true};
+  const Program tome{"tome FILE", {(bin / "tome").string(), text.string()}, "<Q>uit", "", "",
+                     "q", true};
   const Program less{"less FILE", {lessPath, "-R", "-S", text.string()},
                      text.filename().string(), "", "", "q", false};
   std::vector<double> tomeMs, lessMs;
@@ -716,21 +807,24 @@ bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::stri
 bool MeasureOpening(const fs::path& dir, const std::string& lessPath) {
   const fs::path bin = fs::path(tome::OwnExecutablePath()).parent_path().parent_path();
   std::printf("\ntome FILE against less FILE on plain text of non-repeating prose\n");
-  std::printf("%-38s %-6s %15s %15s %7s  %-14s\n", "figure", "pty", "tome", "less", "ratio",
-              "goal");
+  PrintHeader();
   bool complete = MeasureOpeningOf(bin, dir / "largest.txt", lessPath, true);
   complete = MeasureOpeningOf(bin, dir / "uncoded.txt", lessPath, false) && complete;
 
-  const uintmax_t viewer = StrippedSize(bin / "tome", dir);
-  const uintmax_t opener = StrippedSize(bin / "tome-open", dir);
-  if (viewer == 0 || opener == 0) {
-    std::printf("bench_vs_less: cannot strip tome and tome-open to compare their sizes\n");
+  std::error_code ec;
+  const uintmax_t viewer = fs::file_size(bin / "tome", ec);  // kept stripped by the build
+  const uintmax_t compiler = CompilerBytesIn(bin / "tome-open", bin / "tools/libtome_tools.a");
+  const uintmax_t markdown = LibraryBytes(bin / "tome-open", "cmark");
+  if (ec || compiler == 0) {
+    std::printf("bench_vs_less: cannot measure tome and the compiler in tome-open\n");
     return false;
   }
-  std::printf("stripped size: tome (every book program) %ju bytes; tome-open (tome with the "
-              "compiler) %ju bytes: the compiler would add %ju bytes (%.1f%%) to every book "
+  std::printf("size: tome (every book program) %ju bytes stripped; the compiler in tome-open: %ju "
+              "bytes of its own code and data, and the Markdown libraries it loads, %ju bytes: "
+              "linked into tome they would add at least %.1f%% (%.1f%% with them) to every book "
               "program\n",
-              viewer, opener, opener - viewer, 100.0 * double(opener - viewer) / double(viewer));
+              viewer, compiler, markdown, 100.0 * double(compiler) / double(viewer),
+              100.0 * double(compiler + markdown) / double(viewer));
   return complete;
 }
 

@@ -55,7 +55,9 @@ void OutputTextFile::Open(const std::string& path, int flags) {
 }
 
 // A new file beside the existing regular file `path` (beside a link's
-// target), with that file's permissions; false when none can be made.
+// target), with that file's permissions; false when none can be made. A
+// file the reader may not write is not replaced either: truncating it then
+// fails, as it should.
 bool OutputTextFile::OpenReplacement(const std::string& path) {
   struct stat old;
   char* target = realpath(path.c_str(), nullptr);
@@ -63,6 +65,7 @@ bool OutputTextFile::OpenReplacement(const std::string& path) {
   const std::string replaced = target;
   std::free(target);
   if (stat(replaced.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
+  if (faccessat(AT_FDCWD, replaced.c_str(), W_OK, AT_EACCESS) != 0) return false;
   std::string name;
   const int fd = CreateFileBeside(replaced, 0600, name);
   if (fd < 0) return false;

@@ -135,6 +135,11 @@ std::vector<std::string> SplitParameters(const std::string& parameters) {
   return words;
 }
 
+std::string ReplaceProgram(const std::string& path, char** argv) {
+  execv(path.c_str(), argv);
+  return std::strerror(errno);
+}
+
 uint16_t RunProgram(const std::string& path, const std::string& parameters) {
   std::vector<std::string> arguments = SplitParameters(parameters);
   std::vector<char*> argv;

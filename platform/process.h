@@ -50,6 +50,11 @@ class ProgramRunSignals {
 // else the DOS code of the failure to start.
 uint16_t RunProgram(const std::string& path, const std::string& parameters);
 
+// Replaces this program with the one at `path`, run with the arguments
+// `argv` (argv[0] first; nullptr after the last) and this environment.
+// Returns only when it cannot be run, with the reason (strerror).
+std::string ReplaceProgram(const std::string& path, char** argv);
+
 // What a directory search with any attributes tells of a name. Links are
 // not followed: a link is a name that exists, and not a regular file.
 struct FileFacts {

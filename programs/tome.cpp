@@ -2,16 +2,13 @@
 // Given a document to show instead (tome FILE), the viewer with its built-in
 // book hands over to tome-open, the entry that carries the book compiler,
 // so that tome and every book program copied from it stay without one.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "book/book_loader.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "programs/show_book.h"
 #include "viewer/colour_argument.h"
 
@@ -52,15 +49,31 @@ bool NamesADocument(const std::vector<std::string>& args) {
   return args.size() == 2 || (args.size() == 1 && !tome::IsSchemeArgument(args[0]));
 }
 
+// A command line tome itself cannot take: an option it does not know, or
+// more than SCHEME FILE. Says so on standard error; true when it did.
+bool RefusesCommandLine(const std::vector<std::string>& args) {
+  std::string problem;
+  for (const std::string& arg : args) {
+    if (problem.empty() && arg.size() > 1 && arg[0] == '-' && !tome::IsSchemeArgument(arg))
+      problem = "unknown option " + arg;
+  }
+  if (problem.empty() &&
+      (args.size() > 2 || (args.size() == 2 && !tome::IsSchemeArgument(args[0]))))
+    problem = "one document at a time";
+  if (problem.empty()) return false;
+  std::fprintf(stderr, "tome: %s\n(tome --help shows the usage)\n", problem.c_str());
+  return true;
+}
+
 // Runs tome-open, which stands beside this program (make install puts both
 // in the same directory), on the same command line. Returns only when it
 // cannot be run, with exit code 1.
 int OpenDocument(char** argv, const std::string& document) {
   const std::string self = tome::OwnExecutablePath();
   const std::string opener = self.substr(0, self.rfind('/') + 1) + "tome-open";
-  execv(opener.c_str(), argv);
+  const std::string reason = tome::ReplaceProgram(opener, argv);
   std::fprintf(stderr, "tome: cannot show %s: tome-open, which compiles it, cannot be run (%s)\n",
-               document.c_str(), std::strerror(errno));
+               document.c_str(), reason.c_str());
   return 1;
 }
 
@@ -81,9 +94,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // A book program shows its own book, whatever its arguments.
+  // Only tome itself opens documents: a book program's arguments stay the
+  // viewer's (a colour scheme).
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (loaded == LoadResult::BuiltIn && !tome_builtin_book_bound && NamesADocument(args))
-    return OpenDocument(argv, args.back());
+  if (loaded == LoadResult::BuiltIn && !tome_builtin_book_bound) {
+    if (RefusesCommandLine(args)) return 2;
+    if (NamesADocument(args)) return OpenDocument(argv, args.back());
+  }
   return ShowBook(image, args);
 }

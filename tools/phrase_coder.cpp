@@ -136,9 +136,7 @@ class PhraseChooser {
   void AddEstimates(size_t line);
   void RemoveEstimates(size_t line);
   int32_t LocalCostWithout(size_t start, int length, int id) const;
-  int64_t ParseAll();
-  int64_t ParseAllLines();
-  void RebuildEstimates();
+  void ParseAll();
 
   void Ranked(int cls, size_t count, std::vector<int>& in, std::vector<int>& out) const;
   void SwapInBatches();
@@ -606,31 +604,12 @@ void PhraseChooser::RemoveEstimates(size_t line) {
   contributions_[line].clear();
 }
 
-// Parses every line under the current set and rebuilds the estimates;
-// gives the total cost.
-int64_t PhraseChooser::ParseAll() {
-  const int64_t total = ParseAllLines();
-  RebuildEstimates();
-  return total;
-}
-
-// Parses every line under the current set, estimates left as they are;
-// gives the total cost.
-int64_t PhraseChooser::ParseAllLines() {
-  int64_t total = 0;
+// Parses every line under the starting set and adds up its estimates.
+void PhraseChooser::ParseAll() {
   for (size_t line = 0; line < LineCount(); ++line) {
     ParseLine(line);
-    total += Weight(line) * LineCost(line);
+    AddEstimates(line);
   }
-  return total;
-}
-
-// The estimates of every line from its parse.
-void PhraseChooser::RebuildEstimates() {
-  std::fill(gain_.begin(), gain_.end(), 0);
-  std::fill(loss_.begin(), loss_.end(), 0);
-  std::fill(uses_.begin(), uses_.end(), 0);
-  for (size_t line = 0; line < LineCount(); ++line) AddEstimates(line);
 }
 
 // The phrases of a class that could be removed, least valued first, and

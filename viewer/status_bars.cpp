@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "screen/primitives.h"
-#include "viewer/help_file.h"
 #include "viewer/number_text.h"
 
 namespace tome {
@@ -22,9 +21,11 @@ int MenuCount(const ViewerState& v) {
   return std::min<int>(v.book.MenuCount(), kMenuEntriesMax);
 }
 
-std::string KeyPart(ViewerState& v) {
+// F1 always shows a key page (the built-in one where no HELP.DOC is found),
+// so the bar always names it.
+std::string KeyPart(const ViewerState& v) {
   if (MenuCount(v) == 0) return " <H>elp, <I>nfo ";
-  return HelpFound(v) ? " F1, <M>enu, <I>nfo " : "<M>enu, <I>nfo ";
+  return " F1, <M>enu, <I>nfo ";
 }
 
 std::string RightsPart(const ViewerState& v) {
@@ -114,7 +115,7 @@ void DrawSectionLabel(ViewerState& v, int entry) {
   const int length = static_cast<int>(name.size());
 
   int left = t + 3;
-  const int right = HelpFound(v) ? 60 : 65;
+  const int right = 60;  // the first column of the key part
   const int leftmost = t <= 10 ? 12 : t + 2;
   while (length + left >= right - 1 && left - 1 >= leftmost) --left;
 

@@ -60,7 +60,8 @@ TEST_P(HelpLookupTest, FindsTheHelpFileBesideTheProgramOrInShareTome) {
   s.SendKeys({"c"});
   ASSERT_TRUE(s.WaitUntil([&] { return s.Row(2) == "Section 01, line 1"; })) << s.Capture();
   const bool found = *GetParam().help != '\0';
-  EXPECT_EQ(s.Row(1).find(kKeysWithHelp) != std::string::npos, found) << s.Row(1);
+  // F1 shows a page either way, and the bar says so.
+  EXPECT_NE(s.Row(1).find(kKeysWithHelp), std::string::npos) << s.Row(1);
   s.SendKeys({"F1"});
   if (found) {
     EXPECT_TRUE(s.WaitForText(kHelpLine)) << s.Capture();

@@ -21,6 +21,7 @@
 #include "book/book_image.h"
 #include "book/line_reader.h"
 #include "platform/cp437.h"
+#include "tests/support/temp_dir.h"
 #include "tools/book_compiler.h"
 #include "tools/source_parser.h"
 #include "viewer/menu_layout.h"
@@ -205,6 +206,31 @@ TEST_F(HandbookTest, ProgramLinksNameProgramsThisMachineHas) {
     EXPECT_TRUE(OnPath(program)) << "line " << n << " runs " << program;
   }
   EXPECT_GE(links, 3);
+}
+
+// The link that dumps the test print with od shows all it dumps on a 24-row
+// screen: "Executing OD" in row 1, the prompt to return in row 24, so that
+// the start of the job, which the text asks the reader to look at, has not
+// scrolled away. Run here on a long stand-in for the print file.
+TEST_F(HandbookTest, TheOdLinkShowsItsWholeDumpOnTwentyFourRows) {
+  constexpr int kRowsForTheDump = 24 - 2;
+  TempDir temp("tome-od");
+  const std::string printout = temp.Path("tome.prn");
+  std::string bytes;  // no two rows of the dump alike, which od would fold into "*"
+  for (int i = 0; i < 64 * 1024; ++i) bytes += static_cast<char>('a' + i % 23);
+  WriteTestFile(printout, bytes);
+  int links = 0;
+  for (int n = 1; n <= Image().LineCount(); ++n) {
+    const std::string text = Text(n, true);
+    if (reader_.isPicture || !text.starts_with("[X:od ")) continue;
+    ++links;
+    std::string command = text.substr(3, text.find(']') - 3);
+    command = command.substr(0, command.rfind(' ') + 1) + printout;
+    std::string output;
+    ASSERT_EQ(RunQuietly(command, output), 0) << command;
+    EXPECT_LE(std::count(output.begin(), output.end(), '\n'), kRowsForTheDump) << command;
+  }
+  EXPECT_EQ(links, 1);
 }
 
 TEST_F(HandbookTest, FillsBothTextBlocks) {

@@ -127,6 +127,19 @@ TEST(InstallTest, InstallsStrippedProgramsInTheGnuPlacesAndUninstallRemovesExact
                                           "usr/share/man/man1/tome.1",
                                           "usr/share/man/man1/tomebind.1"};
   EXPECT_EQ(FilesBelow(stage), expected);
+  // The handbook's and the README's accounts of make install name each file
+  // (a manual page as tome(1) in the handbook).
+  const std::string handbook = ReadTestFile(TOME_DATA_DIR "/building.tome");
+  const std::string readme = ReadTestFile(TOME_SOURCE_DIR "/README.md");
+  const std::string handbookInstall = handbook.substr(handbook.find("~Installing Tome~"));
+  const std::string readmeInstall = readme.substr(readme.find("## Installing"));
+  for (const std::string& file : expected) {
+    std::string name = fs::path(file).filename().string();
+    if (name == "other-program") continue;
+    EXPECT_NE(readmeInstall.find(name), std::string::npos) << "README.md does not name " << name;
+    if (name.ends_with(".1")) name = name.substr(0, name.size() - 2) + "(1)";
+    EXPECT_NE(handbookInstall.find(name), std::string::npos) << "the handbook does not name " << name;
+  }
   for (const char* program : {"usr/bin/tome", "usr/bin/tomebind", "usr/bin/tome-open"}) {
     EXPECT_FALSE(HasSection((stage / program).string(), ".debug_info")) << program;
     EXPECT_FALSE(HasSection((stage / program).string(), ".symtab")) << program;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -159,6 +160,36 @@ TEST_F(OutputFileTest, OnlyARegularFileCountsAsExisting) {
   EXPECT_FALSE(RegularFileExists("/dev/null"));
   EXPECT_FALSE(RegularFileExists(Path("missing.txt")));
   EXPECT_FALSE(RegularFileExists(""));
+}
+
+// Overwrite writes beside the file and renames over it; a file the reader
+// may not write (mode 0444) must still refuse, as truncating it would, and
+// keep its text. Run in a child as an ordinary user, since root may write
+// anything.
+TEST_F(OutputFileTest, AFileTheReaderMayNotWriteIsNotReplaced) {
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  const std::string path = Path("locked.txt");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    WriteTestFile(path, "old\r\n");
+    chmod(path.c_str(), 0444);
+    IoResult result;
+    OutputTextFile f(result);
+    f.Rewrite(path);
+    for (char c : std::string("new")) f.WriteChar(static_cast<uint8_t>(c));
+    f.Close();
+    const bool refused = result.Take() != 0;
+    _exit(ReadTestFile(path) != "old\r\n" ? 1 : refused ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot run as an ordinary user";
+  EXPECT_NE(WEXITSTATUS(status), 1) << "the write-protected file was replaced";
+  EXPECT_NE(WEXITSTATUS(status), 2) << "the refusal was not reported";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "viewer/help_viewer.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -192,18 +193,36 @@ TEST_F(HelpViewerTest, NoHelpFileShowsTheBuiltInKeyPage) {
 }
 
 // "Cannot find HELP.DOC" is left for a help file that is there but cannot
-// be read.
+// be read. Root reads every file, so there the page is opened by an
+// ordinary user, in a child process.
 TEST_F(HelpViewerTest, AHelpFileThatCannotBeReadGivesTheMessage) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   HelpFile("F1: Help\r\n");
   fs::permissions(v->helpPath, fs::perms::none);
-  ShowPage();
-  EXPECT_EQ(Row(25).substr(0, 41), "  Cannot find HELP.DOC.  Press any key.  ");
-  EXPECT_EQ(Row(25).substr(41), keyBar.substr(41));
-  EXPECT_EQ(Row(2), Padded("Line 1"));  // the rest of the screen as it was
-  platform.PushChar(' ');
-  ShowHelp(*v);
-  EXPECT_EQ(Row(25), keyBar);
+  auto showAndCheck = [&] {
+    ShowPage();
+    EXPECT_EQ(Row(25).substr(0, 41), "  Cannot find HELP.DOC.  Press any key.  ");
+    EXPECT_EQ(Row(25).substr(41), keyBar.substr(41));
+    EXPECT_EQ(Row(2), Padded("Line 1"));  // the rest of the screen as it was
+    platform.PushChar(' ');
+    ShowHelp(*v);
+    EXPECT_EQ(Row(25), keyBar);
+  };
+  if (geteuid() != 0) {
+    showAndCheck();
+    return;
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    showAndCheck();
+    _exit(HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot run as an ordinary user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
 }
 
 TEST_F(HelpViewerTest, BinaryFileShowsWhatTheRulesGive) {

@@ -67,12 +67,13 @@ TEST_F(StatusBarsTest, TitleBarKeyParts) {
   BookBuilder menu = NumberedBook(5);
   menu.Menu({"Only"}).Sections({1});
   Start(menu);
-  v->helpFound = 1;
-  DrawStatusBars(*v);
-  EXPECT_EQ(Row(1).substr(60), " F1, <M>enu, <I>nfo ");
-  v->helpFound = 0;
-  DrawStatusBars(*v);
-  EXPECT_EQ(Row(1).substr(65), "<M>enu, <I>nfo ");
+  // F1 shows the built-in key page where no HELP.DOC is found: the bar
+  // names it either way.
+  for (uint8_t found : {1, 0}) {
+    v->helpFound = found;
+    DrawStatusBars(*v);
+    EXPECT_EQ(Row(1).substr(60), " F1, <M>enu, <I>nfo ") << "help found " << int{found};
+  }
   for (int column = 1; column <= 80; ++column) EXPECT_EQ(AttrAt(column, 1), v->barAttr);
 }
 
@@ -81,12 +82,12 @@ TEST_F(StatusBarsTest, SectionLabelFollowsTheTopLine) {
   b.Menu({"First", "Second", "Third"}).Sections({10, 40, 70});
   platform.PushChar('C');  // the menu opens at start; C leaves it at line 1
   Start(b);
-  // Title of 9: left 12, right 65; the label is centred in 12..65.
-  EXPECT_EQ(Row(1).substr(34, 7), "\x15-First");
+  // Title of 9: left 12, right 60; the label is centred in 12..60.
+  EXPECT_EQ(Row(1).substr(32, 7), "\x15-First");
   At(50);
   DrawPosition(*v);
-  EXPECT_EQ(Row(1), std::string("Test Book") + std::string(25, ' ') + "\x15-Second" +
-                        std::string(23, ' ') + "<M>enu, <I>nfo ");
+  EXPECT_EQ(Row(1), std::string("Test Book") + std::string(22, ' ') + "\x15-Second" +
+                        std::string(21, ' ') + " F1, <M>enu, <I>nfo ");
   At(99);
   DrawPosition(*v);
   EXPECT_NE(Row(1).find("\x15-Third"), std::string::npos);

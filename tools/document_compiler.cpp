@@ -1,5 +1,6 @@
 #include "tools/document_compiler.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "tools/input_file.h"
@@ -12,7 +13,9 @@ namespace tome {
 namespace fs = std::filesystem;
 
 DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
-  const std::string ending = fs::path(path).extension().string();
+  // README.MD is as much Markdown as README.md.
+  std::string ending = fs::path(path).extension().string();
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ending == ".tome") return DocumentKind::BookSource;
   if (ending == ".md" || ending == ".markdown") return DocumentKind::Markdown;
   return otherwise;

@@ -1,6 +1,7 @@
 #include "tools/document_compiler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "platform/cp437.h"
@@ -53,7 +54,9 @@ bool PlainTextAsUtf8(const std::string& path, std::string_view bytes, std::strin
 }  // namespace
 
 DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
-  const std::string ending = fs::path(path).extension().string();
+  // README.MD is as much Markdown as README.md.
+  std::string ending = fs::path(path).extension().string();
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ending == ".tome") return DocumentKind::BookSource;
   if (ending == ".md" || ending == ".markdown") return DocumentKind::Markdown;
   return otherwise;

@@ -456,5 +456,18 @@ TEST(MarkdownTest, BadInputGivesASoundBookOrAPlace) {
   }
 }
 
+// The kind of a document follows its name's ending, in any case.
+TEST(DocumentKindTest, FollowsTheNameInAnyCase) {
+  const struct {
+    const char* name;
+    DocumentKind kind;
+  } cases[] = {{"a.md", DocumentKind::Markdown},      {"README.MD", DocumentKind::Markdown},
+               {"x.Markdown", DocumentKind::Markdown}, {"b.tome", DocumentKind::BookSource},
+               {"B.TOME", DocumentKind::BookSource},   {"c.txt", DocumentKind::PlainText},
+               {"md", DocumentKind::PlainText},        {"dir.md/notes", DocumentKind::PlainText}};
+  for (const auto& c : cases)
+    EXPECT_EQ(KindOfName(c.name, DocumentKind::PlainText), c.kind) << c.name;
+}
+
 }  // namespace
 }  // namespace tome

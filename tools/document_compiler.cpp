@@ -34,19 +34,16 @@ bool PlainTextAsUtf8(const std::string& path, std::string_view bytes, std::strin
                      Diagnostics& diag) {
   if (bytes.ends_with('\x1A')) bytes.remove_suffix(1);
   if (LooksBinary(bytes)) return diag.Fail("tomebind: " + path + " looks like a binary file");
+  auto ascii = [](char c) { return static_cast<uint8_t>(c) < 0x80; };
   std::u32string decoded;
   size_t bad = 0;
-  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; }) ||
-      DecodeUtf8(bytes, decoded, bad)) {
+  if (std::all_of(bytes.begin(), bytes.end(), ascii) || DecodeUtf8(bytes, decoded, bad)) {
     utf8 = bytes;
   } else {
     // Control codes keep their meaning (the line ends, the tab); the
     // others are CP437's characters.
     for (char c : bytes)
-      if (c >= 0)
-        utf8 += c;
-      else
-        utf8 += Cp437ToUtf8(static_cast<uint8_t>(c));
+      utf8 += ascii(c) ? std::string(1, c) : Cp437ToUtf8(static_cast<uint8_t>(c));
   }
   return true;
 }

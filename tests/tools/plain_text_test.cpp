@@ -67,6 +67,20 @@ TEST(PlainTextTest, IncludeVerbatimTakesEveryLineAsItStands) {
                                       "after \x06x\x05"}));
 }
 
+// A plain text's line longer than a book line goes on in the next line,
+// with a warning, instead of failing the whole text.
+TEST(PlainTextTest, ALongLineGoesOnInTheNextLine) {
+  ScratchDir dir;
+  dir.Write("long.txt", "short\n" + std::string(255, 'a') + "\tb" + std::string(300, 'c') + "\n");
+  const Compiled book = CompileText("@title T\n@include long.txt verbatim\n", dir);
+  ASSERT_TRUE(book.ok) << book.message;
+  // The tab after 255 characters is one blank, to the next multiple of 8.
+  const std::string line = std::string(255, 'a') + " b" + std::string(300, 'c');
+  EXPECT_EQ(ExtractAll(*book.image, false),
+            (std::vector<std::string>{"short", line.substr(0, 255), line.substr(255, 255),
+                                      line.substr(510)}));
+}
+
 // @wrap joins the lines of a paragraph and breaks them again at the width
 // less a margin on either side (60 columns beside a margin of 10); emphasis works across the joined lines; blank lines, a
 // leading blank or a list mark start a new line; errors keep their places.

@@ -48,7 +48,31 @@ bool PlainTextAsUtf8(const std::string& path, std::string_view bytes, std::strin
   return true;
 }
 
+// The information box of a book made from a document: its title, what
+// the document says of itself (Markdown's front matter, already in the
+// settings), and the file it was made from with its size in lines.
+void AddDocumentInfo(const std::string& path, std::string_view bytes, BookSettings& s) {
+  const size_t lines = std::count(bytes.begin(), bytes.end(), '\n') + !bytes.ends_with('\n');
+  std::string from;
+  if (!Utf8ToCp437("Made from " + fs::path(path).filename().string(), from)) from = "Made from ?";
+  std::string size = " (" + GroupedNumber(lines) + (lines == 1 ? " line)" : " lines)");
+  if (from.size() + size.size() > static_cast<size_t>(kInfoLineMax))
+    from.resize(kInfoLineMax - size.size());
+  std::vector<std::string> info{s.title};
+  info.insert(info.end(), s.infoLines.begin(), s.infoLines.end());
+  info.resize(std::min(info.size(), static_cast<size_t>(kInfoLinesMax - 2)));
+  info.push_back("");
+  info.push_back(from + size);
+  s.infoLines = std::move(info);
+}
+
 }  // namespace
+
+std::string GroupedNumber(size_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  return digits;
+}
 
 DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
   // README.MD is as much Markdown as README.md.
@@ -87,6 +111,7 @@ CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, cons
   }
   result.inputs = book.inputs;
   if (!read) return result;
+  if (kind != DocumentKind::BookSource) AddDocumentInfo(path, bytes, book.settings);
   result.image = std::make_unique<BookImage>();
   bool tried = false;
   if (coding != PhraseCoding::AsWritten) {

@@ -26,6 +26,9 @@ enum class DocumentKind {
 // ".md" and ".markdown", `otherwise` for any other name.
 DocumentKind KindOfName(const std::string& path, DocumentKind otherwise = DocumentKind::BookSource);
 
+// A number with its thousands set apart: 16,800.
+std::string GroupedNumber(size_t n);
+
 // Whether the book's lines are phrase coded.
 enum class PhraseCoding {
   AsWritten,    // as the document says (a source's @phrases; on otherwise)

@@ -222,7 +222,13 @@ TEST_F(CliTest, MarkdownByNameOrOption) {
   ASSERT_EQ(image.size(), kImageSize);
 
   ASSERT_EQ(Tomebind(notes + " --markdown --image -o " + dir_.Path("notes.img")).status, 0);
-  EXPECT_EQ(ReadTestFile(dir_.Path("notes.img")), image);
+  // The two books differ only in the file the information box names.
+  const auto withoutFile = [](std::string bytes) {
+    const size_t last = offset::InfoLine(3);
+    EXPECT_EQ(bytes.substr(last + 1, 9), "Made from");
+    return bytes.replace(last, 1 + kInfoLineMax, 1 + kInfoLineMax, '\0');
+  };
+  EXPECT_EQ(withoutFile(ReadTestFile(dir_.Path("notes.img"))), withoutFile(image));
   // Without the option the same text is a book source, its "#" lines as written.
   ASSERT_EQ(Tomebind(notes + " --image -o " + dir_.Path("source.img")).status, 0);
   EXPECT_NE(ReadTestFile(dir_.Path("source.img")), image);

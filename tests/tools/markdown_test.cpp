@@ -456,6 +456,40 @@ TEST(MarkdownTest, BadInputGivesASoundBookOrAPlace) {
   }
 }
 
+// The information box of a book made from a document: the title, the
+// front matter's fields, and the file with its size in lines.
+TEST(DocumentInfoTest, TellsTitleFieldsFileAndSize) {
+  const struct {
+    std::string name;
+    DocumentKind kind;
+    std::string text;
+    std::vector<std::string> info;
+  } cases[] = {
+      {"README.md", DocumentKind::Markdown, "# Guide\n\ntext\n",
+       {"Guide", "", "Made from README.md (3 lines)"}},
+      {"notes.txt", DocumentKind::PlainText, "one line",
+       {"notes.txt", "", "Made from notes.txt (1 line)"}},
+      {"big.txt", DocumentKind::PlainText, Repeat("a\n", 1234),
+       {"big.txt", "", "Made from big.txt (1,234 lines)"}},
+      {"doc.md", DocumentKind::Markdown,
+       "---\ntitle: T\nauthor: \"A. Writer\"\ndate: 2024-05-01\nversion: 1.2\n"
+       "description: What it is\ntags: x\n---\ntext\n",
+       {"T", "Author: A. Writer", "Date: 2024-05-01", "Version: 1.2", "What it is", "",
+        "Made from doc.md (9 lines)"}},
+      {std::string(60, 'n') + ".txt", DocumentKind::PlainText, "x\n",
+       {std::string(30, 'n'), "", "Made from " + std::string(39, 'n') + " (1 line)"}},
+  };
+  for (const auto& c : cases) {
+    const CompiledDocument book = CompileDocument(c.text, c.kind, c.name);
+    ASSERT_TRUE(book.ok) << c.name << ": " << book.diag.Message();
+    const BookImage& b = *book.image;
+    std::vector<std::string> info;
+    for (int i = 1; i <= b.Byte(offset::kInfoCount); ++i)
+      info.push_back(b.String(offset::InfoLine(i), kInfoLineMax));
+    EXPECT_EQ(info, c.info) << c.name;
+  }
+}
+
 // The kind of a document follows its name's ending, in any case.
 TEST(DocumentKindTest, FollowsTheNameInAnyCase) {
   const struct {

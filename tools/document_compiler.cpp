@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "tools/gzip_text.h"
 #include "tools/input_file.h"
 #include "tools/markdown_reader.h"
 #include "tools/source_parser.h"
@@ -75,9 +76,15 @@ std::string GroupedNumber(size_t n) {
 }
 
 DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
-  // README.MD is as much Markdown as README.md.
-  std::string ending = fs::path(path).extension().string();
-  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // README.MD is as much Markdown as README.md, and README.md.gz too.
+  const auto lowerEnding = [](const fs::path& name) {
+    std::string ending = name.extension().string();
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending;
+  };
+  fs::path name(path);
+  if (lowerEnding(name) == ".gz") name.replace_extension();
+  const std::string ending = lowerEnding(name);
   if (ending == ".tome") return DocumentKind::BookSource;
   if (ending == ".md" || ending == ".markdown") return DocumentKind::Markdown;
   return otherwise;
@@ -86,6 +93,15 @@ DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
                                  const SourceOptions& options, PhraseCoding coding) {
   CompiledDocument result;
+  std::string uncompressed, error;
+  if (IsGzip(bytes)) {
+    if (!Gunzip(bytes, kDocumentBytesMax, uncompressed, error)) {
+      result.diag.Fail("tomebind: " + path + " " + error);
+      result.inputs.push_back(path);
+      return result;
+    }
+    bytes = uncompressed;
+  }
   if (bytes.empty()) {
     result.diag.Fail("tomebind: " + path + " is empty");
     result.inputs.push_back(path);

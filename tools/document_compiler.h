@@ -22,8 +22,9 @@ enum class DocumentKind {
   PlainText,   // every line a line of the book, as it stands
 };
 
-// The kind a file's name says: a book source for ".tome", Markdown for
-// ".md" and ".markdown", `otherwise` for any other name.
+// The kind a file's name says, without a ".gz" at its end: a book source
+// for ".tome", Markdown for ".md" and ".markdown", `otherwise` for any other
+// name.
 DocumentKind KindOfName(const std::string& path, DocumentKind otherwise = DocumentKind::BookSource);
 
 // A number with its thousands set apart: 16,800.
@@ -47,7 +48,7 @@ struct CompiledDocument {
   std::vector<std::string> inputs;   // every file read: the document, includes, pictures
 };
 
-// Compiles a document whose bytes are `bytes`. `path` names it in messages
+// Compiles a document whose bytes are `bytes`, gzip-compressed or not. `path` names it in messages
 // (file:line:column), gives a plain text book its title (the file's name)
 // and a Markdown book its title where the document names none, and is
 // where a book source's @include and picture files are looked up from.

@@ -75,6 +75,12 @@ TEST_F(CliTest, OutputDefaultsToTheSourceNameBesideIt) {
   EXPECT_EQ(ReadTestFile(dir_.Path("book.img")).size(), kImageSize);
   ASSERT_EQ(Tomebind(source_ + " --viewer " + viewer_).status, 0);
   EXPECT_TRUE(fs::exists(dir_.Path("book")));
+  // A compressed document's book is named as the document's would be.
+  const std::string readme = dir_.Write("README.md", "# Read me\n\ntext\n");
+  ASSERT_EQ(RunCommand("gzip " + readme).status, 0);
+  ASSERT_EQ(Tomebind(readme + ".gz --image").status, 0);
+  EXPECT_EQ(ReadTestFile(dir_.Path("README.img")).size(), kImageSize);
+  EXPECT_FALSE(fs::exists(readme));
 }
 
 TEST_F(CliTest, DumpIsASourceThatCompilesBack) {

@@ -490,6 +490,33 @@ TEST(DocumentInfoTest, TellsTitleFieldsFileAndSize) {
   }
 }
 
+// A gzip-compressed document reads as the document it holds; one of
+// several members as all of them; damaged data is named as such.
+TEST(CompressedDocumentTest, ReadsAsTheDocumentItHolds) {
+  // "# Guide\n\nSome *text*.\n" and "more\n", each as gzip writes it.
+  const std::string guide =
+      "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03\x53\x56\x70\x2F\xCD\x4C\x49\xE5\xE2\x0A\xCE"
+      "\xCF\x4D\x55\xD0\x2A\x49\xAD\x28\xD1\xD2\xE3\x02\x00\x32\x43\x5D\xEE\x16\x00\x00\x00"s;
+  const std::string more =
+      "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03\xCB\xCD\x2F\x4A\xE5\x02\x00\x76\x69\xEF\x6B"
+      "\x05\x00\x00\x00"s;
+  const CompiledDocument markdown = CompileDocument(guide, DocumentKind::Markdown, "README.md.gz");
+  ASSERT_TRUE(markdown.ok) << markdown.diag.Message();
+  EXPECT_EQ(markdown.image->Title(), "Guide");
+  EXPECT_EQ(BookLines(markdown).back(), "Some <i>text</i>.");
+
+  const CompiledDocument two = CompileDocument(guide + more, DocumentKind::PlainText, "log.gz");
+  ASSERT_TRUE(two.ok) << two.diag.Message();
+  EXPECT_EQ(ExtractAll(*two.image, false),
+            (std::vector<std::string>{"# Guide", "", "Some *text*.", "more"}));
+
+  for (const std::string& damaged : {guide.substr(0, 30), guide.substr(0, 12) + "xxxxxxxxxxxx"}) {
+    const CompiledDocument bad = CompileDocument(damaged, DocumentKind::PlainText, "log.gz");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.diag.Message(), "tomebind: log.gz is damaged compressed data");
+  }
+}
+
 // The kind of a document follows its name's ending, in any case.
 TEST(DocumentKindTest, FollowsTheNameInAnyCase) {
   const struct {
@@ -498,7 +525,9 @@ TEST(DocumentKindTest, FollowsTheNameInAnyCase) {
   } cases[] = {{"a.md", DocumentKind::Markdown},      {"README.MD", DocumentKind::Markdown},
                {"x.Markdown", DocumentKind::Markdown}, {"b.tome", DocumentKind::BookSource},
                {"B.TOME", DocumentKind::BookSource},   {"c.txt", DocumentKind::PlainText},
-               {"md", DocumentKind::PlainText},        {"dir.md/notes", DocumentKind::PlainText}};
+               {"md", DocumentKind::PlainText},        {"dir.md/notes", DocumentKind::PlainText},
+               {"README.md.gz", DocumentKind::Markdown}, {"b.tome.GZ", DocumentKind::BookSource},
+               {"changelog.Debian.gz", DocumentKind::PlainText}, {"x.gz", DocumentKind::PlainText}};
   for (const auto& c : cases)
     EXPECT_EQ(KindOfName(c.name, DocumentKind::PlainText), c.kind) << c.name;
 }

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <filesystem>
 
+#include "book/book_loader.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "tools/book_program.h"
 #include "tools/gzip_text.h"
 #include "tools/input_file.h"
 #include "tools/markdown_reader.h"
@@ -25,6 +27,19 @@ bool LooksBinary(std::string_view bytes) {
     const auto c = static_cast<uint8_t>(ch);
     return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F;
   });
+}
+
+// What a file of the viewer's own is, told by the header in front of a
+// linked book or the trailer behind an appended one: "a book program",
+// "a book image" (exactly an image's size, and no text); empty for any
+// other file.
+std::string BookFileKind(std::string_view bytes) {
+  if (!LooksBinary(bytes)) return "";
+  const bool appended = bytes.size() >= kTrailerSize &&
+                        bytes.substr(bytes.size() - kTrailerSize).starts_with(kTrailerMagic);
+  if (appended || FindLinkedImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}))
+    return "a book program";
+  return bytes.size() == kImageSize ? "a book image" : "";
 }
 
 // A plain text as UTF-8: as it is when it is UTF-8, otherwise taken as
@@ -93,20 +108,19 @@ DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
                                  const SourceOptions& options, PhraseCoding coding) {
   CompiledDocument result;
+  const auto refuse = [&](const std::string& why) {
+    result.diag.Fail("tomebind: " + path + " " + why);
+    result.inputs.push_back(path);
+    return std::move(result);
+  };
   std::string uncompressed, error;
   if (IsGzip(bytes)) {
-    if (!Gunzip(bytes, kDocumentBytesMax, uncompressed, error)) {
-      result.diag.Fail("tomebind: " + path + " " + error);
-      result.inputs.push_back(path);
-      return result;
-    }
+    if (!Gunzip(bytes, kDocumentBytesMax, uncompressed, error)) return refuse(error);
     bytes = uncompressed;
   }
-  if (bytes.empty()) {
-    result.diag.Fail("tomebind: " + path + " is empty");
-    result.inputs.push_back(path);
-    return result;
-  }
+  if (bytes.empty()) return refuse("is empty");
+  if (const std::string book = BookFileKind(bytes); !book.empty())
+    return refuse("is " + book + ", not a source (tomebind --dump " + path + " gives its source)");
   BookSource book;
   bool read = false;
   switch (kind) {

@@ -70,6 +70,28 @@ TEST_F(CliTest, ABookProgramAsViewerLosesItsOwnBook) {
   EXPECT_EQ(ReadTestFile(first), ReadTestFile(second));
 }
 
+// A book program or image given as a source is named for what it is, with
+// the way to its source, in one line: bound in place, appended, a bare
+// image, and the viewer itself.
+TEST_F(CliTest, ABookGivenAsASourceIsToldApart) {
+  const std::string bound = dir_.Path("bound"), appended = dir_.Path("appended"),
+                    image = dir_.Path("book.img");
+  ASSERT_EQ(Tomebind(source_ + " -o " + bound + " --viewer " TOME_VIEWER_PATH).status, 0);
+  ASSERT_EQ(Tomebind(source_ + " -o " + appended + " --viewer " + viewer_).status, 0);
+  ASSERT_EQ(Tomebind(source_ + " --image -o " + image).status, 0);
+  for (const auto& [file, what] : {std::pair{bound, "a book program"}, {appended, "a book program"},
+                                   {image, "a book image"},
+                                   {std::string(TOME_VIEWER_PATH), "a book program"}}) {
+    for (const std::string& option : {"", " --markdown"}) {
+      const RunResult run = Tomebind(file + option + " -o " + dir_.Path("x"));
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.output, "tomebind: " + file + " is " + what + ", not a source (tomebind --dump " +
+                                file + " gives its source)\n");
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_.Path("x")));
+}
+
 TEST_F(CliTest, OutputDefaultsToTheSourceNameBesideIt) {
   ASSERT_EQ(Tomebind(source_ + " --image").status, 0);
   EXPECT_EQ(ReadTestFile(dir_.Path("book.img")).size(), kImageSize);

@@ -74,6 +74,7 @@ struct Container {
 struct BadCharacters {
   int column = 0;
   std::u32string noForm, reserved;
+  std::u32string unshown;  // with --translit: shown as "?"
 };
 
 class Layouter {
@@ -609,11 +610,11 @@ class Layouter {
       }
       std::u32string form = !options_.translit ? U"" : cp >= 0 ? TextLineForm(c) : NearestForm(c);
       if (form.empty() && options_.translit) {
-        // Nothing nearer: a question mark, and a warning that names it.
+        // Nothing nearer: a question mark, and a warning for the line that
+        // names it.
         form.assign(1, U'?');  // not = U"?", which g++ 12 takes for an overlapping copy (-Wrestrict)
-        diag_.Warn(SourcePlace{options_.file, line, 0},
-                   EncodeUtf8(std::u32string(1, c)) + " (" + CodePointName(c) +
-                       ") has no CP437 form nor a nearest one: it shows as ?");
+        if (std::u32string& unshown = bad_[line].unshown; unshown.find(c) == std::u32string::npos)
+          unshown += c;
       }
       if (form.empty()) {
         Bad(c, cp < 0, line, column);
@@ -649,6 +650,11 @@ class Layouter {
   void ReportCharacters() {
     for (const auto& [line, bad] : bad_) {
       const SourcePlace place{options_.file, line, bad.column};
+      if (!bad.unshown.empty())
+        diag_.Warn(SourcePlace{options_.file, line, 0},
+                   NamedCharacters(bad.unshown) +
+                       (bad.unshown.size() == 1 ? " has no CP437 form nor a nearest one: it shows as ?"
+                                                : " have no CP437 form nor a nearest one: they show as ?"));
       if (!bad.noForm.empty()) diag_.Fail(place, NoFormMessage(bad.noForm));
       if (!bad.reserved.empty()) {
         std::string list;

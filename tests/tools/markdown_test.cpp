@@ -490,6 +490,22 @@ TEST(DocumentInfoTest, TellsTitleFieldsFileAndSize) {
   }
 }
 
+// With --translit, a character that has no form at all shows as "?", with
+// one warning a line naming each such character once.
+TEST(MarkdownTest, TranslitWarnsOnceALineOfCharactersShownAsQuestionMarks) {
+  const CompiledDocument book =
+      Markdown("Party \U0001F389 and \U0001F389 \u2728\n\nOne \U0001F389.\n\n- \u2728 \u2728\n", true);
+  ASSERT_TRUE(book.ok) << book.diag.Message();
+  EXPECT_EQ(BookLines(book).front(), "Party ? and ? ?");
+  EXPECT_EQ(book.diag.Warnings(),
+            (std::vector<std::string>{
+                "doc.md:1: warning: \U0001F389 (U+1F389) and \u2728 (U+2728) have no CP437 form nor "
+                "a nearest one: they show as ?",
+                "doc.md:3: warning: \U0001F389 (U+1F389) has no CP437 form nor a nearest one: it "
+                "shows as ?",
+                "doc.md:5: warning: \u2728 (U+2728) has no CP437 form nor a nearest one: it shows as ?"}));
+}
+
 // A gzip-compressed document reads as the document it holds; one of
 // several members as all of them; damaged data is named as such.
 TEST(CompressedDocumentTest, ReadsAsTheDocumentItHolds) {

@@ -12,6 +12,7 @@
 #include "book/line_reader.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "tools/html_images.h"
 #include "tools/text_line.h"
 #include "tools/text_wrap.h"
 #include "tools/translit.h"
@@ -338,9 +339,18 @@ class Layouter {
     }
   }
 
-  // HTML comments are dropped; other HTML is shown as written.
+  // HTML comments are dropped; HTML of only images (a centred logo, a row
+  // of badges) reads as Markdown's images do; other HTML is shown as
+  // written.
   void HtmlBlock(cmark_node* node) {
     std::string text(Literal(node));
+    if (std::vector<std::string> alts; HtmlImagesOnly(text, alts)) {
+      StartBlock(node);
+      std::string labels;
+      for (const std::string& alt : alts) labels += (labels.empty() ? "" : " ") + ImageLabel(alt);
+      EmitWrapped({Convert(labels, cmark_node_get_start_line(node), 0, false)});
+      return;
+    }
     for (size_t open; (open = text.find("<!--")) != std::string::npos;) {
       const size_t close = text.find("-->", open + 4);
       text.erase(open, close == std::string::npos ? std::string::npos : close + 3 - open);
@@ -396,7 +406,10 @@ class Layouter {
           segments.emplace_back();
           break;
         case CMARK_NODE_HTML_INLINE:
-          if (!Literal(node).starts_with("<!--")) put(Convert(Literal(node), line_, column, false));
+          if (std::vector<std::string> alts; HtmlImagesOnly(Literal(node), alts))
+            put(Convert(ImageLabel(alts.front()), line_, column, false));
+          else if (!Literal(node).starts_with("<!--"))
+            put(Convert(Literal(node), line_, column, false));
           break;
         case CMARK_NODE_EMPH:
         case CMARK_NODE_STRONG:

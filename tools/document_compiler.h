@@ -48,10 +48,11 @@ struct CompiledDocument {
   std::vector<std::string> inputs;   // every file read: the document, includes, pictures
 };
 
-// Compiles a document whose bytes are `bytes`, gzip-compressed or not. `path` names it in messages
-// (file:line:column), gives a plain text book its title (the file's name)
-// and a Markdown book its title where the document names none, and is
-// where a book source's @include and picture files are looked up from.
+// Compiles a document whose bytes are `bytes`, gzip-compressed or not.
+// `path` names it in messages (file:line:column), gives a plain text book
+// its title (the file's name) and a Markdown book its title where the
+// document names none, and is where a book source's @include and picture
+// files are looked up from.
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
                                  const SourceOptions& options = {},
                                  PhraseCoding coding = PhraseCoding::AsWritten);

@@ -4,7 +4,9 @@
 
 namespace tome {
 
-bool IsGzip(std::string_view bytes) { return bytes.starts_with("\x1F\x8B"); }
+bool IsGzip(std::string_view bytes) {
+  return bytes.starts_with("\x1F\x8B");
+}
 
 bool Gunzip(std::string_view bytes, size_t limit, std::string& out, std::string& error) {
   out.clear();

@@ -7,7 +7,9 @@ namespace tome {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -40,7 +42,7 @@ std::string Attribute(std::string_view tag, std::string_view name) {
 }  // namespace
 
 bool HtmlImagesOnly(std::string_view html, std::vector<std::string>& alts) {
-  static constexpr std::string_view kWrappers[] = {"p",       "div",    "a",  "center",
+  static constexpr std::string_view kWrappers[] = {"p",       "div",    "a", "center",
                                                    "picture", "source", "br"};
   alts.clear();
   for (size_t at = 0; at < html.size();) {

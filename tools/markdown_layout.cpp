@@ -666,8 +666,9 @@ class Layouter {
       if (!bad.unshown.empty())
         diag_.Warn(SourcePlace{options_.file, line, 0},
                    NamedCharacters(bad.unshown) +
-                       (bad.unshown.size() == 1 ? " has no CP437 form nor a nearest one: it shows as ?"
-                                                : " have no CP437 form nor a nearest one: they show as ?"));
+                       (bad.unshown.size() == 1
+                            ? " has no CP437 form nor a nearest one: it shows as ?"
+                            : " have no CP437 form nor a nearest one: they show as ?"));
       if (!bad.noForm.empty()) diag_.Fail(place, NoFormMessage(bad.noForm));
       if (!bad.reserved.empty()) {
         std::string list;

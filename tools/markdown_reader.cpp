@@ -72,10 +72,7 @@ std::string_view Unquoted(std::string_view value) {
 // The fields of front matter that say who made a document and when, shown
 // in the information box as "Author: ...".
 constexpr std::pair<std::string_view, std::string_view> kInfoFields[] = {
-    {"author:", "Author: "},
-    {"date:", "Date: "},
-    {"version:", "Version: "},
-    {"description:", ""}};
+    {"author:", "Author: "}, {"date:", "Date: "}, {"version:", "Version: "}, {"description:", ""}};
 
 // A front-matter block ("---" lines around "key: value" lines) at the
 // document's start: its title and, in `info`, its fields of kInfoFields;
@@ -101,7 +98,8 @@ std::string FrontMatter(std::string& text, int& titleLine, std::vector<std::stri
       titleLine = line;
     }
     for (const auto& [key, label] : kInfoFields)
-      if (const std::string_view value = row.starts_with(key) ? Unquoted(row.substr(key.size())) : "";
+      if (const std::string_view value =
+              row.starts_with(key) ? Unquoted(row.substr(key.size())) : "";
           !value.empty())
         fields.push_back(std::string(label) + std::string(value));
     at = end + 1;
@@ -248,8 +246,8 @@ bool ParseMarkdown(const std::string& path, std::string_view bytes, BookSource& 
 
   for (const std::string& field : info) {
     Utf8ToCp437(field, s.infoLines.emplace_back());
-    CutTo(s.infoLines.back(), kInfoLineMax, SourcePlace{path, 1, 0}, "the information line",
-          diag, true);
+    CutTo(s.infoLines.back(), kInfoLineMax, SourcePlace{path, 1, 0}, "the information line", diag,
+          true);
   }
 
   AddSections(path, laid, heading, book, diag);

@@ -444,8 +444,9 @@ std::string NoFormMessage(std::u32string_view characters) {
     if (const std::u32string nearest = NearestForm(c); !nearest.empty())
       instead.push_back(EncodeUtf8(nearest) + " for " + EncodeUtf8(std::u32string(1, c)));
   return NamedCharacters(characters) + " have no CP437 form" +
-         (instead.empty() ? ""
-                          : "; write " + Joined(instead) + " (--translit replaces such characters)");
+         (instead.empty()
+              ? ""
+              : "; write " + Joined(instead) + " (--translit replaces such characters)");
 }
 
 bool MayBeHiddenChar(int code) {

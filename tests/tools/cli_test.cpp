@@ -79,14 +79,15 @@ TEST_F(CliTest, ABookGivenAsASourceIsToldApart) {
   ASSERT_EQ(Tomebind(source_ + " -o " + bound + " --viewer " TOME_VIEWER_PATH).status, 0);
   ASSERT_EQ(Tomebind(source_ + " -o " + appended + " --viewer " + viewer_).status, 0);
   ASSERT_EQ(Tomebind(source_ + " --image -o " + image).status, 0);
-  for (const auto& [file, what] : {std::pair{bound, "a book program"}, {appended, "a book program"},
+  for (const auto& [file, what] : {std::pair{bound, "a book program"},
+                                   {appended, "a book program"},
                                    {image, "a book image"},
                                    {std::string(TOME_VIEWER_PATH), "a book program"}}) {
     for (const std::string& option : {"", " --markdown"}) {
       const RunResult run = Tomebind(file + option + " -o " + dir_.Path("x"));
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.output, "tomebind: " + file + " is " + what + ", not a source (tomebind --dump " +
-                                file + " gives its source)\n");
+      EXPECT_EQ(run.output, "tomebind: " + file + " is " + what +
+                                ", not a source (tomebind --dump " + file + " gives its source)\n");
     }
   }
   EXPECT_FALSE(fs::exists(dir_.Path("x")));

@@ -159,9 +159,11 @@ const LayoutCase kLayoutCases[] = {
      "<p><img src=a.png alt='Build'> <a href=\"u\"><img src=\"b.svg\"/></a></p>\n\n"
      "<div>\n<IMG SRC=c ALT=Chat><br>\n</div>\n",
      {"[image: Build] [image]", "", "[image: Chat]"}},
-    {"html image inline", "See <img src=\"s.png\" alt=\"a shot\"> here.\n",
+    {"html image inline",
+     "See <img src=\"s.png\" alt=\"a shot\"> here.\n",
      {"See [image: a shot] here."}},
-    {"html beside an image stays", "<div>Logo <img src=\"l.png\" alt=\"L\"></div>\n",
+    {"html beside an image stays",
+     "<div>Logo <img src=\"l.png\" alt=\"L\"></div>\n",
      {"<div>Logo <img src=\"l.png\" alt=\"L\"></div>"}},
     {"thematic break", "a\n\n---\n\nb\n", {"a", "", Rule(76), "", "b"}},
     {"table",
@@ -476,18 +478,27 @@ TEST(DocumentInfoTest, TellsTitleFieldsFileAndSize) {
     std::string text;
     std::vector<std::string> info;
   } cases[] = {
-      {"README.md", DocumentKind::Markdown, "# Guide\n\ntext\n",
+      {"README.md",
+       DocumentKind::Markdown,
+       "# Guide\n\ntext\n",
        {"Guide", "", "Made from README.md (3 lines)"}},
-      {"notes.txt", DocumentKind::PlainText, "one line",
+      {"notes.txt",
+       DocumentKind::PlainText,
+       "one line",
        {"notes.txt", "", "Made from notes.txt (1 line)"}},
-      {"big.txt", DocumentKind::PlainText, Repeat("a\n", 1234),
+      {"big.txt",
+       DocumentKind::PlainText,
+       Repeat("a\n", 1234),
        {"big.txt", "", "Made from big.txt (1,234 lines)"}},
-      {"doc.md", DocumentKind::Markdown,
+      {"doc.md",
+       DocumentKind::Markdown,
        "---\ntitle: T\nauthor: \"A. Writer\"\ndate: 2024-05-01\nversion: 1.2\n"
        "description: What it is\ntags: x\n---\ntext\n",
        {"T", "Author: A. Writer", "Date: 2024-05-01", "Version: 1.2", "What it is", "",
         "Made from doc.md (9 lines)"}},
-      {std::string(60, 'n') + ".txt", DocumentKind::PlainText, "x\n",
+      {std::string(60, 'n') + ".txt",
+       DocumentKind::PlainText,
+       "x\n",
        {std::string(30, 'n'), "", "Made from " + std::string(39, 'n') + " (1 line)"}},
   };
   for (const auto& c : cases) {
@@ -504,17 +515,19 @@ TEST(DocumentInfoTest, TellsTitleFieldsFileAndSize) {
 // With --translit, a character that has no form at all shows as "?", with
 // one warning a line naming each such character once.
 TEST(MarkdownTest, TranslitWarnsOnceALineOfCharactersShownAsQuestionMarks) {
-  const CompiledDocument book =
-      Markdown("Party \U0001F389 and \U0001F389 \u2728\n\nOne \U0001F389.\n\n- \u2728 \u2728\n", true);
+  const CompiledDocument book = Markdown(
+      "Party \U0001F389 and \U0001F389 \u2728\n\nOne \U0001F389.\n\n- \u2728 \u2728\n", true);
   ASSERT_TRUE(book.ok) << book.diag.Message();
   EXPECT_EQ(BookLines(book).front(), "Party ? and ? ?");
-  EXPECT_EQ(book.diag.Warnings(),
-            (std::vector<std::string>{
-                "doc.md:1: warning: \U0001F389 (U+1F389) and \u2728 (U+2728) have no CP437 form nor "
-                "a nearest one: they show as ?",
-                "doc.md:3: warning: \U0001F389 (U+1F389) has no CP437 form nor a nearest one: it "
-                "shows as ?",
-                "doc.md:5: warning: \u2728 (U+2728) has no CP437 form nor a nearest one: it shows as ?"}));
+  EXPECT_EQ(
+      book.diag.Warnings(),
+      (std::vector<std::string>{
+          "doc.md:1: warning: \U0001F389 (U+1F389) and \u2728 (U+2728) have no CP437 form nor "
+          "a nearest one: they show as ?",
+          "doc.md:3: warning: \U0001F389 (U+1F389) has no CP437 form nor a nearest one: it "
+          "shows as ?",
+          "doc.md:5: warning: \u2728 (U+2728) has no CP437 form nor a nearest one: it shows as "
+          "?"}));
 }
 
 // A gzip-compressed document reads as the document it holds; one of
@@ -549,12 +562,18 @@ TEST(DocumentKindTest, FollowsTheNameInAnyCase) {
   const struct {
     const char* name;
     DocumentKind kind;
-  } cases[] = {{"a.md", DocumentKind::Markdown},      {"README.MD", DocumentKind::Markdown},
-               {"x.Markdown", DocumentKind::Markdown}, {"b.tome", DocumentKind::BookSource},
-               {"B.TOME", DocumentKind::BookSource},   {"c.txt", DocumentKind::PlainText},
-               {"md", DocumentKind::PlainText},        {"dir.md/notes", DocumentKind::PlainText},
-               {"README.md.gz", DocumentKind::Markdown}, {"b.tome.GZ", DocumentKind::BookSource},
-               {"changelog.Debian.gz", DocumentKind::PlainText}, {"x.gz", DocumentKind::PlainText}};
+  } cases[] = {{"a.md", DocumentKind::Markdown},
+               {"README.MD", DocumentKind::Markdown},
+               {"x.Markdown", DocumentKind::Markdown},
+               {"b.tome", DocumentKind::BookSource},
+               {"B.TOME", DocumentKind::BookSource},
+               {"c.txt", DocumentKind::PlainText},
+               {"md", DocumentKind::PlainText},
+               {"dir.md/notes", DocumentKind::PlainText},
+               {"README.md.gz", DocumentKind::Markdown},
+               {"b.tome.GZ", DocumentKind::BookSource},
+               {"changelog.Debian.gz", DocumentKind::PlainText},
+               {"x.gz", DocumentKind::PlainText}};
   for (const auto& c : cases)
     EXPECT_EQ(KindOfName(c.name, DocumentKind::PlainText), c.kind) << c.name;
 }

@@ -362,9 +362,20 @@ void PhraseChooser::MatchCandidates() {
   linesOf_.assign(cands_.size(), {});
   positionsStart_.assign(cands_.size() + 2, 0);
   candidates_.assign(text_.size() + kLanes, 0);
+  // The lengths of the candidates (as step mask bits) by their first two
+  // bytes: most positions start no candidate of most lengths, and are not
+  // looked up for those.
+  std::vector<uint8_t> lengthsByPair(1 << 16, 0);
+  for (const Candidate& c : cands_)
+    lengthsByPair[uint8_t(c.text[0]) | uint8_t(c.text[1]) << 8] |=
+        static_cast<uint8_t>(1 << (c.text.size() - kMinLength));
   for (size_t line = 0; line < LineCount(); ++line) {
     for (size_t p = LineBegin(line); p < LineEnd(line); ++p) {
-      for (int length = kMinLength; length <= run_[p]; ++length) {
+      if (run_[p] < kMinLength) continue;
+      const unsigned lengths =
+          lengthsByPair[bytesAt_[p] & 0xFFFF] & ((1u << (run_[p] - kMinLength + 1)) - 1);
+      for (unsigned left = lengths; left != 0; left &= left - 1) {
+        const int length = std::countr_zero(left) + kMinLength;
         const int16_t* id = candIds_.Find(KeyAt(p, length));
         if (id == nullptr) continue;
         match_[p * kLengths + length - kMinLength] = static_cast<uint16_t>(*id);

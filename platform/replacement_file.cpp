@@ -155,7 +155,8 @@ bool ReplacementFile::Create(const std::string& target, unsigned mode, std::stri
       }
     }
   } else {
-    error = "cannot create a file beside " + target + ": " + Reason();
+    // The new file goes beside the target; the author named the target.
+    error = "cannot write " + target + ": " + (errno == ENOENT ? "no such directory" : Reason());
   }
   BlockSignals(false);
   return fd_ >= 0;

@@ -50,7 +50,7 @@ std::unique_ptr<BookImage> Compile(const std::string& path, std::string& message
   // stored as it is, which takes a moment, where choosing the phrases for a
   // large text takes a good part of a second. Shown, the two are the same.
   CompiledDocument compiled = CompileDocumentFile(
-      path, kind, {},
+      path, kind, SourceOptions{.translit = true, .questionMarks = true},
       kind == DocumentKind::BookSource ? PhraseCoding::AsWritten : PhraseCoding::WhereNeeded);
   if (!compiled.ok) message = AsOurs(compiled.diag.Message());
   return std::move(compiled.image);

@@ -1,5 +1,8 @@
 #include "tools/diagnostics.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace tome {
 
 std::string DescribePlace(const SourcePlace& place) {
@@ -16,18 +19,33 @@ std::string Quote(const std::string& text, size_t max) {
   return text.substr(0, cut) + "...";
 }
 
+void Diagnostics::Keep(std::vector<SourcePlace>& places, std::vector<std::string>& texts,
+                       const SourcePlace& place, std::string text) {
+  const auto after = std::upper_bound(
+      places.begin(), places.end(), place, [](const SourcePlace& a, const SourcePlace& b) {
+        return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
+      });
+  const auto at = after - places.begin();
+  if (at >= kShownMax) return;
+  places.insert(after, place);
+  texts.insert(texts.begin() + at, std::move(text));
+  if (places.size() > static_cast<size_t>(kShownMax)) places.pop_back(), texts.pop_back();
+}
+
 bool Diagnostics::Fail(const SourcePlace& place, const std::string& message) {
-  return Fail(DescribePlace(place) + ": " + message);
+  ++count_;
+  Keep(messagePlaces_, messages_, place, DescribePlace(place) + ": " + message);
+  return false;
 }
 
 bool Diagnostics::Fail(const std::string& message) {
-  if (++count_ <= kShownMax) messages_.push_back(message);
+  ++count_;
+  Keep(messagePlaces_, messages_, SourcePlace{}, message);
   return false;
 }
 
 void Diagnostics::Warn(const SourcePlace& place, const std::string& message) {
-  if (warnings_.size() < static_cast<size_t>(kShownMax))
-    warnings_.push_back(DescribePlace(place) + ": warning: " + message);
+  Keep(warningPlaces_, warnings_, place, DescribePlace(place) + ": warning: " + message);
 }
 
 std::string Diagnostics::Message() const {

@@ -22,10 +22,12 @@ std::string DescribePlace(const SourcePlace& place);
 // text is cut and ends in "...".
 std::string Quote(const std::string& text, size_t max = 40);
 
-// Collects the errors of a run: the first kShownMax are kept with their
-// places, the rest only counted. Fail returns false so that a caller can
-// write `return diag.Fail(...)`. Warnings (a title cut to its limit ...)
-// are kept apart: they do not stop the book.
+// Collects the errors of a run in the order of their places (file, line,
+// column; messages without a place first; equal places in the order they
+// came): the first kShownMax are kept, the rest only counted. Fail returns
+// false so that a caller can write `return diag.Fail(...)`. Warnings (a
+// title cut to its limit ...) are kept apart, in the same order: they do
+// not stop the book.
 class Diagnostics {
  public:
   static constexpr int kShownMax = 25;
@@ -41,9 +43,15 @@ class Diagnostics {
   const std::vector<std::string>& Warnings() const { return warnings_; }
 
  private:
+  // Puts `text` among `texts` in the order of `places`, at most kShownMax.
+  static void Keep(std::vector<SourcePlace>& places, std::vector<std::string>& texts,
+                   const SourcePlace& place, std::string text);
+
   int count_ = 0;
   std::vector<std::string> messages_;
+  std::vector<SourcePlace> messagePlaces_;
   std::vector<std::string> warnings_;
+  std::vector<SourcePlace> warningPlaces_;
 };
 
 }  // namespace tome

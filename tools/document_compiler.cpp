@@ -1,7 +1,11 @@
 #include "tools/document_compiler.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "tools/input_file.h"
 #include "tools/markdown_reader.h"
 #include "tools/source_parser.h"
@@ -11,8 +15,45 @@ namespace tome {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Whether `bytes` hold a byte that no line of text has: a NUL or another
+// control code besides the tab, the line ends and the form feed.
+bool LooksBinary(std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), [](char ch) {
+    const auto c = static_cast<uint8_t>(ch);
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F;
+  });
+}
+
+// A plain text as UTF-8: as it is when it is UTF-8, otherwise taken as
+// code page 437, the book's own character set (the texts of DOS). The end
+// of file mark of DOS is dropped. False, with the reason, for a file that
+// is no text.
+bool PlainTextAsUtf8(const std::string& path, std::string_view bytes, std::string& utf8,
+                     Diagnostics& diag) {
+  if (bytes.ends_with('\x1A')) bytes.remove_suffix(1);
+  if (LooksBinary(bytes)) return diag.Fail("tomebind: " + path + " looks like a binary file");
+  auto ascii = [](char c) { return static_cast<uint8_t>(c) < 0x80; };
+  std::u32string decoded;
+  size_t bad = 0;
+  if (std::all_of(bytes.begin(), bytes.end(), ascii) || DecodeUtf8(bytes, decoded, bad)) {
+    utf8 = bytes;
+  } else {
+    // Control codes keep their meaning (the line ends, the tab); the
+    // others are CP437's characters.
+    for (char c : bytes)
+      utf8 += ascii(c) ? std::string(1, c) : Cp437ToUtf8(static_cast<uint8_t>(c));
+  }
+  return true;
+}
+
+}  // namespace
+
 DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
-  const std::string ending = fs::path(path).extension().string();
+  // README.MD is as much Markdown as README.md.
+  std::string ending = fs::path(path).extension().string();
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ending == ".tome") return DocumentKind::BookSource;
   if (ending == ".md" || ending == ".markdown") return DocumentKind::Markdown;
   return otherwise;
@@ -21,6 +62,11 @@ DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
                                  const SourceOptions& options, PhraseCoding coding) {
   CompiledDocument result;
+  if (bytes.empty()) {
+    result.diag.Fail("tomebind: " + path + " is empty");
+    result.inputs.push_back(path);
+    return result;
+  }
   BookSource book;
   bool read = false;
   switch (kind) {
@@ -32,7 +78,8 @@ CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, cons
       break;
     case DocumentKind::PlainText:
       book.settings.title = TitleFromName(fs::path(path).filename().string());
-      read = ParsePlainText(path, bytes, book, result.diag, options);
+      if (std::string text; PlainTextAsUtf8(path, bytes, text, result.diag))
+        read = ParsePlainText(path, text, book, result.diag, options);
       // Every character of the text shows, the book's hidden one among them.
       if (const int hidden = UnusedHiddenChar(book); hidden >= 0)
         book.settings.hiddenChar = static_cast<uint8_t>(hidden);

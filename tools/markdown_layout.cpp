@@ -286,18 +286,26 @@ class Layouter {
     const bool chapter = topLevel && level == out_.chapterLevel;
     if (chapter) FlushNotes();
     StartBlock(node);
+    // The levels told apart: the title with a double rule under it, the
+    // chapters with a rule, the level below them with a rule of dashes,
+    // the deeper ones in the second emphasis instead of the first.
+    const int below = (out_.chapterLevel ? out_.chapterLevel : 1) + 1;
     std::string plain;
-    const std::vector<std::string> segments = Inlines(node, kStrong, &plain);
+    const std::vector<std::string> segments =
+        Inlines(node, level > below ? kEmphasis : kStrong, &plain);
     const size_t first = out_.lines.size();
     EmitWrapped(segments);
     if (!topLevel) return;
     const bool title = level == 1 && out_.titleHeading < 0;
     if (title) out_.titleHeading = static_cast<int>(out_.headings.size());
-    if (chapter || title) {
+    const char rule = title ? kDoubleRule : chapter ? kRule : level == below ? '-' : 0;
+    if (rule) {
+      // As wide as the heading's longest line, and no wider than the text.
       int width = 1;
       for (size_t i = first; i < out_.lines.size(); ++i)
         width = std::max(width, ShownWidth(out_.lines[i].bytes));
-      Emit(std::string(static_cast<size_t>(width), title ? kDoubleRule : kRule));
+      width = std::min(width, TextWidth());
+      Emit(std::string(static_cast<size_t>(width), rule));
     }
     out_.headings.push_back(
         {level, plain, first, out_.lines.size(), cmark_node_get_start_line(node)});
@@ -343,8 +351,10 @@ class Layouter {
 
   // The inline content of a block as styled CP437 text, one piece for each
   // stretch between hard line breaks. `plain`, when given, gets the text
-  // without style codes.
+  // without style codes. A heading's links show their text only: a heading
+  // is a line to read and a menu entry's name.
   std::vector<std::string> Inlines(cmark_node* block, uint8_t base, std::string* plain = nullptr) {
+    const bool heading = cmark_node_get_type(block) == CMARK_NODE_HEADING;
     std::vector<std::string> segments(1);
     std::string text;  // the plain text so far, for links
     uint8_t shown = 0;
@@ -399,7 +409,7 @@ class Layouter {
             links.push_back(text.size());
             break;
           }
-          if (const std::string address = Address(node, text.substr(links.back()));
+          if (const std::string address = heading ? "" : Address(node, text.substr(links.back()));
               !address.empty())
             put(" (" + address + ")");
           links.pop_back();

@@ -35,7 +35,7 @@ struct LaidDocument {
 };
 
 struct MarkdownLayoutOptions {
-  int width = 78;  // the columns a line may fill: the screen's less the margin
+  int width = 76;  // the columns a line may fill: the screen's less a margin on either side
   bool translit = false;
   std::string file;         // names the document in messages
   std::string_view source;  // its bytes, for the columns of messages

@@ -88,12 +88,20 @@ std::string FrontMatter(std::string& text, int& titleLine) {
   return "";  // no closing line: not front matter
 }
 
-// Cuts `text` to `max` characters, with a warning naming what it is.
+// Cuts `text` to `max` characters, with a warning naming what it is. With
+// `marked` the cut is at a word's end where one is near, and ".." shows it.
 void CutTo(std::string& text, size_t max, const SourcePlace& place, const std::string& what,
-           Diagnostics& diag) {
+           Diagnostics& diag, bool marked = false) {
   if (text.size() <= max) return;
-  text.resize(max);
+  const std::string mark = marked && max > 8 ? ".." : "";
+  size_t keep = max - mark.size();
+  if (!mark.empty() && text[keep] != ' ') {
+    const size_t blank = text.rfind(' ', keep);
+    if (blank != std::string::npos && blank + 8 >= keep) keep = blank;
+  }
+  text.resize(keep);
   while (!text.empty() && text.back() == ' ') text.pop_back();
+  text += mark;
   diag.Warn(place, what + " is cut to " + std::to_string(max) + " characters: \"" +
                        Cp437StringToUtf8(text) + "\"");
 }
@@ -145,7 +153,7 @@ void AddSections(const std::string& path, const LaidDocument& laid, const std::s
     section.firstLine = static_cast<int>(starts[i].line) + 1;
     if (section.named) {
       section.name = starts[i].name;
-      CutTo(section.name, shown, section.place, "the menu entry", diag);
+      CutTo(section.name, shown, section.place, "the menu entry", diag, true);
     }
     book.sections.push_back(std::move(section));
   }

@@ -9,13 +9,14 @@
 #include "tools/book_source.h"
 #include "tools/diagnostics.h"
 #include "tools/source_reader.h"
+#include "tools/text_wrap.h"
 
 namespace tome {
 
 // The blanks in front of every line of a book made from a document; its
-// text fills the rest of the 80 columns.
+// text fills the columns between them and as many on the right.
 constexpr int kDocumentMargin = 2;
-constexpr int kDocumentWidth = 80 - kDocumentMargin;
+constexpr int kDocumentWidth = ProseWidth(kDocumentMargin);
 
 // Reads the document `text`; `path` names it in messages. Errors (bytes
 // that are not UTF-8, control characters, characters without a CP437 form,

@@ -171,10 +171,7 @@ class SourceParser {
 
   bool ParseLine(const SourceLine& line, const std::string& dir, int depth) {
     const std::u32string& text = line.text;
-    if (block_ == Block::Included) {
-      SourceLine plain{line.place, ExpandTabs(line.text)};
-      return AddTextLine(plain, LineForm::Plain);
-    }
+    if (block_ == Block::Included) return PlainLines(line);
     if (block_ == Block::Verbatim) {
       if (Trimmed(text) == U"@end") {
         block_ = Block::None;
@@ -190,6 +187,21 @@ class SourceParser {
     }
     if (wrap_) return ProseLine(line);
     return AddTextLine(line, LineForm::Text);
+  }
+
+  // A line of a plain text, its tabs expanded. A line longer than a book
+  // line goes on in the next one, so that a plain text never fails for it.
+  bool PlainLines(const SourceLine& line) {
+    std::u32string text = ExpandTabs(line.text);
+    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+    if (text.size() > static_cast<size_t>(kStoredLineMax))
+      diag_.Warn(line.place, "a line of " + std::to_string(text.size()) +
+                                 " characters goes on in the next line: a book line holds 255");
+    size_t at = 0;
+    for (; text.size() - at > static_cast<size_t>(kStoredLineMax); at += kStoredLineMax) {
+      if (!AddTextLine({line.place, text.substr(at, kStoredLineMax)}, LineForm::Plain)) return false;
+    }
+    return AddTextLine({line.place, text.substr(at)}, LineForm::Plain);
   }
 
   // A line of @wrap prose: it joins the paragraph before it, unless it is

@@ -27,6 +27,9 @@ bool TakeLine(std::string_view text, bool tooLong, SourceLine& line, const Sourc
     return true;
   }
   if (options.translit) replaced += Transliterate(line.text);
+  if (options.translit && options.questionMarks)
+    for (char32_t& c : line.text)
+      if (c >= 0x80 && UnicodeToCp437(c) < 0) c = U'?', ++replaced;
   return take(line);
 }
 

@@ -21,6 +21,9 @@ struct SourceOptions {
   // Characters without a CP437 form are replaced by their nearest form
   // (NearestForm) where they have one.
   bool translit = false;
+  // With translit, a character with no nearest form either becomes "?":
+  // for a reader who wants to see a document, not to mend it.
+  bool questionMarks = false;
 };
 
 // A source line holds at most this many bytes.

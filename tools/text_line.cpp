@@ -131,17 +131,18 @@ class TextLineBuilder {
       : line_(line), text_(line.source), settings_(settings), diag_(diag) {}
 
   bool Build(TextLineBytes& out) {
+    bool failed = false;
     if (line_.form == LineForm::Encoded) {
       out_.bytes = line_.bytes;
       origin_.assign(out_.bytes.size(), 0);
     } else if (line_.form == LineForm::Plain) {
       for (size_t at = 0; at < text_.size(); ++at) AddCharacter(at);
     } else if (!BuildSource()) {
-      return false;
+      failed = true;
     }
     if (line_.form == LineForm::Encoded || line_.form == LineForm::Plain) GuardLineStart();
     if (!missing_.empty()) diag_.Fail(At(missingAt_), NoFormMessage(missing_));
-    if (badCharacters_ || !CheckWhole()) return false;
+    if (failed || badCharacters_ || !CheckWhole()) return false;
     out = std::move(out_);
     return true;
   }
@@ -281,6 +282,7 @@ class TextLineBuilder {
     const std::vector<Token> tokens = Tokenise(text_, at);
     const MarkRule rule(tokens);
     char32_t open = 0;  // the emphasis mark now open, if any
+    bool ok = true;
     size_t openedAt = 0, closeAt = 0;
     for (size_t k = 0; k < tokens.size(); ++k) {
       const Token& t = tokens[k];
@@ -292,17 +294,18 @@ class TextLineBuilder {
         open = 0;
       } else if (t.kind == Token::Mark && open && t.mark != open && rule.Opens(k) &&
                  rule.CloserAfter(k) < closeAt) {
-        return diag_.Fail(At(t.start), "emphases can't nest: close the one opened at column " +
-                                           std::to_string(openedAt + 1) + " first");
+        // Reported, and the line read on for its other faults.
+        ok = diag_.Fail(At(t.start), "emphases can't nest: close the one opened at column " +
+                                         std::to_string(openedAt + 1) + " first");
       } else if (t.kind == Token::Mark) {
         Put(static_cast<uint8_t>(t.mark), t.start);
       } else if (text_[t.start] == U'\\') {
-        if (!AddEscape(t.start)) return false;
+        ok = AddEscape(t.start) && ok;
       } else {
         AddCharacter(t.start);
       }
     }
-    return true;
+    return ok;
   }
 
   static uint8_t StyleCode(char32_t mark, bool on) {

@@ -7,7 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/screen_memory.h"
+
 namespace tome {
+
+// The columns wrapped prose fills beside a left margin of `margin`: the
+// screen's less as much again on the right, so that no line runs to the
+// screen's edge.
+constexpr int ProseWidth(int margin) {
+  return kScreenColumns - 2 * margin > 1 ? kScreenColumns - 2 * margin : 1;
+}
 
 // The style code that switches off the emphasis `on` switches on.
 uint8_t StyleOffFor(uint8_t on);

@@ -33,7 +33,7 @@ size_t ProseLead(std::u32string_view text) {
 }
 
 bool WrapProse(BookSource& book, Diagnostics& diag) {
-  const int width = kScreenColumns - book.settings.leftMargin;
+  const int width = ProseWidth(book.settings.leftMargin);
   std::vector<BookLine> lines;
   std::vector<int> newFirst(book.lines.size() + 1, 0);  // old line number to new
   bool ok = true;

@@ -71,5 +71,24 @@ TEST(ReferenceTest, TheReferenceGivesEveryOptionOfTheCommandLines) {
   }
 }
 
+// A wrong command line (an option tome does not know, two documents) ends
+// with an exit status that the Reference's table of exit codes and tome(1)'s
+// EXIT STATUS both list.
+TEST(ReferenceTest, TheReferenceAndTheManualPageListTheExitStatusOfAWrongCommandLine) {
+  const std::string tome = std::string(TOME_BUILD_DIR) + "/tome";
+  const std::string reference = ReadTestFile(kReference);
+  const std::string page = ReadTestFile(std::string(TOME_SOURCE_DIR) + "/docs/man/tome.1");
+  const std::string exitStatus = page.substr(page.find(".SH EXIT STATUS"));
+  for (const char* arguments : {"--no-such-option", "one.txt two.txt"}) {
+    const RunResult result = RunCommand(tome + " " + arguments);
+    ASSERT_GT(result.status, 0) << arguments;
+    const std::string code = std::to_string(result.status);
+    EXPECT_NE(reference.find("│ " + code + " "), std::string::npos)
+        << "the Reference's exit codes lack " << code << " (tome " << arguments << ")";
+    EXPECT_NE(exitStatus.find(".B " + code + "\n"), std::string::npos)
+        << "tome(1) lacks exit status " << code << " (tome " << arguments << ")";
+  }
+}
+
 }  // namespace
 }  // namespace tome

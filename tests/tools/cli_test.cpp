@@ -233,6 +233,26 @@ TEST_F(CliTest, MarkdownByNameOrOption) {
   EXPECT_FALSE(fs::exists(dir_.Path("bad")));
 }
 
+// A refusal names the file the author gave: an empty source, an output in
+// a directory that does not exist (not the new file made beside it).
+TEST_F(CliTest, RefusalsNameTheFilesGiven) {
+  struct Case {
+    std::string arguments, message;
+  };
+  const std::string empty = dir_.Write("empty.md", "");
+  for (const Case& c :
+       {Case{empty + " -o " + dir_.Path("x"), "tomebind: " + empty + " is empty\n"},
+        Case{dir_.Write("empty.txt", "") + " --image -o " + dir_.Path("x"), "empty.txt is empty"},
+        Case{source_ + " -o " + dir_.Path("none/x"),
+             "tomebind: cannot write " + dir_.Path("none/x") + ": no such directory\n"}}) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult run = Tomebind(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+  EXPECT_FALSE(fs::exists(dir_.Path("x")));
+}
+
 TEST_F(CliTest, FailuresExitWithAMessage) {
   const RunResult bad = Tomebind(dir_.Write("bad.tome", "x \\y\n") + " -o " + dir_.Path("bad"));
   EXPECT_EQ(bad.status, 1);

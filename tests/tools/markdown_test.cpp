@@ -76,11 +76,12 @@ struct LayoutCase {
   std::vector<std::string> lines;
 };
 
-const std::string kRule78 = [] {
+// A rule of `n` pieces `piece`.
+std::string Rule(int n, const std::string& piece = "\u2500") {
   std::string rule;
-  for (int i = 0; i < 78; ++i) rule += "\u2500";
+  for (int i = 0; i < n; ++i) rule += piece;
   return rule;
-}();
+}
 
 const LayoutCase kLayoutCases[] = {
     {"title heading",
@@ -90,12 +91,26 @@ const LayoutCase kLayoutCases[] = {
      "## One\n\na\n\n## Two\n\nb\n",
      {"<b>One</b>", "\u2500\u2500\u2500", "", "a", "", "<b>Two</b>", "\u2500\u2500\u2500", "",
       "b"}},
-    {"lower heading", "### Sub *part*\n\nx\n", {"<b>Sub </b><i>part</i>", "", "x"}},
+    {"lower heading", "## Sub *part*\n\nx\n", {"<b>Sub </b><i>part</i>", "--------", "", "x"}},
+    {"levels below the chapters",
+     "## A\n\n### B\n\n#### C\n\n##### D\n\n## E\n",
+     {"<b>A</b>", "\u2500", "", "<b>B</b>", "-", "", "<i>C</i>", "", "<i>D</i>", "", "<b>E</b>",
+      "\u2500"}},
+    {"a link in a heading shows its text",
+     "## [2.16.1](https://github.com/o/r/compare/v2.16.0...v2.16.1) (2023-02-17)\n\nx\n\n"
+     "## [Notes](#notes)\n",
+     {"<b>2.16.1 (2023-02-17)</b>", Rule(19), "", "x", "", "<b>Notes</b>", Rule(5)}},
+    {"a rule no wider than the text",
+     "# " + std::string(90, 'x') + "\n",
+     {"<b>" + std::string(90, 'x') + "</b>", Rule(76, "\u2550")}},
     {"wrapped at the width",
      "Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho "
      "sigma tau.\n",
      {"Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi",
       "omicron pi rho sigma tau."}},
+    {"a right margin as wide as the left",
+     "Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi abcd efg.\n",
+     {"Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi", "abcd efg."}},
     {"soft and hard breaks", "one\ntwo  \nthree\\\nfour\n", {"one two", "three", "four"}},
     {"long word alone", "a " + std::string(100, 'x') + " b\n", {"a", std::string(100, 'x'), "b"}},
     {"emphases", "*em* **strong** `code` ~~gone~~\n", {"<i>em</i> <b>strong</b> <c>code</c> gone"}},
@@ -137,7 +152,7 @@ const LayoutCase kLayoutCases[] = {
     {"html",
      "<!-- gone -->\n\n<div>kept</div>\n\na <b>b</b><!-- c --> d\n",
      {"<div>kept</div>", "", "a <b>b</b> d"}},
-    {"thematic break", "a\n\n---\n\nb\n", {"a", "", kRule78, "", "b"}},
+    {"thematic break", "a\n\n---\n\nb\n", {"a", "", Rule(76), "", "b"}},
     {"table",
      "| a | b | c |\n|:--|:-:|--:|\n| one | two | three |\n",
      {"\u250c\u2500\u2500\u2500\u2500\u2500\u252c\u2500\u2500\u2500\u2500\u2500\u252c\u2500\u2500"
@@ -168,7 +183,7 @@ int Columns(const std::string& line) {
   return n;
 }
 
-// Prose fills the screen less the margin and never needs the sideways shift;
+// Prose fills the screen less a margin on either side and never needs the sideways shift;
 // a table wider than the screen is fitted by wrapping its cells.
 TEST(MarkdownTest, EveryLineFitsBesideTheMargin) {
   std::string text;
@@ -181,7 +196,7 @@ TEST(MarkdownTest, EveryLineFitsBesideTheMargin) {
   ASSERT_TRUE(book.ok) << book.diag.Message();
   EXPECT_EQ(book.image->LeftMargin(), 2);
   for (const std::string& line : ExtractAll(*book.image, true))
-    EXPECT_LE(Columns(line), 78) << Readable(line);
+    EXPECT_LE(Columns(line), 76) << Readable(line);
 }
 
 TEST(MarkdownTest, TitleSectionsAndMenuComeFromTheHeadings) {
@@ -198,6 +213,25 @@ TEST(MarkdownTest, TitleSectionsAndMenuComeFromTheHeadings) {
   EXPECT_EQ(image.SectionFirst(1), 1);
   EXPECT_EQ(lines.at(image.SectionFirst(2) - 1), "<b>Install</b>");
   EXPECT_EQ(lines.at(image.SectionFirst(3) - 1), "<b>Use</b>");
+}
+
+// A menu entry is a heading's text without its links' addresses; one
+// longer than the menu shows is cut at a word's end where one is near, and
+// ".." shows the cut.
+TEST(MarkdownTest, MenuEntriesShowLinkTextAndAreCutAtAWord) {
+  const CompiledDocument book = Markdown(
+      "## [2.16.1](https://github.com/o/r/compare/v2.16.0...v2.16.1) (2023-02-17)\n\na\n\n"
+      "## Building Node.js with FIPS-compliant OpenSSL for testing\n\nb\n\n## " +
+      std::string(45, 'x') + "\n\nc\n");
+  ASSERT_TRUE(book.ok) << book.diag.Message();
+  ASSERT_EQ(book.image->MenuCount(), 3);
+  EXPECT_EQ(book.image->MenuEntryText(1), "2.16.1 (2023-02-17)");
+  EXPECT_EQ(book.image->MenuEntryText(2), "Building Node.js with FIPS-compliant..");
+  EXPECT_EQ(book.image->MenuEntryText(3), std::string(38, 'x') + "..");
+  ASSERT_EQ(book.diag.Warnings().size(), 2u);
+  EXPECT_EQ(book.diag.Warnings()[0],
+            "doc.md:5: warning: the menu entry is cut to 40 characters: \"Building Node.js with "
+            "FIPS-compliant..\"");
 }
 
 TEST(MarkdownTest, TitleFromFrontMatterAndCutWithAWarning) {
@@ -379,7 +413,7 @@ const ErrorCase kErrorCases[] = {
     // An entity is not found as written: the column is its text's.
     {"entity without a form", "x &#x2603; y\n", "doc.md:1:1: \u2603 (U+2603) has no CP437 form"},
     {"too many lines", Repeat("- x\n", 17000), "doc.md:16801: the book has more than 16,800 lines"},
-    {"empty", "", "doc.md: the document has no text"},
+    {"empty", "", "tomebind: doc.md is empty"},
     {"only blanks", "\n \n\t\n", "doc.md: the document has no text"},
 };
 
@@ -420,6 +454,19 @@ TEST(MarkdownTest, BadInputGivesASoundBookOrAPlace) {
       EXPECT_EQ(book.diag.Message().rfind("doc.md", 0), 0u) << book.diag.Message();
     }
   }
+}
+
+// The kind of a document follows its name's ending, in any case.
+TEST(DocumentKindTest, FollowsTheNameInAnyCase) {
+  const struct {
+    const char* name;
+    DocumentKind kind;
+  } cases[] = {{"a.md", DocumentKind::Markdown},      {"README.MD", DocumentKind::Markdown},
+               {"x.Markdown", DocumentKind::Markdown}, {"b.tome", DocumentKind::BookSource},
+               {"B.TOME", DocumentKind::BookSource},   {"c.txt", DocumentKind::PlainText},
+               {"md", DocumentKind::PlainText},        {"dir.md/notes", DocumentKind::PlainText}};
+  for (const auto& c : cases)
+    EXPECT_EQ(KindOfName(c.name, DocumentKind::PlainText), c.kind) << c.name;
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include "tests/tools/tool_test_support.h"
 #include "tools/diagnostics.h"
+#include "tools/document_compiler.h"
 
 namespace tome {
 namespace {
+
+using namespace std::string_literals;
 
 struct MarkCase {
   const char* name;
@@ -64,8 +67,22 @@ TEST(PlainTextTest, IncludeVerbatimTakesEveryLineAsItStands) {
                                       "after \x06x\x05"}));
 }
 
+// A plain text's line longer than a book line goes on in the next line,
+// with a warning, instead of failing the whole text.
+TEST(PlainTextTest, ALongLineGoesOnInTheNextLine) {
+  ScratchDir dir;
+  dir.Write("long.txt", "short\n" + std::string(255, 'a') + "\tb" + std::string(300, 'c') + "\n");
+  const Compiled book = CompileText("@title T\n@include long.txt verbatim\n", dir);
+  ASSERT_TRUE(book.ok) << book.message;
+  // The tab after 255 characters is one blank, to the next multiple of 8.
+  const std::string line = std::string(255, 'a') + " b" + std::string(300, 'c');
+  EXPECT_EQ(ExtractAll(*book.image, false),
+            (std::vector<std::string>{"short", line.substr(0, 255), line.substr(255, 255),
+                                      line.substr(510)}));
+}
+
 // @wrap joins the lines of a paragraph and breaks them again at the width
-// less the margin; emphasis works across the joined lines; blank lines, a
+// less a margin on either side (60 columns beside a margin of 10); emphasis works across the joined lines; blank lines, a
 // leading blank or a list mark start a new line; errors keep their places.
 TEST(PlainTextTest, WrapReflowsParagraphs) {
   ScratchDir dir;
@@ -81,10 +98,11 @@ TEST(PlainTextTest, WrapReflowsParagraphs) {
   ASSERT_TRUE(book.ok) << book.message;
   EXPECT_EQ(ExtractAll(*book.image, true),
             (std::vector<std::string>{
-                "Alpha beta gamma \x06" "delta epsilon zeta\x05 eta theta iota kappa lambda mu nu",
-                "xi omicron pi rho sigma.", "",
-                "- item alpha beta gamma delta epsilon zeta eta theta iota kappa lambda",
-                "  mu", "  kept as a line", "[X:prog]a link stands alone", "as written"}));
+                "Alpha beta gamma \x06" "delta epsilon zeta\x05 eta theta iota kappa",
+                "lambda mu nu xi omicron pi rho sigma.", "",
+                "- item alpha beta gamma delta epsilon zeta eta theta iota",
+                "  kappa lambda mu", "  kept as a line", "[X:prog]a link stands alone",
+                "as written"}));
   EXPECT_EQ(book.image->SectionFirst(1), 1);
 
   const Compiled bad = CompileText("@title T\n@wrap\nfirst line\nsecond \\q line\n", dir);
@@ -127,6 +145,41 @@ TEST(PlainTextTest, EveryBadCharacterIsNamedInOneErrorALine) {
         "form; write ... instead",
         "... and 7 more errors (32 in all)"})
     EXPECT_NE(book.message.find(expected), std::string::npos) << expected << "\n" << book.message;
+}
+
+// Errors come in the order of their places, whichever stage found them,
+// and a line with several faults gets a message for each.
+TEST(PlainTextTest, ErrorsComeInLineOrderEachFaultOfALine) {
+  ScratchDir dir;
+  const Compiled book = CompileText(
+      "@title T\nA line with \u201cquotes\u201d and \\q\n@titel x\n*a _b_ c* \\y\n@frob\n", dir);
+  ASSERT_FALSE(book.ok);
+  const std::string at = dir.Path("book.tome") + ":";
+  EXPECT_EQ(book.message,
+            at + "2:13: \u201c (U+201C) and \u201d (U+201D) have no CP437 form; write \" for "
+                 "\u201c and \" for \u201d (--translit replaces such characters)\n" +
+                at + "2:26: unknown escape \\q (write \\\\ for a backslash)\n" +
+                at + "3:1: unknown directive @titel (write \\@ to begin a text line with @)\n" +
+                at + "4:4: emphases can't nest: close the one opened at column 1 first\n" +
+                at + "4:11: unknown escape \\y (write \\\\ for a backslash)\n" +
+                at + "5:1: unknown directive @frob (write \\@ to begin a text line with @)");
+}
+
+// A plain text that is not UTF-8 is read as code page 437, the texts of
+// DOS; a file with bytes no text has is refused as binary.
+TEST(PlainTextTest, TextThatIsNotUtf8IsCodePage437) {
+  const CompiledDocument dos =
+      CompileDocument("caf\x82 \xC9\xCD\xBB\tx\r\nna\xEFve\r\n\x1A", DocumentKind::PlainText,
+                      "old.txt");
+  ASSERT_TRUE(dos.ok) << dos.diag.Message();
+  EXPECT_EQ(ExtractAll(*dos.image, true),
+            (std::vector<std::string>{"caf\x82 \xC9\xCD\xBB        x", "na\xEFve"}));
+
+  for (const std::string binary : {"a\0b\n"s, "\x7F" "ELF\x02\x01"s, "\x1B[1mbold\n"s}) {
+    const CompiledDocument refused = CompileDocument(binary, DocumentKind::PlainText, "a.out");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.diag.Message(), "tomebind: a.out looks like a binary file");
+  }
 }
 
 TEST(PlainTextTest, TranslitReplacesAndCounts) {

@@ -577,10 +577,10 @@ void PhraseChooser::AddEstimates(size_t line) {
   const int32_t total = LineCost(line);
   const uint32_t stamp = ++stamp_;
   // A candidate used once at i would make the line fwd[i] + 1 + bwd[i + l];
-  // its non-overlapping occurrences are taken as adding up. Few would save
-  // anything, so four positions at a time are first tested for the lengths
-  // that would, as one step mask byte a position, and left out with the
-  // candidates in the set and those of other lines.
+  // its non-overlapping occurrences are taken as adding up. Few candidates
+  // would save anything, so four positions at a time are tested first: the
+  // lengths that would save bytes there (one step mask byte a position),
+  // less those with no candidate outside the set and those past the line.
   const Lanes limit = Lanes{} + total;
   for (size_t k = begin; k < end; k += kLanes) {
     const Lanes through = LoadLanes(&fwd_[k]) + 1;

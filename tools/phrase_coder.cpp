@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -52,6 +53,19 @@ constexpr int kAloneBit = 1 << 5;
 inline int32_t Cheapest(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
   return std::min(std::min(std::min(a, b), std::min(c, d)), std::min(std::min(e, f), kFar));
 }
+// Four costs side by side, for the compiler's vector operations.
+constexpr size_t kLanes = 4;
+using Lanes = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
+inline Lanes LoadLanes(const int32_t* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+// Four bytes in one word, the first lowest.
+inline uint32_t FourBytes(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 using StepCosts = std::array<int32_t, kMaxLength>;
 constexpr std::array<StepCosts, 64> kStepCosts = [] {
   std::array<StepCosts, 64> table{};
@@ -250,7 +264,7 @@ void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
     bytesAt_[p] = (bytesAt_[p + 1] << 8 | text_[p]) & ((uint64_t(1) << (8 * kMaxLength)) - 1);
   for (size_t p = text_.size(); p-- > 0;)
     run_[p] = usable_[text_[p]] ? static_cast<uint8_t>(std::min(kMaxLength, run_[p + 1] + 1)) : 0;
-  steps_.assign(text_.size(), 0);
+  steps_.assign(text_.size() + kLanes, 0);  // room for the lanes of AddEstimates
   flipped_.assign(text_.size(), 0);
   for (size_t p = 0; p < text_.size(); ++p) steps_[p] = IsPhraseCode(text_[p]) ? kAloneBit : 0;
   for (size_t line = 0; line < LineCount(); ++line)
@@ -347,10 +361,21 @@ void PhraseChooser::MatchCandidates() {
   match_.assign(text_.size() * kLengths, none_);
   linesOf_.assign(cands_.size(), {});
   positionsStart_.assign(cands_.size() + 2, 0);
-  candidates_.assign(text_.size(), 0);
+  candidates_.assign(text_.size() + kLanes, 0);
+  // The lengths of the candidates (as step mask bits) by their first two
+  // bytes: most positions start no candidate of most lengths, and are not
+  // looked up for those.
+  std::vector<uint8_t> lengthsByPair(1 << 16, 0);
+  for (const Candidate& c : cands_)
+    lengthsByPair[uint8_t(c.text[0]) | uint8_t(c.text[1]) << 8] |=
+        static_cast<uint8_t>(1 << (c.text.size() - kMinLength));
   for (size_t line = 0; line < LineCount(); ++line) {
     for (size_t p = LineBegin(line); p < LineEnd(line); ++p) {
-      for (int length = kMinLength; length <= run_[p]; ++length) {
+      if (run_[p] < kMinLength) continue;
+      const unsigned lengths =
+          lengthsByPair[bytesAt_[p] & 0xFFFF] & ((1u << (run_[p] - kMinLength + 1)) - 1);
+      for (unsigned left = lengths; left != 0; left &= left - 1) {
+        const int length = std::countr_zero(left) + kMinLength;
         const int16_t* id = candIds_.Find(KeyAt(p, length));
         if (id == nullptr) continue;
         match_[p * kLengths + length - kMinLength] = static_cast<uint16_t>(*id);
@@ -552,13 +577,27 @@ void PhraseChooser::AddEstimates(size_t line) {
   const int32_t total = LineCost(line);
   const uint32_t stamp = ++stamp_;
   // A candidate used once at i would make the line fwd[i] + 1 + bwd[i + l];
-  // its non-overlapping occurrences are taken as adding up.
-  for (size_t i = begin; i < end; ++i) {
-    // The lengths of the candidates outside the set that start at i.
-    for (unsigned outside = candidates_[i] & ~steps_[i]; outside != 0; outside &= outside - 1) {
-      const int l = std::countr_zero(outside) + kMinLength;
+  // its non-overlapping occurrences are taken as adding up. Few candidates
+  // would save anything, so four positions at a time are tested first: the
+  // lengths that would save bytes there (one step mask byte a position),
+  // less those with no candidate outside the set and those past the line.
+  const Lanes limit = Lanes{} + total;
+  for (size_t k = begin; k < end; k += kLanes) {
+    const Lanes through = LoadLanes(&fwd_[k]) + 1;
+    const Lanes saves = ((through + LoadLanes(&bwd_[k + 2]) < limit) & 1) |
+                        ((through + LoadLanes(&bwd_[k + 3]) < limit) & 2) |
+                        ((through + LoadLanes(&bwd_[k + 4]) < limit) & 4) |
+                        ((through + LoadLanes(&bwd_[k + 5]) < limit) & 8) |
+                        ((through + LoadLanes(&bwd_[k + 6]) < limit) & 16);
+    uint32_t open = FourBytes(&candidates_[k]) & ~FourBytes(&steps_[k]) &
+                    uint32_t(saves[0] | saves[1] << 8 | saves[2] << 16 | saves[3] << 24);
+    if (end - k < kLanes) open &= (uint32_t(1) << (8 * (end - k))) - 1;
+    // Bit 8 j + l - 2: the candidate of length l at k + j, in position order.
+    for (; open != 0; open &= open - 1) {
+      const int bit = std::countr_zero(open);
+      const size_t i = k + size_t(bit / 8);
+      const int l = bit % 8 + kMinLength;
       const int32_t saved = total - (fwd_[i] + 1 + bwd_[i + l]);
-      if (saved <= 0) continue;  // the common case
       const uint16_t id = MatchAt(i, l);
       if (lastStamp_[id] != stamp || i >= lastEnd_[id]) {
         gain_[id] += weight * saved;
@@ -926,8 +965,9 @@ void PhraseChooser::Search() {
 }
 
 PhraseSet PhraseChooser::Choose() {
-  fwd_.assign(text_.size() + kMaxLength, 0);
-  bwd_.assign(text_.size() + kMaxLength, 0);
+  // Room after the end for the lanes of AddEstimates.
+  fwd_.assign(text_.size() + kMaxLength + kLanes, 0);
+  bwd_.assign(text_.size() + kMaxLength + kLanes, 0);
   gain_.assign(cands_.size() + 1, 0);
   loss_.assign(cands_.size() + 1, 0);
   uses_.assign(cands_.size() + 1, 0);

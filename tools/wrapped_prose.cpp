@@ -7,8 +7,6 @@ namespace tome {
 
 namespace {
 
-constexpr int kScreenColumns = 80;
-
 bool IsBlank(char32_t c) {
   return c == U' ' || c == U'\t';
 }

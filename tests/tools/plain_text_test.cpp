@@ -175,7 +175,7 @@ TEST(PlainTextTest, TextThatIsNotUtf8IsCodePage437) {
   EXPECT_EQ(ExtractAll(*dos.image, true),
             (std::vector<std::string>{"caf\x82 \xC9\xCD\xBB        x", "na\xEFve"}));
 
-  for (const std::string binary : {"a\0b\n"s, "\x7F" "ELF\x02\x01"s, "\x1B[1mbold\n"s}) {
+  for (const std::string& binary : {"a\0b\n"s, "\x7F" "ELF\x02\x01"s, "\x1B[1mbold\n"s}) {
     const CompiledDocument refused = CompileDocument(binary, DocumentKind::PlainText, "a.out");
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.diag.Message(), "tomebind: a.out looks like a binary file");

@@ -83,7 +83,7 @@ TEST_F(CliTest, ABookGivenAsASourceIsToldApart) {
                                    {appended, "a book program"},
                                    {image, "a book image"},
                                    {std::string(TOME_VIEWER_PATH), "a book program"}}) {
-    for (const std::string& option : {"", " --markdown"}) {
+    for (const char* option : {"", " --markdown"}) {
       const RunResult run = Tomebind(file + option + " -o " + dir_.Path("x"));
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.output, "tomebind: " + file + " is " + what +

@@ -127,7 +127,9 @@ int ParseArguments(int argc, char** argv, Options& o) {
   if (!o.dump.empty()) return o.source.empty() ? -1 : UsageError("--dump takes no source");
   if (o.source.empty()) return UsageError("no source file given");
   if (!o.outputGiven) {
-    const fs::path source(o.source);
+    fs::path source(o.source);
+    // README.md.gz is named as README.md is.
+    if (source.extension() == ".gz" || source.extension() == ".GZ") source.replace_extension();
     if (source.extension() != ".tome" && KindOfName(o.source) != DocumentKind::Markdown)
       return UsageError("name the output with -o");
     o.output = fs::path(source).replace_extension(o.image ? ".img" : "").string();

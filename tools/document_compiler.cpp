@@ -4,8 +4,11 @@
 #include <cctype>
 #include <filesystem>
 
+#include "book/book_loader.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "tools/book_program.h"
+#include "tools/gzip_text.h"
 #include "tools/input_file.h"
 #include "tools/markdown_reader.h"
 #include "tools/source_parser.h"
@@ -24,6 +27,19 @@ bool LooksBinary(std::string_view bytes) {
     const auto c = static_cast<uint8_t>(ch);
     return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F;
   });
+}
+
+// What a file of the viewer's own is, told by the header in front of a
+// linked book or the trailer behind an appended one: "a book program",
+// "a book image" (exactly an image's size, and no text); empty for any
+// other file.
+std::string BookFileKind(std::string_view bytes) {
+  if (!LooksBinary(bytes)) return "";
+  const bool appended = bytes.size() >= kTrailerSize &&
+                        bytes.substr(bytes.size() - kTrailerSize).starts_with(kTrailerMagic);
+  if (appended || FindLinkedImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}))
+    return "a book program";
+  return bytes.size() == kImageSize ? "a book image" : "";
 }
 
 // A plain text as UTF-8: as it is when it is UTF-8, otherwise taken as
@@ -48,12 +64,42 @@ bool PlainTextAsUtf8(const std::string& path, std::string_view bytes, std::strin
   return true;
 }
 
+// The information box of a book made from a document: its title, what
+// the document says of itself (Markdown's front matter, already in the
+// settings), and the file it was made from with its size in lines.
+void AddDocumentInfo(const std::string& path, std::string_view bytes, BookSettings& s) {
+  const size_t lines = std::count(bytes.begin(), bytes.end(), '\n') + !bytes.ends_with('\n');
+  std::string from;
+  if (!Utf8ToCp437("Made from " + fs::path(path).filename().string(), from)) from = "Made from ?";
+  std::string size = " (" + GroupedNumber(lines) + (lines == 1 ? " line)" : " lines)");
+  if (from.size() + size.size() > static_cast<size_t>(kInfoLineMax))
+    from.resize(kInfoLineMax - size.size());
+  std::vector<std::string> info{s.title};
+  info.insert(info.end(), s.infoLines.begin(), s.infoLines.end());
+  info.resize(std::min(info.size(), static_cast<size_t>(kInfoLinesMax - 2)));
+  info.push_back("");
+  info.push_back(from + size);
+  s.infoLines = std::move(info);
+}
+
 }  // namespace
 
+std::string GroupedNumber(size_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  return digits;
+}
+
 DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
-  // README.MD is as much Markdown as README.md.
-  std::string ending = fs::path(path).extension().string();
-  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // README.MD is as much Markdown as README.md, and README.md.gz too.
+  const auto lowerEnding = [](const fs::path& name) {
+    std::string ending = name.extension().string();
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending;
+  };
+  fs::path name(path);
+  if (lowerEnding(name) == ".gz") name.replace_extension();
+  const std::string ending = lowerEnding(name);
   if (ending == ".tome") return DocumentKind::BookSource;
   if (ending == ".md" || ending == ".markdown") return DocumentKind::Markdown;
   return otherwise;
@@ -62,11 +108,19 @@ DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
                                  const SourceOptions& options, PhraseCoding coding) {
   CompiledDocument result;
-  if (bytes.empty()) {
-    result.diag.Fail("tomebind: " + path + " is empty");
+  const auto refuse = [&](const std::string& why) {
+    result.diag.Fail("tomebind: " + path + " " + why);
     result.inputs.push_back(path);
-    return result;
+    return std::move(result);
+  };
+  std::string uncompressed, error;
+  if (IsGzip(bytes)) {
+    if (!Gunzip(bytes, kDocumentBytesMax, uncompressed, error)) return refuse(error);
+    bytes = uncompressed;
   }
+  if (bytes.empty()) return refuse("is empty");
+  if (const std::string book = BookFileKind(bytes); !book.empty())
+    return refuse("is " + book + ", not a source (tomebind --dump " + path + " gives its source)");
   BookSource book;
   bool read = false;
   switch (kind) {
@@ -87,6 +141,7 @@ CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, cons
   }
   result.inputs = book.inputs;
   if (!read) return result;
+  if (kind != DocumentKind::BookSource) AddDocumentInfo(path, bytes, book.settings);
   result.image = std::make_unique<BookImage>();
   bool tried = false;
   if (coding != PhraseCoding::AsWritten) {

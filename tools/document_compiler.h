@@ -22,9 +22,13 @@ enum class DocumentKind {
   PlainText,   // every line a line of the book, as it stands
 };
 
-// The kind a file's name says: a book source for ".tome", Markdown for
-// ".md" and ".markdown", `otherwise` for any other name.
+// The kind a file's name says, without a ".gz" at its end: a book source
+// for ".tome", Markdown for ".md" and ".markdown", `otherwise` for any other
+// name.
 DocumentKind KindOfName(const std::string& path, DocumentKind otherwise = DocumentKind::BookSource);
+
+// A number with its thousands set apart: 16,800.
+std::string GroupedNumber(size_t n);
 
 // Whether the book's lines are phrase coded.
 enum class PhraseCoding {
@@ -44,10 +48,11 @@ struct CompiledDocument {
   std::vector<std::string> inputs;   // every file read: the document, includes, pictures
 };
 
-// Compiles a document whose bytes are `bytes`. `path` names it in messages
-// (file:line:column), gives a plain text book its title (the file's name)
-// and a Markdown book its title where the document names none, and is
-// where a book source's @include and picture files are looked up from.
+// Compiles a document whose bytes are `bytes`, gzip-compressed or not.
+// `path` names it in messages (file:line:column), gives a plain text book
+// its title (the file's name) and a Markdown book its title where the
+// document names none, and is where a book source's @include and picture
+// files are looked up from.
 CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, const std::string& path,
                                  const SourceOptions& options = {},
                                  PhraseCoding coding = PhraseCoding::AsWritten);

@@ -12,6 +12,7 @@
 #include "book/line_reader.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "tools/html_images.h"
 #include "tools/text_line.h"
 #include "tools/text_wrap.h"
 #include "tools/translit.h"
@@ -74,6 +75,7 @@ struct Container {
 struct BadCharacters {
   int column = 0;
   std::u32string noForm, reserved;
+  std::u32string unshown;  // with --translit: shown as "?"
 };
 
 class Layouter {
@@ -337,9 +339,18 @@ class Layouter {
     }
   }
 
-  // HTML comments are dropped; other HTML is shown as written.
+  // HTML comments are dropped; HTML of only images (a centred logo, a row
+  // of badges) reads as Markdown's images do; other HTML is shown as
+  // written.
   void HtmlBlock(cmark_node* node) {
     std::string text(Literal(node));
+    if (std::vector<std::string> alts; HtmlImagesOnly(text, alts)) {
+      StartBlock(node);
+      std::string labels;
+      for (const std::string& alt : alts) labels += (labels.empty() ? "" : " ") + ImageLabel(alt);
+      EmitWrapped({Convert(labels, cmark_node_get_start_line(node), 0, false)});
+      return;
+    }
     for (size_t open; (open = text.find("<!--")) != std::string::npos;) {
       const size_t close = text.find("-->", open + 4);
       text.erase(open, close == std::string::npos ? std::string::npos : close + 3 - open);
@@ -395,7 +406,10 @@ class Layouter {
           segments.emplace_back();
           break;
         case CMARK_NODE_HTML_INLINE:
-          if (!Literal(node).starts_with("<!--")) put(Convert(Literal(node), line_, column, false));
+          if (std::vector<std::string> alts; HtmlImagesOnly(Literal(node), alts))
+            put(Convert(ImageLabel(alts.front()), line_, column, false));
+          else if (!Literal(node).starts_with("<!--"))
+            put(Convert(Literal(node), line_, column, false));
           break;
         case CMARK_NODE_EMPH:
         case CMARK_NODE_STRONG:
@@ -609,11 +623,11 @@ class Layouter {
       }
       std::u32string form = !options_.translit ? U"" : cp >= 0 ? TextLineForm(c) : NearestForm(c);
       if (form.empty() && options_.translit) {
-        // Nothing nearer: a question mark, and a warning that names it.
+        // Nothing nearer: a question mark, and a warning for the line that
+        // names it.
         form.assign(1, U'?');  // not = U"?", which g++ 12 takes for an overlapping copy (-Wrestrict)
-        diag_.Warn(SourcePlace{options_.file, line, 0},
-                   EncodeUtf8(std::u32string(1, c)) + " (" + CodePointName(c) +
-                       ") has no CP437 form nor a nearest one: it shows as ?");
+        if (std::u32string& unshown = bad_[line].unshown; unshown.find(c) == std::u32string::npos)
+          unshown += c;
       }
       if (form.empty()) {
         Bad(c, cp < 0, line, column);
@@ -649,6 +663,12 @@ class Layouter {
   void ReportCharacters() {
     for (const auto& [line, bad] : bad_) {
       const SourcePlace place{options_.file, line, bad.column};
+      if (!bad.unshown.empty())
+        diag_.Warn(SourcePlace{options_.file, line, 0},
+                   NamedCharacters(bad.unshown) +
+                       (bad.unshown.size() == 1
+                            ? " has no CP437 form nor a nearest one: it shows as ?"
+                            : " have no CP437 form nor a nearest one: they show as ?"));
       if (!bad.noForm.empty()) diag_.Fail(place, NoFormMessage(bad.noForm));
       if (!bad.reserved.empty()) {
         std::string list;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "book/book_image.h"
 #include "platform/cp437.h"
@@ -58,12 +60,28 @@ std::string_view TrimmedView(std::string_view s) {
   return s;
 }
 
+// A value of front matter without the quotes around it.
+std::string_view Unquoted(std::string_view value) {
+  value = TrimmedView(value);
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+// The fields of front matter that say who made a document and when, shown
+// in the information box as "Author: ...".
+constexpr std::pair<std::string_view, std::string_view> kInfoFields[] = {
+    {"author:", "Author: "}, {"date:", "Date: "}, {"version:", "Version: "}, {"description:", ""}};
+
 // A front-matter block ("---" lines around "key: value" lines) at the
-// document's start: its title, and the document with the block's lines
-// left empty, so that line numbers stay as they were.
-std::string FrontMatter(std::string& text, int& titleLine) {
+// document's start: its title and, in `info`, its fields of kInfoFields;
+// the document with the block's lines left empty, so that line numbers stay
+// as they were.
+std::string FrontMatter(std::string& text, int& titleLine, std::vector<std::string>& info) {
   if (!text.starts_with("---\n") && !text.starts_with("---\r\n")) return "";
   std::string title;
+  std::vector<std::string> fields;
   size_t at = text.find('\n') + 1;
   for (int line = 2; at < text.size(); ++line) {
     size_t end = text.find('\n', at);
@@ -72,16 +90,18 @@ std::string FrontMatter(std::string& text, int& titleLine) {
     if (row == "---" || row == "...") {
       for (size_t i = 0; i < end; ++i)
         if (text[i] != '\n') text[i] = ' ';
+      info = std::move(fields);
       return title;
     }
     if (row.starts_with("title:")) {
-      std::string_view value = TrimmedView(row.substr(6));
-      if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-          value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-      title = value;
+      title = Unquoted(row.substr(6));
       titleLine = line;
     }
+    for (const auto& [key, label] : kInfoFields)
+      if (const std::string_view value =
+              row.starts_with(key) ? Unquoted(row.substr(key.size())) : "";
+          !value.empty())
+        fields.push_back(std::string(label) + std::string(value));
     at = end + 1;
   }
   titleLine = 0;
@@ -192,7 +212,8 @@ bool ParseMarkdown(const std::string& path, std::string_view bytes, BookSource& 
   if (!CheckBytes(path, bytes, diag)) return false;
   std::string text(bytes);
   int titleLine = 0;
-  const std::string frontTitle = FrontMatter(text, titleLine);
+  std::vector<std::string> info;
+  const std::string frontTitle = FrontMatter(text, titleLine, info);
 
   LaidDocument laid;
   MarkdownLayoutOptions layout;
@@ -222,6 +243,12 @@ bool ParseMarkdown(const std::string& path, std::string_view bytes, BookSource& 
   CutTo(s.title, kTitleMax, titlePlace, "the title", diag);
   if (heading.size() > static_cast<size_t>(kHeadingMax)) heading = s.title;
   if (!heading.empty()) s.headings.push_back(heading);
+
+  for (const std::string& field : info) {
+    Utf8ToCp437(field, s.infoLines.emplace_back());
+    CutTo(s.infoLines.back(), kInfoLineMax, SourcePlace{path, 1, 0}, "the information line", diag,
+          true);
+  }
 
   AddSections(path, laid, heading, book, diag);
   for (LaidLine& laidLine : laid.lines) {

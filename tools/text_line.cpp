@@ -414,6 +414,23 @@ int MapCharacter(char32_t c, const SourcePlace& place, Diagnostics& diag) {
   return -1;
 }
 
+namespace {
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return text;
+}
+
+}  // namespace
+
+std::string NamedCharacters(std::u32string_view characters) {
+  std::vector<std::string> named;
+  for (char32_t c : characters) named.push_back(Written(c));
+  return Joined(named);
+}
+
 std::string NoFormMessage(std::u32string_view characters) {
   if (characters.size() == 1) {
     const std::u32string nearest = NearestForm(characters[0]);
@@ -422,21 +439,14 @@ std::string NoFormMessage(std::u32string_view characters) {
                             : "; write " + EncodeUtf8(nearest) +
                                   " instead (--translit replaces such characters)");
   }
-  auto join = [](const std::vector<std::string>& items) {
-    std::string text;
-    for (size_t i = 0; i < items.size(); ++i)
-      text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    return text;
-  };
-  std::vector<std::string> named, instead;
-  for (char32_t c : characters) {
-    named.push_back(Written(c));
+  std::vector<std::string> instead;
+  for (char32_t c : characters)
     if (const std::u32string nearest = NearestForm(c); !nearest.empty())
       instead.push_back(EncodeUtf8(nearest) + " for " + EncodeUtf8(std::u32string(1, c)));
-  }
-  return join(named) + " have no CP437 form" +
-         (instead.empty() ? ""
-                          : "; write " + join(instead) + " (--translit replaces such characters)");
+  return NamedCharacters(characters) + " have no CP437 form" +
+         (instead.empty()
+              ? ""
+              : "; write " + Joined(instead) + " (--translit replaces such characters)");
 }
 
 bool MayBeHiddenChar(int code) {

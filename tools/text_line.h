@@ -40,6 +40,9 @@ bool ConvertPlainText(std::u32string_view text, const SourcePlace& place, int fi
 // and form feed; -1 with a message when it cannot be stored.
 int MapCharacter(char32_t c, const SourcePlace& place, Diagnostics& diag);
 
+// Characters named for a message: "“ (U+201C), ” (U+201D) and … (U+2026)".
+std::string NamedCharacters(std::u32string_view characters);
+
 // Why characters without a CP437 form cannot be stored, naming them all
 // (and what to write instead of one): one message for a line.
 std::string NoFormMessage(std::u32string_view characters);

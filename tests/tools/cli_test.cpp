@@ -70,11 +70,40 @@ TEST_F(CliTest, ABookProgramAsViewerLosesItsOwnBook) {
   EXPECT_EQ(ReadTestFile(first), ReadTestFile(second));
 }
 
+// A book program or image given as a source is named for what it is, with
+// the way to its source, in one line: bound in place, appended, a bare
+// image, and the viewer itself.
+TEST_F(CliTest, ABookGivenAsASourceIsToldApart) {
+  const std::string bound = dir_.Path("bound"), appended = dir_.Path("appended"),
+                    image = dir_.Path("book.img");
+  ASSERT_EQ(Tomebind(source_ + " -o " + bound + " --viewer " TOME_VIEWER_PATH).status, 0);
+  ASSERT_EQ(Tomebind(source_ + " -o " + appended + " --viewer " + viewer_).status, 0);
+  ASSERT_EQ(Tomebind(source_ + " --image -o " + image).status, 0);
+  for (const auto& [file, what] : {std::pair{bound, "a book program"},
+                                   {appended, "a book program"},
+                                   {image, "a book image"},
+                                   {std::string(TOME_VIEWER_PATH), "a book program"}}) {
+    for (const char* option : {"", " --markdown"}) {
+      const RunResult run = Tomebind(file + option + " -o " + dir_.Path("x"));
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.output, "tomebind: " + file + " is " + what +
+                                ", not a source (tomebind --dump " + file + " gives its source)\n");
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_.Path("x")));
+}
+
 TEST_F(CliTest, OutputDefaultsToTheSourceNameBesideIt) {
   ASSERT_EQ(Tomebind(source_ + " --image").status, 0);
   EXPECT_EQ(ReadTestFile(dir_.Path("book.img")).size(), kImageSize);
   ASSERT_EQ(Tomebind(source_ + " --viewer " + viewer_).status, 0);
   EXPECT_TRUE(fs::exists(dir_.Path("book")));
+  // A compressed document's book is named as the document's would be.
+  const std::string readme = dir_.Write("README.md", "# Read me\n\ntext\n");
+  ASSERT_EQ(RunCommand("gzip " + readme).status, 0);
+  ASSERT_EQ(Tomebind(readme + ".gz --image").status, 0);
+  EXPECT_EQ(ReadTestFile(dir_.Path("README.img")).size(), kImageSize);
+  EXPECT_FALSE(fs::exists(readme));
 }
 
 TEST_F(CliTest, DumpIsASourceThatCompilesBack) {
@@ -222,7 +251,13 @@ TEST_F(CliTest, MarkdownByNameOrOption) {
   ASSERT_EQ(image.size(), kImageSize);
 
   ASSERT_EQ(Tomebind(notes + " --markdown --image -o " + dir_.Path("notes.img")).status, 0);
-  EXPECT_EQ(ReadTestFile(dir_.Path("notes.img")), image);
+  // The two books differ only in the file the information box names.
+  const auto withoutFile = [](std::string bytes) {
+    const size_t last = offset::InfoLine(3);
+    EXPECT_EQ(bytes.substr(last + 1, 9), "Made from");
+    return bytes.replace(last, 1 + kInfoLineMax, 1 + kInfoLineMax, '\0');
+  };
+  EXPECT_EQ(withoutFile(ReadTestFile(dir_.Path("notes.img"))), withoutFile(image));
   // Without the option the same text is a book source, its "#" lines as written.
   ASSERT_EQ(Tomebind(notes + " --image -o " + dir_.Path("source.img")).status, 0);
   EXPECT_NE(ReadTestFile(dir_.Path("source.img")), image);

@@ -152,6 +152,19 @@ const LayoutCase kLayoutCases[] = {
     {"html",
      "<!-- gone -->\n\n<div>kept</div>\n\na <b>b</b><!-- c --> d\n",
      {"<div>kept</div>", "", "a <b>b</b> d"}},
+    {"html logo",
+     "<p align=\"center\">\n  <img src=\"logo.png\" alt=\"Logo\" width=\"200\">\n</p>\n\nx\n",
+     {"[image: Logo]", "", "x"}},
+    {"html images alone and linked",
+     "<p><img src=a.png alt='Build'> <a href=\"u\"><img src=\"b.svg\"/></a></p>\n\n"
+     "<div>\n<IMG SRC=c ALT=Chat><br>\n</div>\n",
+     {"[image: Build] [image]", "", "[image: Chat]"}},
+    {"html image inline",
+     "See <img src=\"s.png\" alt=\"a shot\"> here.\n",
+     {"See [image: a shot] here."}},
+    {"html beside an image stays",
+     "<div>Logo <img src=\"l.png\" alt=\"L\"></div>\n",
+     {"<div>Logo <img src=\"l.png\" alt=\"L\"></div>"}},
     {"thematic break", "a\n\n---\n\nb\n", {"a", "", Rule(76), "", "b"}},
     {"table",
      "| a | b | c |\n|:--|:-:|--:|\n| one | two | three |\n",
@@ -456,15 +469,111 @@ TEST(MarkdownTest, BadInputGivesASoundBookOrAPlace) {
   }
 }
 
+// The information box of a book made from a document: the title, the
+// front matter's fields, and the file with its size in lines.
+TEST(DocumentInfoTest, TellsTitleFieldsFileAndSize) {
+  const struct {
+    std::string name;
+    DocumentKind kind;
+    std::string text;
+    std::vector<std::string> info;
+  } cases[] = {
+      {"README.md",
+       DocumentKind::Markdown,
+       "# Guide\n\ntext\n",
+       {"Guide", "", "Made from README.md (3 lines)"}},
+      {"notes.txt",
+       DocumentKind::PlainText,
+       "one line",
+       {"notes.txt", "", "Made from notes.txt (1 line)"}},
+      {"big.txt",
+       DocumentKind::PlainText,
+       Repeat("a\n", 1234),
+       {"big.txt", "", "Made from big.txt (1,234 lines)"}},
+      {"doc.md",
+       DocumentKind::Markdown,
+       "---\ntitle: T\nauthor: \"A. Writer\"\ndate: 2024-05-01\nversion: 1.2\n"
+       "description: What it is\ntags: x\n---\ntext\n",
+       {"T", "Author: A. Writer", "Date: 2024-05-01", "Version: 1.2", "What it is", "",
+        "Made from doc.md (9 lines)"}},
+      {std::string(60, 'n') + ".txt",
+       DocumentKind::PlainText,
+       "x\n",
+       {std::string(30, 'n'), "", "Made from " + std::string(39, 'n') + " (1 line)"}},
+  };
+  for (const auto& c : cases) {
+    const CompiledDocument book = CompileDocument(c.text, c.kind, c.name);
+    ASSERT_TRUE(book.ok) << c.name << ": " << book.diag.Message();
+    const BookImage& b = *book.image;
+    std::vector<std::string> info;
+    for (int i = 1; i <= b.Byte(offset::kInfoCount); ++i)
+      info.push_back(b.String(offset::InfoLine(i), kInfoLineMax));
+    EXPECT_EQ(info, c.info) << c.name;
+  }
+}
+
+// With --translit, a character that has no form at all shows as "?", with
+// one warning a line naming each such character once.
+TEST(MarkdownTest, TranslitWarnsOnceALineOfCharactersShownAsQuestionMarks) {
+  const CompiledDocument book = Markdown(
+      "Party \U0001F389 and \U0001F389 \u2728\n\nOne \U0001F389.\n\n- \u2728 \u2728\n", true);
+  ASSERT_TRUE(book.ok) << book.diag.Message();
+  EXPECT_EQ(BookLines(book).front(), "Party ? and ? ?");
+  EXPECT_EQ(
+      book.diag.Warnings(),
+      (std::vector<std::string>{
+          "doc.md:1: warning: \U0001F389 (U+1F389) and \u2728 (U+2728) have no CP437 form nor "
+          "a nearest one: they show as ?",
+          "doc.md:3: warning: \U0001F389 (U+1F389) has no CP437 form nor a nearest one: it "
+          "shows as ?",
+          "doc.md:5: warning: \u2728 (U+2728) has no CP437 form nor a nearest one: it shows as "
+          "?"}));
+}
+
+// A gzip-compressed document reads as the document it holds; one of
+// several members as all of them; damaged data is named as such.
+TEST(CompressedDocumentTest, ReadsAsTheDocumentItHolds) {
+  // "# Guide\n\nSome *text*.\n" and "more\n", each as gzip writes it.
+  const std::string guide =
+      "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03\x53\x56\x70\x2F\xCD\x4C\x49\xE5\xE2\x0A\xCE"
+      "\xCF\x4D\x55\xD0\x2A\x49\xAD\x28\xD1\xD2\xE3\x02\x00\x32\x43\x5D\xEE\x16\x00\x00\x00"s;
+  const std::string more =
+      "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03\xCB\xCD\x2F\x4A\xE5\x02\x00\x76\x69\xEF\x6B"
+      "\x05\x00\x00\x00"s;
+  const CompiledDocument markdown = CompileDocument(guide, DocumentKind::Markdown, "README.md.gz");
+  ASSERT_TRUE(markdown.ok) << markdown.diag.Message();
+  EXPECT_EQ(markdown.image->Title(), "Guide");
+  EXPECT_EQ(BookLines(markdown).back(), "Some <i>text</i>.");
+
+  const CompiledDocument two = CompileDocument(guide + more, DocumentKind::PlainText, "log.gz");
+  ASSERT_TRUE(two.ok) << two.diag.Message();
+  EXPECT_EQ(ExtractAll(*two.image, false),
+            (std::vector<std::string>{"# Guide", "", "Some *text*.", "more"}));
+
+  for (const std::string& damaged : {guide.substr(0, 30), guide.substr(0, 12) + "xxxxxxxxxxxx"}) {
+    const CompiledDocument bad = CompileDocument(damaged, DocumentKind::PlainText, "log.gz");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.diag.Message(), "tomebind: log.gz is damaged compressed data");
+  }
+}
+
 // The kind of a document follows its name's ending, in any case.
 TEST(DocumentKindTest, FollowsTheNameInAnyCase) {
   const struct {
     const char* name;
     DocumentKind kind;
-  } cases[] = {{"a.md", DocumentKind::Markdown},      {"README.MD", DocumentKind::Markdown},
-               {"x.Markdown", DocumentKind::Markdown}, {"b.tome", DocumentKind::BookSource},
-               {"B.TOME", DocumentKind::BookSource},   {"c.txt", DocumentKind::PlainText},
-               {"md", DocumentKind::PlainText},        {"dir.md/notes", DocumentKind::PlainText}};
+  } cases[] = {{"a.md", DocumentKind::Markdown},
+               {"README.MD", DocumentKind::Markdown},
+               {"x.Markdown", DocumentKind::Markdown},
+               {"b.tome", DocumentKind::BookSource},
+               {"B.TOME", DocumentKind::BookSource},
+               {"c.txt", DocumentKind::PlainText},
+               {"md", DocumentKind::PlainText},
+               {"dir.md/notes", DocumentKind::PlainText},
+               {"README.md.gz", DocumentKind::Markdown},
+               {"b.tome.GZ", DocumentKind::BookSource},
+               {"changelog.Debian.gz", DocumentKind::PlainText},
+               {"x.gz", DocumentKind::PlainText}};
   for (const auto& c : cases)
     EXPECT_EQ(KindOfName(c.name, DocumentKind::PlainText), c.kind) << c.name;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace tome {
@@ -221,6 +222,22 @@ int InputFile::ReadByte() {
     next_ = 0;
   }
   return buffer_[next_++];
+}
+
+size_t InputFile::Read(char* out, size_t size) {
+  if (fd_ < 0 || failed_ || size == 0) return 0;
+  if (next_ < length_) {  // what ReadByte left in the buffer comes first
+    const size_t n = std::min(size, static_cast<size_t>(length_ - next_));
+    std::memcpy(out, buffer_ + next_, n);
+    next_ += static_cast<int>(n);
+    return n;
+  }
+  ssize_t n;
+  do {
+    n = read(fd_, out, size);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) failed_ = true;
+  return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 void InputFile::Close() {

@@ -61,6 +61,9 @@ class InputFile {
   bool Open(const std::string& path);
   // The next byte, or -1 at the end of the file or after a read error.
   int ReadByte();
+  // Up to `size` further bytes into `out`: how many, 0 at the end of the
+  // file or after a read error.
+  size_t Read(char* out, size_t size);
   bool Failed() const { return failed_; }  // a read error happened
   void Close();
 

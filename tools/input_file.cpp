@@ -1,5 +1,6 @@
 #include "tools/input_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -34,13 +35,21 @@ bool ReadInputFile(const std::string& path, size_t limit, std::string& bytes, st
     error = OpenError(path);
     return false;
   }
+  // Read in large pieces, one more byte than the limit at most, so that a
+  // file just past it is told from one that fills it.
   bytes.clear();
-  for (int c; (c = file.ReadByte()) >= 0;) {
-    if (bytes.size() == limit) {
+  constexpr size_t kPiece = 1 << 16;
+  for (;;) {
+    const size_t had = bytes.size();
+    const size_t want = std::min(kPiece, limit + 1 - had);
+    bytes.resize(had + want);
+    const size_t got = file.Read(bytes.data() + had, want);
+    bytes.resize(had + got);
+    if (got == 0) break;
+    if (bytes.size() > limit) {
       error = path + " is larger than " + std::to_string(limit) + " bytes";
       return false;
     }
-    bytes.push_back(static_cast<char>(c));
   }
   if (file.Failed()) {
     error = path + " cannot be read: " + std::strerror(errno);

@@ -361,7 +361,7 @@ class SourceParser {
       BookLine line;
       line.place = d.line->place;
       line.form = LineForm::Verbatim;
-      line.source = U"\f";
+      line.source.assign(1, U'\f');
       return AddLine(std::move(line));
     }
     if (n == "verbatim") {

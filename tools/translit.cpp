@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -87,11 +88,15 @@ std::u32string TextLineForm(char32_t c) {
 }
 
 int Transliterate(std::u32string& text) {
+  const auto kept = [](char32_t c) { return c < 0x80 || UnicodeToCp437(c) >= 0 || c == kNulGlyph; };
+  // Most lines have nothing to replace: they are left as they are.
+  const auto first = std::find_if_not(text.begin(), text.end(), kept);
+  if (first == text.end()) return 0;
   int count = 0;
-  std::u32string out;
-  for (char32_t c : text) {
-    const bool keep = c < 0x80 || UnicodeToCp437(c) >= 0 || c == kNulGlyph;
-    const std::u32string form = keep ? U"" : NearestForm(c);
+  std::u32string out(text.begin(), first);
+  for (auto it = first; it != text.end(); ++it) {
+    const char32_t c = *it;
+    const std::u32string form = kept(c) ? U"" : NearestForm(c);
     if (form.empty()) {
       out += c;
     } else {

@@ -132,6 +132,9 @@ class TextLineBuilder {
 
   bool Build(TextLineBytes& out) {
     bool failed = false;
+    // A stored line has about as many bytes as its source has characters.
+    out_.bytes.reserve(text_.size());
+    origin_.reserve(text_.size());
     if (line_.form == LineForm::Encoded) {
       out_.bytes = line_.bytes;
       origin_.assign(out_.bytes.size(), 0);

@@ -607,28 +607,33 @@ class SourceParser {
 
 }  // namespace
 
-bool ParseBookSource(const std::string& path, BookSource& book, Diagnostics& diag,
-                     const SourceOptions& options) {
+namespace {
+
+// Reads one top-level file (its bytes in `text`, or read from `path`) and
+// finishes the book.
+bool ParseTopFile(const std::string& path, const std::string_view* text, bool verbatim,
+                  BookSource& book, Diagnostics& diag, const SourceOptions& options) {
   SourceParser parser(book, options, diag);
-  if (!parser.ParseFile(path, 0)) return false;
+  if (!parser.ParseFile(path, 0, verbatim, text)) return false;
   parser.Finish();
   return true;
+}
+
+}  // namespace
+
+bool ParseBookSource(const std::string& path, BookSource& book, Diagnostics& diag,
+                     const SourceOptions& options) {
+  return ParseTopFile(path, nullptr, false, book, diag, options);
 }
 
 bool ParseBookSourceText(const std::string& path, std::string_view text, BookSource& book,
                          Diagnostics& diag, const SourceOptions& options) {
-  SourceParser parser(book, options, diag);
-  if (!parser.ParseFile(path, 0, false, &text)) return false;
-  parser.Finish();
-  return true;
+  return ParseTopFile(path, &text, false, book, diag, options);
 }
 
 bool ParsePlainText(const std::string& path, std::string_view text, BookSource& book,
                     Diagnostics& diag, const SourceOptions& options) {
-  SourceParser parser(book, options, diag);
-  if (!parser.ParseFile(path, 0, true, &text)) return false;
-  parser.Finish();
-  return true;
+  return ParseTopFile(path, &text, true, book, diag, options);
 }
 
 void WarnOfLongMenuNames(const BookSource& book, Diagnostics& diag) {

@@ -43,8 +43,11 @@ int PhraseLength(int code);
 // byte and the bytes), and the phrases are chosen to make that total
 // small. Code 127 is " will ", 132 " the ", 151 " the" and 213 "s "; the
 // four fixed phrases are taken as they are. The result depends only on the
-// lines and hiddenChar.
-PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenChar = 0);
+// lines and hiddenChar. A large text is worked on by several threads, at
+// most `threads` (0: as many as the process may run on, at most 8); the
+// result does not depend on how many.
+PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenChar = 0,
+                        int threads = 0);
 
 // Encodes one text line body (no carriage return) in the fewest bytes. The
 // first `rawPrefix` bytes are stored as they are (the "-C-" marker of a

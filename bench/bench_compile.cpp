@@ -115,18 +115,18 @@ bool CompareWithGzip(const std::vector<std::string>& prose, const char* name, bo
     std::printf("%s: %s\n", name, diag.Message().c_str());
     return false;
   }
-  const double ours = tome::bench::TimeCommand(std::string(TOMEBIND_PATH) + " " + source + " -o " + image +
-                                  " --image");
-  const double gzip = tome::bench::TimeCommand("gzip -9 -c " + source + " > " + zipped);
+  const tome::bench::CommandTime ours =
+      tome::bench::TimeCommand(std::string(TOMEBIND_PATH) + " " + source + " -o " + image + " --image");
+  const tome::bench::CommandTime gzip =
+      tome::bench::TimeCommand("gzip -9 -c " + source + " > " + zipped);
   const double gzipRatio = double(fs::file_size(zipped)) / double(fs::file_size(source));
-  std::printf(
-      "%-14s %6d text lines (%zu bytes of source)\n"
-      "  tomebind %7.1f ms   gzip -9 %7.1f ms   tomebind/gzip %.2fx (goal at most 3x)\n"
-      "  text stored at %.3f of its plain size (goal at most 0.50); gzip -9 at %.3f\n",
-      name, stats.textLines, static_cast<size_t>(fs::file_size(source)), ours * 1000.0, gzip * 1000.0,
-      gzip > 0 ? ours / gzip : 0.0, tome::TextRatio(stats), gzipRatio);
+  std::printf("%-14s %6d text lines (%zu bytes of source)\n", name, stats.textLines,
+              static_cast<size_t>(fs::file_size(source)));
+  tome::bench::PrintAgainstGzip(ours, gzip);
+  std::printf("  text stored at %.3f of its plain size (goal at most 0.50); gzip -9 at %.3f\n",
+              tome::TextRatio(stats), gzipRatio);
   fs::remove(source), fs::remove(image), fs::remove(zipped);
-  return ours > 0 && gzip > 0;
+  return ours.wall > 0 && gzip.wall > 0;
 }
 
 }  // namespace

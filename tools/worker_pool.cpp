@@ -23,48 +23,60 @@ WorkerPool::WorkerPool(int workers) {
 
 WorkerPool::~WorkerPool() {
   stop_.store(true);
-  generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  started_.fetch_add(1, std::memory_order_release);
+  started_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
 void WorkerPool::RunRanges(size_t count, size_t grain, void* task, Call call) {
-  count_ = count, grain_ = grain, task_ = task, call_ = call;
-  next_.store(0, std::memory_order_relaxed);
-  busy_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
-  generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
-  TakeRanges(0);
-  while (busy_.load(std::memory_order_acquire) != 0) Pause();
+  const uint32_t loop = ++loops_;
+  count_.store(count, std::memory_order_relaxed);
+  grain_.store(grain, std::memory_order_relaxed);
+  task_ = task, call_ = call;
+  done_.store(0, std::memory_order_relaxed);
+  next_.store(uint64_t(loop) << 32, std::memory_order_release);
+  started_.store(loop, std::memory_order_release);
+  started_.notify_all();
+  TakeRanges(0, loop);
+  while (done_.load(std::memory_order_acquire) < count) Pause();
 }
 
-void WorkerPool::TakeRanges(int worker) {
+// Takes ranges of the loop while it runs and has some left. The loop's
+// fields are read before the range is taken, and count only if it was.
+void WorkerPool::TakeRanges(int worker, uint32_t loop) {
   for (;;) {
-    const size_t begin = next_.fetch_add(grain_, std::memory_order_relaxed);
-    if (begin >= count_) return;
-    call_(task_, worker, begin, std::min(count_, begin + grain_));
+    uint64_t next = next_.load(std::memory_order_acquire);
+    size_t begin = 0, end = 0;
+    do {
+      const size_t count = count_.load(std::memory_order_relaxed);
+      begin = static_cast<uint32_t>(next);
+      if (next >> 32 != loop || begin >= count) return;
+      end = std::min(count, begin + grain_.load(std::memory_order_relaxed));
+    } while (!next_.compare_exchange_weak(next, next + (end - begin), std::memory_order_acq_rel,
+                                          std::memory_order_acquire));
+    call_(task_, worker, begin, end);
+    done_.fetch_add(end - begin, std::memory_order_release);
   }
 }
 
 void WorkerPool::Work(int worker) {
   uint32_t seen = 0;
   for (;;) {
-    uint32_t now = generation_.load(std::memory_order_acquire);
+    uint32_t now = started_.load(std::memory_order_acquire);
     if (now == seen) {
       const auto until = std::chrono::steady_clock::now() + kSpin;
       for (int n = 0; now == seen; ++n) {
         Pause();
-        now = generation_.load(std::memory_order_acquire);
+        now = started_.load(std::memory_order_acquire);
         if (now == seen && n % 64 == 63 && std::chrono::steady_clock::now() > until) {
-          generation_.wait(seen, std::memory_order_acquire);
-          now = generation_.load(std::memory_order_acquire);
+          started_.wait(seen, std::memory_order_acquire);
+          now = started_.load(std::memory_order_acquire);
         }
       }
     }
     seen = now;
     if (stop_.load()) return;
-    TakeRanges(worker);
-    busy_.fetch_sub(1, std::memory_order_release);
+    TakeRanges(worker, now);
   }
 }
 

@@ -2,7 +2,8 @@
 // (the phrase chooser's work on many lines at once).
 //
 // Run hands out ranges of the iterations to the workers; the caller is
-// worker 0 and works too. Which worker takes which range depends on
+// worker 0 and works too, and waits only for ranges that others took (a
+// worker that comes late finds none and takes nothing). Which worker takes which range depends on
 // timing, so a loop must give the same result whatever the split: each
 // iteration writes only its own data, or adds integers into the
 // accumulators of the worker it runs on, which are summed afterwards.
@@ -48,17 +49,21 @@ class WorkerPool {
  private:
   using Call = void (*)(void*, int, size_t, size_t);
   void RunRanges(size_t count, size_t grain, void* task, Call call);
-  void TakeRanges(int worker);
+  void TakeRanges(int worker, uint32_t loop);
   void Work(int worker);
 
   std::vector<std::thread> threads_;
-  // The loop being run, set before generation_ moves on.
-  size_t count_ = 0, grain_ = 1;
+  // The loop being run, set before next_ names it (its count and grain are
+  // read by workers that may come late, before they find it gone).
+  std::atomic<size_t> count_{0}, grain_{1};
   void* task_ = nullptr;
   Call call_ = nullptr;
-  std::atomic<size_t> next_{0};        // the first iteration not yet handed out
-  std::atomic<int> busy_{0};           // the threads still in the loop
-  std::atomic<uint32_t> generation_{0};  // one more for each loop
+  uint32_t loops_ = 0;  // the loops run so far
+  // The number of the loop (high 32 bits) and its first iteration not yet
+  // handed out: a range is taken only while its loop is the one running.
+  std::atomic<uint64_t> next_{0};
+  std::atomic<size_t> done_{0};         // iterations of the loop finished
+  std::atomic<uint32_t> started_{0};    // the number of the last loop started
   std::atomic<bool> stop_{false};
 };
 

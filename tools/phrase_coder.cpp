@@ -130,6 +130,8 @@ class PhraseChooser {
   // Room before the first line, so that the parse may look back six
   // positions from any line start.
   static constexpr size_t kFront = kMaxLength;
+  // Room after the last line, so that BytesAt may read a word anywhere in a line.
+  static constexpr size_t kBack = 8;
   // Below this many bytes of distinct text the chooser works alone: threads
   // would cost more than they save. Above it, one worker for each such
   // share of the text, up to kMostWorkers.
@@ -218,7 +220,8 @@ class PhraseChooser {
   void Ranked(int cls, size_t count, std::vector<int>& in, std::vector<int>& out) const;
   void SwapInBatches();
   bool OnCheapestCoding(const Occurrence& r, int id, int length) const;
-  bool SwapSaves(int removed, int added, Tally& tally) const;
+  template <class Unwanted>
+  bool SwapSaves(int removed, int added, Tally& tally, Unwanted unwanted) const;
   bool TrySwaps();
 
   std::vector<int> CoverOf(size_t line, const std::vector<double>& price, int32_t& bytes) const;
@@ -231,20 +234,28 @@ class PhraseChooser {
   uint16_t MatchAt(size_t pos, int length) const {
     return match_[pos * kLengths + length - kMinLength];
   }
+  // The six bytes from a position in a line, the first lowest.
+  uint64_t BytesAt(size_t pos) const {
+    uint64_t bytes = 0;
+    if constexpr (std::endian::native == std::endian::little)
+      std::memcpy(&bytes, &text_[pos], sizeof bytes);
+    else
+      for (size_t k = 0; k < sizeof bytes; ++k) bytes |= uint64_t(text_[pos + k]) << (8 * k);
+    return bytes & ((uint64_t(1) << (8 * kMaxLength)) - 1);
+  }
   // PackKey of the `length` bytes at pos.
   uint64_t KeyAt(size_t pos, int length) const {
-    return (bytesAt_[pos] & ((uint64_t(1) << (8 * length)) - 1)) | uint64_t(length) << 56;
+    return (BytesAt(pos) & ((uint64_t(1) << (8 * length)) - 1)) | uint64_t(length) << 56;
   }
   size_t LineBegin(size_t line) const { return lineStart_[line]; }
   size_t LineEnd(size_t line) const { return lineStart_[line + 1] - 1; }  // its separator
   size_t LineCount() const { return lineStart_.size() - 1; }
 
   std::array<bool, 256> usable_{};
-  std::vector<uint8_t> text_;        // the lines, each followed by a byte 0
+  std::vector<uint8_t> text_;        // the lines, each followed by a byte 0, and kBack bytes 0
   std::vector<uint32_t> lineStart_;  // first position of each line, and one past the end
   std::vector<uint32_t> weight_;     // how many of the given lines each line stands for
   std::vector<uint8_t> run_;         // usable characters from each position, at most 6
-  std::vector<uint64_t> bytesAt_;    // the six bytes from each position, the first lowest
   std::vector<uint8_t> steps_;       // the step mask of each position (kStepCosts)
   std::vector<uint8_t> candidates_;  // the lengths of the candidates at each position, as in steps_
   std::vector<int32_t> literal_;     // the cost of each line as a literal line
@@ -329,6 +340,7 @@ void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
   index.reserve(lines.size());
   size_t size = kFront;
   for (const std::string& line : lines) size += line.size() + 1;
+  size += kBack;
   text_.reserve(size);
   text_.assign(kFront, 0);
   for (const std::string& line : lines) {
@@ -343,10 +355,8 @@ void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
     text_.push_back(0);
   }
   lineStart_.push_back(static_cast<uint32_t>(text_.size()));
+  text_.resize(text_.size() + kBack, 0);
   run_.assign(text_.size() + 1, 0);
-  bytesAt_.assign(text_.size() + 1, 0);
-  for (size_t p = text_.size(); p-- > 0;)
-    bytesAt_[p] = (bytesAt_[p + 1] << 8 | text_[p]) & ((uint64_t(1) << (8 * kMaxLength)) - 1);
   for (size_t p = text_.size(); p-- > 0;)
     run_[p] = usable_[text_[p]] ? static_cast<uint8_t>(std::min(kMaxLength, run_[p + 1] + 1)) : 0;
   steps_.assign(text_.size() + kLanes, 0);  // room for the lanes of AddEstimates
@@ -370,7 +380,8 @@ void PhraseChooser::AddCandidate(std::string text) {
 // counted, the most frequent first.
 std::vector<uint64_t> PhraseChooser::PoolOf(int cls) const {
   const LengthClass& lc = kClasses[cls];
-  KeyTable<uint32_t> counts(1024);
+  // Sized for the text at once (a table that grows is filled anew each time).
+  KeyTable<uint32_t> counts(std::min(text_.size(), size_t(1) << (4 * lc.length)) / 2);
   for (size_t line = 0; line < LineCount(); ++line)
     for (size_t p = LineBegin(line); p < LineEnd(line); ++p)
       if (run_[p] >= lc.length) counts.At(KeyAt(p, lc.length), 0) += weight_[line];
@@ -473,7 +484,7 @@ void PhraseChooser::MatchCandidates() {
     for (size_t p = LineBegin(first); p < LineBegin(last); ++p) {
       if (run_[p] < kMinLength) continue;
       const unsigned lengths =
-          lengthsByPair[bytesAt_[p] & 0xFFFF] & ((1u << (run_[p] - kMinLength + 1)) - 1);
+          lengthsByPair[BytesAt(p) & 0xFFFF] & ((1u << (run_[p] - kMinLength + 1)) - 1);
       for (unsigned left = lengths; left != 0; left &= left - 1) {
         const int length = std::countr_zero(left) + kMinLength;
         const int16_t* id = candIds_.Find(KeyAt(p, length));
@@ -840,8 +851,10 @@ bool PhraseChooser::OnCheapestCoding(const Occurrence& r, int id, int length) co
 // parse (it costs the smaller of its cost now and that of the best coding
 // through that occurrence). Then the lines with the removed phrase alone,
 // which can only grow, until the balance is no longer below zero: most
-// swaps fail, and fail early here.
-bool PhraseChooser::SwapSaves(int removed, int added, Tally& tally) const {
+// swaps fail, and fail early here. Once unwanted() is true the answer is
+// not needed any more, and comes back false at once.
+template <class Unwanted>
+bool PhraseChooser::SwapSaves(int removed, int added, Tally& tally, Unwanted unwanted) const {
   const int length = kClasses[cands_[added].cls].length;
   const SwapChange change{match_.data() + (length - kMinLength), static_cast<uint16_t>(removed),
                           static_cast<uint16_t>(added),
@@ -861,7 +874,9 @@ bool PhraseChooser::SwapSaves(int removed, int added, Tally& tally) const {
     return Weight(o.line) * std::min(0, through - LineCost(o.line));
   };
   auto a = linesOf_[added].begin(), aEnd = linesOf_[added].end();
+  size_t looked = 0;
   for (const Occurrence& r : linesOf_[removed]) {
+    if (++looked % 64 == 0 && unwanted()) return false;
     for (; a != aEnd && a->line < r.line; ++a) delta += onlyAdded(*a);
     if (a != aEnd && a->line == r.line) {
       delta += changed({r.line, std::min(r.first, a->first), std::max(r.last, a->last)});
@@ -872,7 +887,7 @@ bool PhraseChooser::SwapSaves(int removed, int added, Tally& tally) const {
   }
   for (; a != aEnd; ++a) delta += onlyAdded(*a);
   for (const Occurrence& r : onlyRemoved) {
-    if (delta >= 0) break;
+    if (delta >= 0 || (++looked % 64 == 0 && unwanted())) return false;
     delta += changed(r);
   }
   return delta < 0;
@@ -903,7 +918,8 @@ bool PhraseChooser::TrySwaps() {
   std::atomic<size_t> first = swaps.size();
   ForEach(swaps.size(), 1, [&](Tally& tally, size_t begin, size_t end) {
     for (size_t k = begin; k < end && k < first.load(std::memory_order_relaxed); ++k) {
-      if (!SwapSaves(swaps[k].removed, swaps[k].added, tally)) continue;
+      auto unwanted = [&] { return first.load(std::memory_order_relaxed) < k; };
+      if (!SwapSaves(swaps[k].removed, swaps[k].added, tally, unwanted)) continue;
       for (size_t seen = first.load(); k < seen && !first.compare_exchange_weak(seen, k);) {
       }
     }
@@ -929,10 +945,15 @@ std::vector<PhraseChooser::Occurrence> PhraseChooser::LinesOf(const std::vector<
       }
     }
   }
-  std::sort(found.begin(), found.end());
   std::vector<Occurrence> lines;
   lines.reserve(found.size());
-  for (uint32_t line : found) lines.push_back(lineSpan_[line]);
+  if (found.size() * 16 < LineCount()) {
+    std::sort(found.begin(), found.end());
+    for (uint32_t line : found) lines.push_back(lineSpan_[line]);
+  } else {  // many of the lines: found in order at once
+    for (size_t line = 0; line < LineCount(); ++line)
+      if (lineStamp_[line] == stamp) lines.push_back(lineSpan_[line]);
+  }
   return lines;
 }
 

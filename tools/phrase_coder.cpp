@@ -527,8 +527,11 @@ void PhraseChooser::MatchCandidates() {
           lines.back().last = p;
           continue;
         }
-        line = size_t(std::upper_bound(lineStart_.begin() + ptrdiff_t(line), lineStart_.end(), p) -
-                      lineStart_.begin()) - 1;
+        if (lines.empty() || p >= lineStart_[line + 2])  // not in the next line: looked up
+          line = size_t(std::upper_bound(lineStart_.begin() + ptrdiff_t(line), lineStart_.end(),
+                                         p) - lineStart_.begin()) - 1;
+        else
+          ++line;
         lineEnd = LineEnd(line);
         lines.push_back({static_cast<uint32_t>(line), p, p});
       }
@@ -1186,12 +1189,15 @@ PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenCha
 
 // The codes by key; phrases of other lengths are left out (they could
 // never save a byte), and of equal phrases the first counts.
-PhraseCoder::PhraseCoder(const PhraseSet& set) : set_(set), codes_(set.phrases.size()) {
+PhraseCoder::PhraseCoder(const PhraseSet& set)
+    : set_(set), codes_(set.phrases.size()), lengthsByPair_(set.phrases.size()) {
   for (size_t i = 0; i < set.phrases.size(); ++i) {
     const std::string& p = set.phrases[i];
     if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength)) {
       codes_.At(PackKey(p), static_cast<uint8_t>(kFirstPhraseCode + i));
-      starts_.set(PairKey(reinterpret_cast<const uint8_t*>(p.data())));
+      const size_t pair = PairKey(reinterpret_cast<const uint8_t*>(p.data()));
+      starts_.set(pair);
+      lengthsByPair_.At(pair + 1, 0) |= static_cast<uint8_t>(1 << (p.size() - kMinLength));
     }
   }
 }
@@ -1208,13 +1214,25 @@ std::optional<std::string> PhraseCoder::Encode(std::string_view text, size_t raw
   if (std::any_of(s, s + start, IsPhraseCode)) return std::nullopt;
   // cost[i]: fewest bytes for text[i, n), kFar if a byte 127..254 there
   // cannot be put inside a phrase; code[i]: the phrase code that starts the
-  // best coding there, or 0 for the character itself.
-  std::vector<int32_t> cost(n + 1, 0);
-  std::vector<uint8_t> code(n + 1, 0);
+  // best coding there, or 0 for the character itself. A line of ordinary
+  // length keeps them on the stack.
+  constexpr size_t kShort = 256;
+  std::array<int32_t, kShort + 1> shortCost;
+  std::array<uint8_t, kShort + 1> shortCode;
+  std::vector<int32_t> longCost;
+  std::vector<uint8_t> longCode;
+  if (n > kShort) longCost.resize(n + 1), longCode.resize(n + 1);
+  int32_t* cost = n > kShort ? longCost.data() : shortCost.data();
+  uint8_t* code = n > kShort ? longCode.data() : shortCode.data();
+  cost[n] = 0;
   for (size_t i = n; i-- > start;) {
     cost[i] = IsPhraseCode(s[i]) ? kFar : std::min(cost[i + 1] + 1, kFar);
+    code[i] = 0;
     if (i + kMinLength > n || !starts_.test(PairKey(s + i))) continue;
-    for (int l = kMaxLength; l >= kMinLength; --l) {
+    // The lengths of the phrases that start with these two bytes, longest first.
+    const unsigned lengths = *lengthsByPair_.Find(PairKey(s + i) + 1);
+    for (unsigned left = lengths; left != 0; left &= ~(1u << (std::bit_width(left) - 1))) {
+      const int l = std::bit_width(left) - 1 + kMinLength;
       if (i + size_t(l) > n) continue;
       const uint8_t* c = codes_.Find(PackKey(s + i, l));
       if (c != nullptr && cost[i + l] + 1 < cost[i]) {
@@ -1224,7 +1242,9 @@ std::optional<std::string> PhraseCoder::Encode(std::string_view text, size_t raw
     }
   }
   if (cost[start] >= kFar) return std::nullopt;
-  std::string out(text.substr(0, start));
+  std::string out;
+  out.reserve(n);
+  out.append(text.substr(0, start));
   for (size_t i = start; i < n;) {
     if (code[i] != 0) {
       out.push_back(static_cast<char>(code[i]));

@@ -73,6 +73,8 @@ class PhraseCoder {
   PhraseSet set_;
   KeyTable<uint8_t> codes_;
   std::bitset<1 << 16> starts_;  // the first two bytes of every phrase
+  // By those two bytes: bit l - 2 for each length l of the phrases they start.
+  KeyTable<uint8_t> lengthsByPair_;
 };
 
 // Expands the phrase codes 127..254 of a stored line body into their phrases;

@@ -475,16 +475,20 @@ void PhraseChooser::MatchCandidates() {
   // The lengths of the candidates (as step mask bits) by their first two
   // bytes: most positions start no candidate of most lengths, and are not
   // looked up for those.
-  std::vector<uint8_t> lengthsByPair(1 << 16, 0);
-  for (const Candidate& c : cands_)
-    lengthsByPair[uint8_t(c.text[0]) | uint8_t(c.text[1]) << 8] |=
-        static_cast<uint8_t>(1 << (c.text.size() - kMinLength));
+  auto pairOf = [](uint64_t bytes) { return size_t(bytes & 0xFFFF); };
+  std::bitset<1 << 16> pairs;  // the first two bytes of every candidate
+  KeyTable<uint8_t> lengthsByPair(cands_.size());  // by those bytes (+ 1, never 0)
+  for (const Candidate& c : cands_) {
+    const size_t pair = pairOf(PackKey(c.text));
+    pairs.set(pair);
+    lengthsByPair.At(pair + 1, 0) |= static_cast<uint8_t>(1 << (c.text.size() - kMinLength));
+  }
   // Looked up on the workers, by ranges of lines.
   ForEach(LineCount(), 4 * kLineGrain, [&](Tally&, size_t first, size_t last) {
     for (size_t p = LineBegin(first); p < LineBegin(last); ++p) {
-      if (run_[p] < kMinLength) continue;
-      const unsigned lengths =
-          lengthsByPair[BytesAt(p) & 0xFFFF] & ((1u << (run_[p] - kMinLength + 1)) - 1);
+      if (run_[p] < kMinLength || !pairs.test(pairOf(BytesAt(p)))) continue;
+      const unsigned lengths = *lengthsByPair.Find(pairOf(BytesAt(p)) + 1) &
+                               ((1u << (run_[p] - kMinLength + 1)) - 1);
       for (unsigned left = lengths; left != 0; left &= left - 1) {
         const int length = std::countr_zero(left) + kMinLength;
         const int16_t* id = candIds_.Find(KeyAt(p, length));

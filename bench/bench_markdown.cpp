@@ -2,7 +2,9 @@
 // document of prose that does not repeat (a word chain over bench/data/
 // prose.txt, in paragraphs, with a chapter heading every hundred lines) that
 // the image holds, side by side with gzip -9 on the same file, best of five
-// runs of each; goal: at most 3 times gzip's time.
+// runs of each, in wall time and in CPU time; goal: at most 3 times gzip's
+// wall time. What bounds the figure is as for the book compiler
+// (bench_compile.cpp): the phrase chooser, on up to 8 threads.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -144,12 +144,6 @@ class PhraseChooser {
   struct Occurrence {
     uint32_t line, first, last;
   };
-  // A line that SwapSaves costs with the added candidate in it: `alone`
-  // when the candidate occurs once there and the removed phrase not at all.
-  struct Costed {
-    Occurrence o;
-    bool alone;
-  };
   // What a worker adds to the estimates (merged by MergeTallies) and to a
   // sum of cost changes, with its scratch for AddEstimates and SwapSaves.
   struct Tally {
@@ -157,13 +151,11 @@ class PhraseChooser {
     int64_t delta = 0;
     std::vector<uint32_t> lastEnd, lastStamp;  // non-overlapping occurrences in a line
     uint32_t stamp = 0;
-    std::vector<Costed> withAdded;
     std::vector<Occurrence> onlyRemoved;
   };
   // A change of the set as LineCostChanged sees it: which positions it
-  // changed, and their step masks with it.
-  //
-  // The change made to the set (SetMember), at the positions flipped_ notes.
+  // changed, and their step masks with it. SetChange: the change made to
+  // the set (SetMember), at the positions flipped_ notes.
   struct SetChange {
     const PhraseChooser& chooser;
     bool At(size_t i) const { return chooser.flipped_[i] == chooser.changes_; }
@@ -476,19 +468,14 @@ void PhraseChooser::MatchCandidates() {
   // bytes: most positions start no candidate of most lengths, and are not
   // looked up for those.
   auto pairOf = [](uint64_t bytes) { return size_t(bytes & 0xFFFF); };
-  std::bitset<1 << 16> pairs;  // the first two bytes of every candidate
-  KeyTable<uint8_t> lengthsByPair(cands_.size());  // by those bytes (+ 1, never 0)
-  for (const Candidate& c : cands_) {
-    const size_t pair = pairOf(PackKey(c.text));
-    pairs.set(pair);
-    lengthsByPair.At(pair + 1, 0) |= static_cast<uint8_t>(1 << (c.text.size() - kMinLength));
-  }
+  PairLengths lengthsByPair(cands_.size());
+  for (const Candidate& c : cands_) lengthsByPair.Add(pairOf(PackKey(c.text)), c.text.size());
   // Looked up on the workers, by ranges of lines.
   ForEach(LineCount(), 4 * kLineGrain, [&](Tally&, size_t first, size_t last) {
     for (size_t p = LineBegin(first); p < LineBegin(last); ++p) {
-      if (run_[p] < kMinLength || !pairs.test(pairOf(BytesAt(p)))) continue;
-      const unsigned lengths = *lengthsByPair.Find(pairOf(BytesAt(p)) + 1) &
-                               ((1u << (run_[p] - kMinLength + 1)) - 1);
+      if (run_[p] < kMinLength) continue;
+      const unsigned lengths =
+          lengthsByPair.Of(pairOf(BytesAt(p))) & ((1u << (run_[p] - kMinLength + 1)) - 1);
       for (unsigned left = lengths; left != 0; left &= left - 1) {
         const int length = std::countr_zero(left) + kMinLength;
         const int16_t* id = candIds_.Find(KeyAt(p, length));
@@ -532,8 +519,10 @@ void PhraseChooser::MatchCandidates() {
           continue;
         }
         if (lines.empty() || p >= lineStart_[line + 2])  // not in the next line: looked up
-          line = size_t(std::upper_bound(lineStart_.begin() + ptrdiff_t(line), lineStart_.end(),
-                                         p) - lineStart_.begin()) - 1;
+          line =
+              size_t(std::upper_bound(lineStart_.begin() + ptrdiff_t(line), lineStart_.end(), p) -
+                     lineStart_.begin()) -
+              1;
         else
           ++line;
         lineEnd = LineEnd(line);
@@ -978,8 +967,9 @@ int64_t PhraseChooser::ChangeOf(const std::vector<int>& removed, const std::vect
     int64_t delta = 0;
     for (size_t k = begin; k < end; ++k) {
       const Occurrence& o = lines[k];
-      delta += Weight(o.line) * (std::min(LineCostChanged(o.line, o.first, o.last, change),
-                                          literal_[o.line]) - LineCost(o.line));
+      delta += Weight(o.line) *
+               (std::min(LineCostChanged(o.line, o.first, o.last, change), literal_[o.line]) -
+                LineCost(o.line));
     }
     tally.delta += delta;
   });
@@ -1186,22 +1176,19 @@ int PhraseLength(int code) {
   return 0;
 }
 
-PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenChar,
-                        int threads) {
+PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenChar, int threads) {
   return PhraseChooser(lines, hiddenChar, threads).Choose();
 }
 
 // The codes by key; phrases of other lengths are left out (they could
 // never save a byte), and of equal phrases the first counts.
 PhraseCoder::PhraseCoder(const PhraseSet& set)
-    : set_(set), codes_(set.phrases.size()), lengthsByPair_(set.phrases.size()) {
+    : set_(set), codes_(set.phrases.size()), lengths_(set.phrases.size()) {
   for (size_t i = 0; i < set.phrases.size(); ++i) {
     const std::string& p = set.phrases[i];
     if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength)) {
       codes_.At(PackKey(p), static_cast<uint8_t>(kFirstPhraseCode + i));
-      const size_t pair = PairKey(reinterpret_cast<const uint8_t*>(p.data()));
-      starts_.set(pair);
-      lengthsByPair_.At(pair + 1, 0) |= static_cast<uint8_t>(1 << (p.size() - kMinLength));
+      lengths_.Add(PairKey(reinterpret_cast<const uint8_t*>(p.data())), p.size());
     }
   }
 }
@@ -1232,10 +1219,10 @@ std::optional<std::string> PhraseCoder::Encode(std::string_view text, size_t raw
   for (size_t i = n; i-- > start;) {
     cost[i] = IsPhraseCode(s[i]) ? kFar : std::min(cost[i + 1] + 1, kFar);
     code[i] = 0;
-    if (i + kMinLength > n || !starts_.test(PairKey(s + i))) continue;
+    if (i + kMinLength > n) continue;
     // The lengths of the phrases that start with these two bytes, longest first.
-    const unsigned lengths = *lengthsByPair_.Find(PairKey(s + i) + 1);
-    for (unsigned left = lengths; left != 0; left &= ~(1u << (std::bit_width(left) - 1))) {
+    for (unsigned left = lengths_.Of(PairKey(s + i)); left != 0;
+         left &= ~(1u << (std::bit_width(left) - 1))) {
       const int l = std::bit_width(left) - 1 + kMinLength;
       if (i + size_t(l) > n) continue;
       const uint8_t* c = codes_.Find(PackKey(s + i, l));

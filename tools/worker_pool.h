@@ -62,8 +62,8 @@ class WorkerPool {
   // The number of the loop (high 32 bits) and its first iteration not yet
   // handed out: a range is taken only while its loop is the one running.
   std::atomic<uint64_t> next_{0};
-  std::atomic<size_t> done_{0};         // iterations of the loop finished
-  std::atomic<uint32_t> started_{0};    // the number of the last loop started
+  std::atomic<size_t> done_{0};       // iterations of the loop finished
+  std::atomic<uint32_t> started_{0};  // the number of the last loop started
   std::atomic<bool> stop_{false};
 };
 

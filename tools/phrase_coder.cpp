@@ -372,8 +372,9 @@ void PhraseChooser::AddCandidate(std::string text) {
 // counted, the most frequent first.
 std::vector<uint64_t> PhraseChooser::PoolOf(int cls) const {
   const LengthClass& lc = kClasses[cls];
-  // Sized for the text at once (a table that grows is filled anew each time).
-  KeyTable<uint32_t> counts(std::min(text_.size(), size_t(1) << (4 * lc.length)) / 2);
+  // Sized for the text (a table that grows is filled anew each time), yet
+  // not so large that clearing it would cost more than growing.
+  KeyTable<uint32_t> counts(std::min(text_.size() / 8, size_t(1) << (4 * lc.length)));
   for (size_t line = 0; line < LineCount(); ++line)
     for (size_t p = LineBegin(line); p < LineEnd(line); ++p)
       if (run_[p] >= lc.length) counts.At(KeyAt(p, lc.length), 0) += weight_[line];

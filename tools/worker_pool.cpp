@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 namespace tome {
 namespace {
@@ -18,7 +19,11 @@ inline void Pause() {
 }  // namespace
 
 WorkerPool::WorkerPool(int workers) {
-  for (int w = 1; w < workers; ++w) threads_.emplace_back([this, w] { Work(w); });
+  try {
+    for (int w = 1; w < workers; ++w) threads_.emplace_back([this, w] { Work(w); });
+  } catch (const std::system_error&) {
+    // Fewer workers do the same work.
+  }
 }
 
 WorkerPool::~WorkerPool() {

@@ -3,12 +3,12 @@
 //
 // Run hands out ranges of the iterations to the workers; the caller is
 // worker 0 and works too, and waits only for ranges that others took (a
-// worker that comes late finds none and takes nothing). Which worker takes which range depends on
-// timing, so a loop must give the same result whatever the split: each
-// iteration writes only its own data, or adds integers into the
-// accumulators of the worker it runs on, which are summed afterwards.
-// Between loops the workers wait a little busily (a loop follows the last
-// within microseconds in the chooser), then sleep.
+// worker that comes late finds none and takes nothing). Which worker takes
+// which range depends on timing, so a loop must give the same result
+// whatever the split: each iteration writes only its own data, or adds
+// integers into the accumulators of the worker it runs on, which are summed
+// afterwards. Between loops the workers wait a little busily (a loop
+// follows the last within microseconds in the chooser), then sleep.
 #pragma once
 
 #include <atomic>
@@ -22,7 +22,8 @@ namespace tome {
 
 class WorkerPool {
  public:
-  // `workers` workers in all, the caller among them: workers - 1 threads.
+  // `workers` workers in all, the caller among them: workers - 1 threads,
+  // or fewer if the system will not start them all.
   explicit WorkerPool(int workers);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -31,8 +32,9 @@ class WorkerPool {
   int Workers() const { return static_cast<int>(threads_.size()) + 1; }
 
   // Calls task(worker, begin, end) on ranges of at most `grain` iterations
-  // that together cover [0, count) once each, and returns when all are
-  // done. A loop of at most `grain` iterations runs in the caller alone.
+  // that together cover [0, count) once each (count below 2^32), and
+  // returns when all are done. A loop of at most `grain` iterations, or any
+  // loop when the pool has no threads, runs in the caller as one range.
   template <class Task>
   void Run(size_t count, size_t grain, Task&& task) {
     if (count == 0) return;

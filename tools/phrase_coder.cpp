@@ -712,12 +712,25 @@ void PhraseChooser::AddEstimates(size_t line, Tally& tally) {
   std::vector<uint32_t>& lastStamp = tally.lastStamp;
   std::vector<uint32_t>& lastEnd = tally.lastEnd;
   // A candidate used once at i would make the line fwd[i] + 1 + bwd[i + l];
-  // its non-overlapping occurrences are taken as adding up. Few candidates
-  // would save anything, so four positions at a time are tested first: the
-  // lengths that would save bytes there (one step mask byte a position),
-  // less those with no candidate outside the set and those past the line.
+  // its non-overlapping occurrences are taken as adding up.
+  auto gain = [&](size_t i, int l) {
+    const int32_t saved = total - (fwd_[i] + 1 + bwd_[i + l]);
+    const uint16_t id = MatchAt(i, l);
+    if (lastStamp[id] != stamp || i >= lastEnd[id]) {
+      tally.gain[id] += weight * saved;
+      noted.push_back({id, false, saved});
+      lastStamp[id] = stamp;
+      lastEnd[id] = static_cast<uint32_t>(i + l);
+    }
+  };
+  // Few candidates would save anything, so four positions at a time are
+  // tested first: the lengths that would save bytes there (one step mask
+  // byte a position), less those with no candidate outside the set. Only
+  // the costs of the line itself are read (others may be changing), so its
+  // last positions are tested one by one.
   const Lanes limit = Lanes{} + total;
-  for (size_t k = begin; k < end; k += kLanes) {
+  size_t k = begin;
+  for (; k + kLanes + kMaxLength - 1 <= end; k += kLanes) {
     const Lanes through = LoadLanes(&fwd_[k]) + 1;
     const Lanes saves = ((through + LoadLanes(&bwd_[k + 2]) < limit) & 1) |
                         ((through + LoadLanes(&bwd_[k + 3]) < limit) & 2) |
@@ -726,22 +739,18 @@ void PhraseChooser::AddEstimates(size_t line, Tally& tally) {
                         ((through + LoadLanes(&bwd_[k + 6]) < limit) & 16);
     uint32_t open = FourBytes(&candidates_[k]) & ~FourBytes(&steps_[k]) &
                     uint32_t(saves[0] | saves[1] << 8 | saves[2] << 16 | saves[3] << 24);
-    if (end - k < kLanes) open &= (uint32_t(1) << (8 * (end - k))) - 1;
     // Bit 8 j + l - 2: the candidate of length l at k + j, in position order.
     for (; open != 0; open &= open - 1) {
       const int bit = std::countr_zero(open);
-      const size_t i = k + size_t(bit / 8);
-      const int l = bit % 8 + kMinLength;
-      const int32_t saved = total - (fwd_[i] + 1 + bwd_[i + l]);
-      const uint16_t id = MatchAt(i, l);
-      if (lastStamp[id] != stamp || i >= lastEnd[id]) {
-        tally.gain[id] += weight * saved;
-        noted.push_back({id, false, saved});
-        lastStamp[id] = stamp;
-        lastEnd[id] = static_cast<uint32_t>(i + l);
-      }
+      gain(k + size_t(bit / 8), bit % 8 + kMinLength);
     }
   }
+  // A candidate never reaches past the line's end.
+  for (size_t i = k; i < end; ++i)
+    for (unsigned open = candidates_[i] & ~steps_[i]; open != 0; open &= open - 1) {
+      const int l = std::countr_zero(open) + kMinLength;
+      if (fwd_[i] + 1 + bwd_[i + l] < total) gain(i, l);
+    }
   // Along the optimal parse, removing a phrase costs at most what coding
   // its stretch without it costs more, and never more than going literal.
   // A line stored as a literal line uses no phrase.
@@ -778,15 +787,13 @@ void PhraseChooser::RemoveEstimates(size_t line, Tally& tally) {
   contributions_[line].clear();
 }
 
-// Parses every line under the starting set and adds up its estimates. The
-// estimates read the costs a little past a line's end, so every line is
-// parsed before any is estimated.
+// Parses every line under the starting set and adds up its estimates.
 void PhraseChooser::ParseAll() {
-  ForEach(LineCount(), kLineGrain, [&](Tally&, size_t begin, size_t end) {
-    for (size_t line = begin; line < end; ++line) ParseLine(line);
-  });
   ForEach(LineCount(), kLineGrain, [&](Tally& tally, size_t begin, size_t end) {
-    for (size_t line = begin; line < end; ++line) AddEstimates(line, tally);
+    for (size_t line = begin; line < end; ++line) {
+      ParseLine(line);
+      AddEstimates(line, tally);
+    }
   });
   MergeTallies();
 }
@@ -992,10 +999,8 @@ void PhraseChooser::Commit(const std::vector<int>& removed, const std::vector<in
     for (size_t k = begin; k < end; ++k) {
       RemoveEstimates(lines[k].line, tally);
       ParseChanges(lines[k].line, lines[k].first, lines[k].last);
+      AddEstimates(lines[k].line, tally);
     }
-  });
-  ForEach(lines.size(), kLineGrain, [&](Tally& tally, size_t begin, size_t end) {
-    for (size_t k = begin; k < end; ++k) AddEstimates(lines[k].line, tally);
   });
   MergeTallies();
 }

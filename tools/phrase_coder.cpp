@@ -256,12 +256,13 @@ class PhraseChooser {
   KeyTable<int16_t> candIds_;
   // The candidate of each position and length; none_ (one past the last
   // candidate, never in the set) where there is none.
-  std::vector<uint16_t> match_;
+  std::unique_ptr<uint16_t[]> match_;
   uint16_t none_ = 0;
   // The positions where each candidate occurs, in order: those of
   // candidate id are positions_[positionsStart_[id]] up to, not including,
   // positions_[positionsStart_[id + 1]].
-  std::vector<uint32_t> positions_, positionsStart_;
+  std::unique_ptr<uint32_t[]> positions_;
+  std::vector<uint32_t> positionsStart_;
   // The lines in which each candidate occurs, with the positions of its
   // first and last occurrence there.
   std::vector<std::vector<Occurrence>> linesOf_;
@@ -273,7 +274,7 @@ class PhraseChooser {
   // The current set (member_ and its complement outside_, both 0 for none_)
   // and its parse.
   std::vector<uint8_t> member_, outside_;
-  std::vector<int32_t> fwd_, bwd_;
+  std::unique_ptr<int32_t[]> fwd_, bwd_;
   // For each position, the change (changes_ as it was) in which one of its
   // candidates last went into the set or out of it: a change's positions
   // are those where flipped_ is changes_.
@@ -461,7 +462,12 @@ void PhraseChooser::AddFillers(int cls, size_t& poolSize) {
 // Notes the candidate at every position and length, and the lines each
 // candidate occurs in.
 void PhraseChooser::MatchCandidates() {
-  match_.assign(text_.size() * kLengths, none_);
+  // Filled on the workers, each the positions it looks up (the first
+  // writes to new memory cost the most).
+  match_ = std::make_unique_for_overwrite<uint16_t[]>(text_.size() * kLengths);
+  std::fill_n(match_.get(), LineBegin(0) * kLengths, none_);
+  std::fill(match_.get() + lineStart_.back() * kLengths, match_.get() + text_.size() * kLengths,
+            none_);
   linesOf_.assign(cands_.size(), {});
   positionsStart_.assign(cands_.size() + 2, 0);
   candidates_.assign(text_.size() + kLanes, 0);
@@ -473,6 +479,8 @@ void PhraseChooser::MatchCandidates() {
   for (const Candidate& c : cands_) lengthsByPair.Add(pairOf(PackKey(c.text)), c.text.size());
   // Looked up on the workers, by ranges of lines.
   ForEach(LineCount(), 4 * kLineGrain, [&](Tally&, size_t first, size_t last) {
+    std::fill(match_.get() + LineBegin(first) * kLengths, match_.get() + LineBegin(last) * kLengths,
+              none_);
     for (size_t p = LineBegin(first); p < LineBegin(last); ++p) {
       if (run_[p] < kMinLength) continue;
       const unsigned lengths =
@@ -500,7 +508,7 @@ void PhraseChooser::MatchCandidates() {
   });
   for (size_t id = 2; id < positionsStart_.size(); ++id)
     positionsStart_[id] += positionsStart_[id - 1];
-  positions_.resize(positionsStart_.back());
+  positions_ = std::make_unique_for_overwrite<uint32_t[]>(positionsStart_.back());
   ForEach(kLengths, 1, [&](Tally&, size_t begin, size_t end) {
     for (size_t cls = begin; cls < end; ++cls)
       eachOfClass(cls, [&](uint16_t id, size_t p) {
@@ -559,8 +567,8 @@ void PhraseChooser::SetMember(int id, bool in) {
 // taken as 0.
 int32_t PhraseChooser::ParseLine(size_t line) {
   const size_t begin = LineBegin(line), end = LineEnd(line);
-  int32_t* fwd = fwd_.data();
-  int32_t* bwd = bwd_.data();
+  int32_t* fwd = fwd_.get();
+  int32_t* bwd = bwd_.get();
   fwd[begin] = 0;
   // The costs and step masks of the six positions before j.
   int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0, c5 = 0, c6 = 0;
@@ -860,7 +868,7 @@ bool PhraseChooser::OnCheapestCoding(const Occurrence& r, int id, int length) co
 template <class Unwanted>
 bool PhraseChooser::SwapSaves(int removed, int added, Tally& tally, Unwanted unwanted) const {
   const int length = kClasses[cands_[added].cls].length;
-  const SwapChange change{match_.data() + (length - kMinLength), static_cast<uint16_t>(removed),
+  const SwapChange change{match_.get() + (length - kMinLength), static_cast<uint16_t>(removed),
                           static_cast<uint16_t>(added),
                           static_cast<uint8_t>(1 << (length - kMinLength)), steps_.data()};
   // A line holding the candidate and maybe the phrase, in the span where they occur.
@@ -1140,9 +1148,16 @@ void PhraseChooser::Search() {
 }
 
 PhraseSet PhraseChooser::Choose() {
-  // Room after the end for the lanes of AddEstimates.
-  fwd_.assign(text_.size() + kMaxLength + kLanes, 0);
-  bwd_.assign(text_.size() + kMaxLength + kLanes, 0);
+  // The costs, with room (0) before the first line and after the last for
+  // reads a few positions beyond; the lines' own are first written by
+  // ParseAll, on the workers.
+  const size_t costs = text_.size() + kMaxLength + kLanes;
+  fwd_ = std::make_unique_for_overwrite<int32_t[]>(costs);
+  bwd_ = std::make_unique_for_overwrite<int32_t[]>(costs);
+  for (int32_t* c : {fwd_.get(), bwd_.get()}) {
+    std::fill(c, c + LineBegin(0), 0);
+    std::fill(c + lineStart_.back(), c + costs, 0);
+  }
   gain_.assign(cands_.size() + 1, 0);
   loss_.assign(cands_.size() + 1, 0);
   uses_.assign(cands_.size() + 1, 0);

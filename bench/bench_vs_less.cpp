@@ -842,7 +842,9 @@ int StayOnThisCpu(cpu_set_t& before) {
 
 }  // namespace
 
-int main() {
+// With --tome-file only the last part runs: tome FILE against less FILE.
+int main(int argc, char** argv) {
+  const bool onlyTomeFile = argc > 1 && std::string(argv[1]) == "--tome-file";
   const std::string lessPath = "/usr/bin/less";
   if (access(lessPath.c_str(), X_OK) != 0) {
     std::printf("bench_vs_less: %s not found (scripts/setup.sh installs it)\n", lessPath.c_str());
@@ -866,7 +868,7 @@ int main() {
         "cannot be set)\n");
   }
   bool complete = true;
-  for (const Text& text : TextsToMeasure())
+  for (const Text& text : onlyTomeFile ? std::vector<Text>{} : TextsToMeasure())
     complete = MeasureText(text, dir, lessPath, cpu >= 0 ? &anywhere : nullptr) && complete;
   complete = MeasureOpening(dir, lessPath) && complete;
   fs::remove_all(dir);

@@ -48,7 +48,7 @@ bool LayOutBlocks(const std::vector<StoredLine>& lines, BookImage& image, Diagno
     const uint32_t block = i < fit.split ? kBlockAOffset : kBlockBOffset;
     const int number = static_cast<int>(i) + 1;
     image.SetWord(offset::LineOffset(number), static_cast<uint16_t>(used));
-    std::copy(lines[i].bytes.begin(), lines[i].bytes.end(), image.bytes.begin() + block + used);
+    std::copy_n(lines[i].bytes.data(), lines[i].bytes.size(), image.bytes.data() + block + used);
     used += static_cast<uint32_t>(lines[i].bytes.size());
     image.bytes[block + used++] = kCR;
   }

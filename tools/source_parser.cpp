@@ -1,5 +1,6 @@
 #include "tools/source_parser.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -107,8 +108,10 @@ std::u32string ExpandTabs(const std::u32string& text) {
 
 class SourceParser {
  public:
-  SourceParser(BookSource& book, const SourceOptions& options, Diagnostics& diag)
-      : book_(book), options_(options), diag_(diag) {}
+  // `plainText`: the file read is a plain text (ParsePlainText).
+  SourceParser(BookSource& book, const SourceOptions& options, Diagnostics& diag,
+               bool plainText = false)
+      : book_(book), options_(options), diag_(diag), plainText_(plainText) {}
 
   // Reads one file; `path` also names it in messages. An error in a line is
   // reported and reading goes on with the next line, so that one run shows
@@ -199,9 +202,26 @@ class SourceParser {
                                  " characters goes on in the next line: a book line holds 255");
     size_t at = 0;
     for (; text.size() - at > static_cast<size_t>(kStoredLineMax); at += kStoredLineMax) {
-      if (!AddTextLine({line.place, text.substr(at, kStoredLineMax)}, LineForm::Plain)) return false;
+      if (!AddPlainLine(line.place, text.substr(at, kStoredLineMax))) return false;
     }
-    return AddTextLine({line.place, text.substr(at)}, LineForm::Plain);
+    return AddPlainLine(line.place, at == 0 ? std::move(text) : text.substr(at));
+  }
+
+  // A line of plain text, without the blanks at its end. In a plain text
+  // (not a file included verbatim, where a later @hidden-char may change
+  // the hidden character) a line whose every character stands for itself,
+  // as most do, is kept in its CP437 bytes, a quarter of the room.
+  bool AddPlainLine(const SourcePlace& place, std::u32string text) {
+    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+    BookLine line;
+    line.place = place;
+    if (plainText_ && EncodeOwnCharacters(text, book_.settings.hiddenChar, line.bytes)) {
+      line.form = LineForm::Encoded;
+    } else {
+      line.form = LineForm::Plain;
+      line.source = std::move(text);
+    }
+    return AddLine(std::move(line));
   }
 
   // A line of @wrap prose: it joins the paragraph before it, unless it is
@@ -601,6 +621,7 @@ class SourceParser {
   std::optional<PictureBlock> menuBlock_;
   bool sectionPending_ = false;
   bool stopped_ = false;
+  const bool plainText_;
   bool wrap_ = false;                 // @wrap: text lines are prose to join and wrap
   std::optional<BookLine> paragraph_;  // the prose paragraph being joined
 };
@@ -613,7 +634,12 @@ namespace {
 // finishes the book.
 bool ParseTopFile(const std::string& path, const std::string_view* text, bool verbatim,
                   BookSource& book, Diagnostics& diag, const SourceOptions& options) {
-  SourceParser parser(book, options, diag);
+  SourceParser parser(book, options, diag, verbatim);
+  // A plain text's lines are about as many as its line ends.
+  if (verbatim && text) {
+    const size_t ends = LineFeeds(*text) + 1;
+    book.lines.reserve(std::min(ends, static_cast<size_t>(kLinesMax)));
+  }
   if (!parser.ParseFile(path, 0, verbatim, text)) return false;
   parser.Finish();
   return true;

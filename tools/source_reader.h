@@ -44,4 +44,7 @@ bool ReadSourceText(std::string_view bytes, const std::string& shownName,
                     const SourceOptions& options, const std::function<bool(SourceLine&)>& take,
                     Diagnostics& diag, int& replaced);
 
+// The line feeds in `bytes`.
+size_t LineFeeds(std::string_view bytes);
+
 }  // namespace tome

@@ -1,6 +1,7 @@
 #include "tools/block_layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "book/line_reader.h"
 
@@ -41,14 +42,14 @@ bool LayOutBlocks(const std::vector<StoredLine>& lines, BookImage& image, Diagno
     return diag.Fail(lines[kLinesMax].place, "the book has more than 16,800 lines");
   const BlockFit fit = FitBlocks(lines);
   if (!fit.fits) return ReportTooLarge(lines, fit, diag);
-  std::fill_n(image.bytes.begin() + kBlockAOffset, 2 * kBlockSize, ' ');
+  std::fill_n(image.bytes.data() + kBlockAOffset, 2 * kBlockSize, ' ');
   uint32_t used = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i == fit.split) used = 0;
     const uint32_t block = i < fit.split ? kBlockAOffset : kBlockBOffset;
     const int number = static_cast<int>(i) + 1;
     image.SetWord(offset::LineOffset(number), static_cast<uint16_t>(used));
-    std::copy_n(lines[i].bytes.data(), lines[i].bytes.size(), image.bytes.data() + block + used);
+    std::memcpy(image.bytes.data() + block + used, lines[i].bytes.data(), lines[i].bytes.size());
     used += static_cast<uint32_t>(lines[i].bytes.size());
     image.bytes[block + used++] = kCR;
   }

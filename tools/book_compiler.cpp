@@ -42,6 +42,7 @@ PhraseSet PhrasesFor(const BookSource& book, const TextBytes& text) {
 std::vector<StoredLine> StoreLines(const BookSource& book, const TextBytes& text, bool coding,
                                    const PhraseSet& phrases) {
   std::vector<StoredLine> stored;
+  stored.reserve(book.lines.size() + book.menuPicture.size());
   const PhraseCoder coder(phrases);
   auto picture = [](const BookLine& line) {
     return EncodePictureLine(line.cells, line.form == LineForm::ColouredPicture);

@@ -38,13 +38,6 @@ bool LooksBinary(std::string_view bytes) {
   return false;
 }
 
-// Whether every byte is ASCII.
-bool IsAscii(std::string_view bytes) {
-  uint8_t all = 0;
-  for (const char c : bytes) all |= static_cast<uint8_t>(c);
-  return all < 0x80;
-}
-
 // What a file of the viewer's own is, told by the header in front of a
 // linked book or the trailer behind an appended one: "a book program",
 // "a book image" (exactly an image's size, and no text); empty for any

@@ -195,8 +195,18 @@ class SourceParser {
   // A line of a plain text, its tabs expanded. A line longer than a book
   // line goes on in the next one, so that a plain text never fails for it.
   bool PlainLines(const SourceLine& line) {
-    std::u32string text = ExpandTabs(line.text);
-    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+    std::u32string_view text = line.text;
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    // The common line, short and of characters that stand for themselves
+    // (so no tab among them), goes in as it is.
+    if (BookLine encoded; text.size() <= static_cast<size_t>(kStoredLineMax) &&
+                          EncodedLine(line.place, text, encoded))
+      return AddLine(std::move(encoded));
+    // A line with tabs is expanded into a copy; any other is read in place.
+    std::u32string expanded;
+    if (text.find(U'\t') != std::u32string_view::npos)
+      text = expanded = ExpandTabs(std::u32string(text));
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     if (text.size() > static_cast<size_t>(kStoredLineMax))
       diag_.Warn(line.place, "a line of " + std::to_string(text.size()) +
                                  " characters goes on in the next line: a book line holds 255");
@@ -204,24 +214,31 @@ class SourceParser {
     for (; text.size() - at > static_cast<size_t>(kStoredLineMax); at += kStoredLineMax) {
       if (!AddPlainLine(line.place, text.substr(at, kStoredLineMax))) return false;
     }
-    return AddPlainLine(line.place, at == 0 ? std::move(text) : text.substr(at));
+    return AddPlainLine(line.place, text.substr(at));
   }
 
-  // A line of plain text, without the blanks at its end. In a plain text
-  // (not a file included verbatim, where a later @hidden-char may change
-  // the hidden character) a line whose every character stands for itself,
-  // as most do, is kept in its CP437 bytes, a quarter of the room.
-  bool AddPlainLine(const SourcePlace& place, std::u32string text) {
-    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  // A line of plain text, without the blanks at its end.
+  bool AddPlainLine(const SourcePlace& place, std::u32string_view text) {
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     BookLine line;
-    line.place = place;
-    if (plainText_ && EncodeOwnCharacters(text, book_.settings.hiddenChar, line.bytes)) {
-      line.form = LineForm::Encoded;
-    } else {
+    if (!EncodedLine(place, text, line)) {
+      line.place = place;
       line.form = LineForm::Plain;
-      line.source = std::move(text);
+      line.source = text;
     }
     return AddLine(std::move(line));
+  }
+
+  // In a plain text (not a file included verbatim, where a later
+  // @hidden-char may change the hidden character) a line whose every
+  // character stands for itself, as most do, is kept in its CP437 bytes, a
+  // quarter of the room: true when `line` is that line.
+  bool EncodedLine(const SourcePlace& place, std::u32string_view text, BookLine& line) {
+    if (!plainText_ || !EncodeOwnCharacters(text, book_.settings.hiddenChar, line.bytes))
+      return false;
+    line.place = place;
+    line.form = LineForm::Encoded;
+    return true;
   }
 
   // A line of @wrap prose: it joins the paragraph before it, unless it is

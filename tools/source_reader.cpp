@@ -1,6 +1,5 @@
 #include "tools/source_reader.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -26,7 +25,7 @@ bool TakeLine(std::string_view text, bool tooLong, SourceLine& line, const Sourc
   size_t bad = 0;
   // A line of ASCII, the common case, is its bytes as they are, with
   // nothing for translit to replace.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+  if (IsAscii(text)) {
     line.text.assign(text.begin(), text.end());
     return take(line);
   }
@@ -84,6 +83,13 @@ bool ReadSourceText(std::string_view bytes, const std::string& shownName,
                     : 1);
   }
   return true;
+}
+
+bool IsAscii(std::string_view bytes) {
+  // Without a test between the bytes, which the optimiser vectorises.
+  uint8_t all = 0;
+  for (const char c : bytes) all |= static_cast<uint8_t>(c);
+  return all < 0x80;
 }
 
 size_t LineFeeds(std::string_view bytes) {

@@ -31,7 +31,7 @@ BlockFit FitBlocks(const std::vector<StoredLine>& lines) {
 }
 
 bool ReportTooLarge(const std::vector<StoredLine>& lines, const BlockFit& fit, Diagnostics& diag) {
-  return diag.Fail(lines[fit.firstMissing].place,
+  return diag.Fail(*lines[fit.firstMissing].place,
                    "the book is too large: its stored lines take " + std::to_string(fit.overflow) +
                        " bytes more than the two text blocks hold (2 x 64,512 bytes); this "
                        "line is the first that does not fit");
@@ -39,7 +39,7 @@ bool ReportTooLarge(const std::vector<StoredLine>& lines, const BlockFit& fit, D
 
 bool LayOutBlocks(const std::vector<StoredLine>& lines, BookImage& image, Diagnostics& diag) {
   if (lines.size() > static_cast<size_t>(kLinesMax))
-    return diag.Fail(lines[kLinesMax].place, "the book has more than 16,800 lines");
+    return diag.Fail(*lines[kLinesMax].place, "the book has more than 16,800 lines");
   const BlockFit fit = FitBlocks(lines);
   if (!fit.fits) return ReportTooLarge(lines, fit, diag);
   std::fill_n(image.bytes.data() + kBlockAOffset, 2 * kBlockSize, ' ');

@@ -48,9 +48,9 @@ std::vector<StoredLine> StoreLines(const BookSource& book, const TextBytes& text
     return EncodePictureLine(line.cells, line.form == LineForm::ColouredPicture);
   };
   for (size_t i = 0; i < book.lines.size(); ++i)
-    stored.push_back({book.lines[i].place, text[i] ? StoreTextLine(*text[i], coding, coder)
-                                                   : picture(book.lines[i])});
-  for (const BookLine& line : book.menuPicture) stored.push_back({line.place, picture(line)});
+    stored.push_back({&book.lines[i].place,
+                      text[i] ? StoreTextLine(*text[i], coding, coder) : picture(book.lines[i])});
+  for (const BookLine& line : book.menuPicture) stored.push_back({&line.place, picture(line)});
   return stored;
 }
 

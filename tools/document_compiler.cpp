@@ -67,8 +67,8 @@ bool PlainTextAsUtf8(const std::string& path, std::string_view bytes, std::strin
     // Control codes keep their meaning (the line ends, the tab); the
     // others are CP437's characters.
     for (char c : bytes)
-      converted += static_cast<uint8_t>(c) < 0x80 ? std::string(1, c)
-                                                  : Cp437ToUtf8(static_cast<uint8_t>(c));
+      converted +=
+          static_cast<uint8_t>(c) < 0x80 ? std::string(1, c) : Cp437ToUtf8(static_cast<uint8_t>(c));
     text = converted;
   }
   return true;

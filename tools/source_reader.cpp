@@ -1,7 +1,5 @@
 #include "tools/source_reader.h"
 
-#include <cstring>
-
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 #include "tools/input_file.h"
@@ -94,9 +92,7 @@ bool IsAscii(std::string_view bytes) {
 
 size_t LineFeeds(std::string_view bytes) {
   size_t count = 0;
-  for (const char* at = bytes.data(), *end = at + bytes.size();
-       (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))));
-       ++at)
+  for (size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
     ++count;
   return count;
 }

@@ -432,9 +432,8 @@ class TextLineBuilder {
     if (length > kStoredLineMax && line_.pieces.empty()) {  // a paragraph is wrapped later
       size_t i = 0;
       for (int counted = 0; (counted += b[i] == kTab ? 8 : 1) <= kStoredLineMax;) ++i;
-      return diag_.Fail(At(Origin(i)),
-                        "the line is longer than 255 characters: it counts " +
-                            std::to_string(length) + " (" + kWhatCounts + ")");
+      return diag_.Fail(At(Origin(i)), "the line is longer than 255 characters: it counts " +
+                                           std::to_string(length) + " (" + kWhatCounts + ")");
     }
     return true;
   }

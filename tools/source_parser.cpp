@@ -119,9 +119,11 @@ class SourceParser {
   // `text`, when given, holds the file's bytes, which are then not read.
   bool ParseFile(const std::string& path, int depth, bool verbatim = false,
                  const std::string_view* text = nullptr) {
+    // A file read for its lines alone includes nothing: only the others
+    // are kept among the files being read, which an @include may not name.
     std::error_code ec;
-    const std::string key = fs::weakly_canonical(path, ec).string();
-    including_.insert(key);
+    const std::string key = verbatim ? "" : fs::weakly_canonical(path, ec).string();
+    if (!verbatim) including_.insert(key);
     book_.inputs.push_back(path);
     const std::string dir = fs::path(path).parent_path().string();
     const Block outer = block_;
@@ -132,7 +134,7 @@ class SourceParser {
     };
     const bool read = text ? ReadSourceText(*text, path, options_, take, diag_, book_.replaced)
                            : ReadSourceLines(path, path, options_, take, diag_, book_.replaced);
-    including_.erase(key);
+    if (!verbatim) including_.erase(key);
     if (!verbatim) FlushParagraph();
     if (!read || stopped_) return Stop();
     if (verbatim) {

@@ -36,9 +36,9 @@ bool ReadInputFile(const std::string& path, size_t limit, std::string& bytes, st
     return false;
   }
   // Read in large pieces, one more byte than the limit at most, so that a
-  // file just past it is told from one that fills it.
-  // Room for the file as large as it is, and the one byte that tells its
-  // end, so that the bytes are neither moved nor cleared beyond it.
+  // file just past it is told from one that fills it, into room for the
+  // file as large as it is and the one byte that tells its end: the bytes
+  // are neither moved nor cleared beyond it.
   bytes.clear();
   if (const std::optional<uint64_t> size = FileSize(path))
     bytes.reserve(static_cast<size_t>(std::min<uint64_t>(*size, limit)) + 1);

@@ -95,8 +95,8 @@ Directive SplitDirective(const SourceLine& line) {
 
 // A tab moves to the next multiple of 8 columns, as in a terminal (and as
 // `col -b` output and tab-aligned tables expect).
-std::u32string ExpandTabs(const std::u32string& text) {
-  if (text.find(U'\t') == std::u32string::npos) return text;
+std::u32string ExpandTabs(std::u32string_view text) {
+  if (text.find(U'\t') == std::u32string_view::npos) return std::u32string(text);
   std::u32string out;
   for (char32_t c : text)
     if (c == U'\t')
@@ -204,11 +204,8 @@ class SourceParser {
     if (BookLine encoded; text.size() <= static_cast<size_t>(kStoredLineMax) &&
                           EncodedLine(line.place, text, encoded))
       return AddLine(std::move(encoded));
-    // A line with tabs is expanded into a copy; any other is read in place.
-    std::u32string expanded;
-    if (text.find(U'\t') != std::u32string_view::npos)
-      text = expanded = ExpandTabs(std::u32string(text));
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    const std::u32string expanded = ExpandTabs(text);
+    text = expanded;
     if (text.size() > static_cast<size_t>(kStoredLineMax))
       diag_.Warn(line.place, "a line of " + std::to_string(text.size()) +
                                  " characters goes on in the next line: a book line holds 255");

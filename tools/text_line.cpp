@@ -238,26 +238,15 @@ class TextLineBuilder {
     if (origins_ == Origins::Listed) origin_.push_back(from);
   }
 
-  // The characters from `at` to the line's end, each as itself: runs of
-  // printable ASCII copied at once, every other character through
-  // AddCharacter.
+  // The characters from `at` to the line's end, each as itself.
   void AddCharactersFrom(size_t at) {
-    const char32_t* text = text_.data();
-    const size_t size = text_.size();
-    const uint8_t hidden = settings_.hiddenChar;
-    while (at < size) {
-      // Room for the rest as one byte each, given back after the run.
-      const size_t had = out_.bytes.size();
-      out_.bytes.resize(had + (size - at));
-      char* bytes = out_.bytes.data() + had;
-      if (NarrowPrintableAscii(std::u32string_view(text + at, size - at), hidden, bytes)) return;
-      size_t end = at;
-      for (int code; end < size && (code = OwnCode(text[end], hidden)) >= 0; ++end)
-        *bytes++ = static_cast<char>(code);
-      out_.bytes.resize(had + (end - at));
-      if (end < size) AddCharacter(end++);
-      at = end;
+    // Most lines are nothing but characters that stand for themselves.
+    const std::u32string_view rest = std::u32string_view(text_).substr(at);
+    if (std::string bytes; EncodeOwnCharacters(rest, settings_.hiddenChar, bytes)) {
+      out_.bytes += bytes;
+      return;
     }
+    for (; at < text_.size(); ++at) AddCharacter(at);
   }
 
   bool AddPrefix(size_t length) {

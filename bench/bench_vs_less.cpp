@@ -738,7 +738,7 @@ uintmax_t ArchiveBytesIn(const fs::path& program, const fs::path& library, bool 
     const size_t name = line.rfind(' ');
     if (name != std::string::npos && name >= 2 &&
         std::string("TtRrDdBb").find(line[name - 1]) != std::string::npos &&
-        line.find('.', name) == std::string::npos)
+        (ours || line.find('.', name) == std::string::npos))
       defined.push_back(line.substr(name + 1));
   }
   std::sort(defined.begin(), defined.end());

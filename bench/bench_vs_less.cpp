@@ -75,7 +75,8 @@
 // what linking the compiler into tome, of which every book program is a
 // copy, would cost: the size of the compiler's own code and data in
 // tome-open (which `tome FILE` runs), and of the Markdown libraries it
-// loads.
+// carries (linked statically, or the shared libraries it loads). With the
+// argument --tome-file only this last part runs.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -726,25 +727,28 @@ std::vector<std::string> CommandLines(const std::string& command) {
   return lines;
 }
 
-// The bytes of the compiler's own functions and data in `program`: its
-// symbols of namespace tome that the compiler's library defines (inline
-// and template code, which the viewer may share, left out).
-uintmax_t CompilerBytesIn(const fs::path& program, const fs::path& library) {
-  std::vector<std::string> ours;
+// The bytes of the functions and data in `program` that the archive
+// `library` defines: with `ours`, its symbols of namespace tome (inline and
+// template code, which the viewer may share, left out); otherwise every
+// symbol of a name of its own (none the compiler makes up, such as
+// CSWTCH.12, which many archives share).
+uintmax_t ArchiveBytesIn(const fs::path& program, const fs::path& library, bool ours) {
+  std::vector<std::string> defined;
   for (const std::string& line : CommandLines("nm --defined-only '" + library.string() + "'")) {
     const size_t name = line.rfind(' ');
     if (name != std::string::npos && name >= 2 &&
-        std::string("TtRrDdBb").find(line[name - 1]) != std::string::npos)
-      ours.push_back(line.substr(name + 1));
+        std::string("TtRrDdBb").find(line[name - 1]) != std::string::npos &&
+        (ours || line.find('.', name) == std::string::npos))
+      defined.push_back(line.substr(name + 1));
   }
-  std::sort(ours.begin(), ours.end());
+  std::sort(defined.begin(), defined.end());
   uintmax_t bytes = 0;
   for (const std::string& line : CommandLines("nm -S --defined-only '" + program.string() + "'")) {
     char size[32], type = 0, name[4096];
     if (std::sscanf(line.c_str(), "%*s %31s %c %4095s", size, &type, name) != 3) continue;
     const std::string symbol = name;
-    if (symbol.find("4tome") != std::string::npos &&
-        std::binary_search(ours.begin(), ours.end(), symbol))
+    if ((!ours || symbol.find("4tome") != std::string::npos) &&
+        std::binary_search(defined.begin(), defined.end(), symbol))
       bytes += std::strtoull(size, nullptr, 16);
   }
   return bytes;
@@ -761,6 +765,21 @@ uintmax_t LibraryBytes(const fs::path& program, const std::string& part) {
     std::error_code ec;
     const uintmax_t size = fs::file_size(path, ec);
     if (!ec) bytes += size;
+  }
+  return bytes;
+}
+
+// The Markdown libraries' bytes in tome-open: the shared libraries it
+// loads, or, linked statically, their code and data in it (the archives,
+// TOME_MARKDOWN_ARCHIVES, are named with a colon between them).
+uintmax_t MarkdownBytes(const fs::path& program) {
+  if (const uintmax_t loaded = LibraryBytes(program, "cmark"); loaded > 0) return loaded;
+  uintmax_t bytes = 0;
+  const std::string archives = TOME_MARKDOWN_ARCHIVES;
+  for (size_t at = 0; at < archives.size();) {
+    const size_t end = std::min(archives.find(':', at), archives.size());
+    bytes += ArchiveBytesIn(program, archives.substr(at, end - at), false);
+    at = end + 1;
   }
   return bytes;
 }
@@ -813,14 +832,14 @@ bool MeasureOpening(const fs::path& dir, const std::string& lessPath) {
 
   std::error_code ec;
   const uintmax_t viewer = fs::file_size(bin / "tome", ec);  // kept stripped by the build
-  const uintmax_t compiler = CompilerBytesIn(bin / "tome-open", bin / "tools/libtome_tools.a");
-  const uintmax_t markdown = LibraryBytes(bin / "tome-open", "cmark");
+  const uintmax_t compiler = ArchiveBytesIn(bin / "tome-open", bin / "tools/libtome_tools.a", true);
+  const uintmax_t markdown = MarkdownBytes(bin / "tome-open");
   if (ec || compiler == 0) {
     std::printf("bench_vs_less: cannot measure tome and the compiler in tome-open\n");
     return false;
   }
   std::printf("size: tome (every book program) %ju bytes stripped; the compiler in tome-open: %ju "
-              "bytes of its own code and data, and the Markdown libraries it loads, %ju bytes: "
+              "bytes of its own code and data, and the Markdown libraries it carries, %ju bytes: "
               "linked into tome they would add at least %.1f%% (%.1f%% with them) to every book "
               "program\n",
               viewer, compiler, markdown, 100.0 * double(compiler) / double(viewer),
@@ -842,7 +861,9 @@ int StayOnThisCpu(cpu_set_t& before) {
 
 }  // namespace
 
-int main() {
+// With --tome-file only the last part runs: tome FILE against less FILE.
+int main(int argc, char** argv) {
+  const bool onlyTomeFile = argc > 1 && std::string(argv[1]) == "--tome-file";
   const std::string lessPath = "/usr/bin/less";
   if (access(lessPath.c_str(), X_OK) != 0) {
     std::printf("bench_vs_less: %s not found (scripts/setup.sh installs it)\n", lessPath.c_str());
@@ -866,7 +887,7 @@ int main() {
         "cannot be set)\n");
   }
   bool complete = true;
-  for (const Text& text : TextsToMeasure())
+  for (const Text& text : onlyTomeFile ? std::vector<Text>{} : TextsToMeasure())
     complete = MeasureText(text, dir, lessPath, cpu >= 0 ? &anywhere : nullptr) && complete;
   complete = MeasureOpening(dir, lessPath) && complete;
   fs::remove_all(dir);

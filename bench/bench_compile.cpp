@@ -5,22 +5,31 @@
 //    a finished image, best of five runs.
 // 2. tomebind, the program, on a book of prose as large as the image holds,
 //    side by side with gzip -9 on the same source file, best of five runs of
-//    each; goal: at most 3 times gzip's time, text stored at no more than
-//    0.50 of its plain size. Twice: the prose file repeated (its lines come
-//    back word for word, which the phrase chooser counts once), and prose of
-//    the same words that does not repeat (a word chain over the file).
+//    each, in wall time and in CPU time (user and system); goal: at most 3
+//    times gzip's wall time (what an author waits for), text stored at no
+//    more than 0.50 of its plain size. Twice: the prose file repeated (its
+//    lines come back word for word, which the phrase chooser counts once),
+//    and prose of the same words that does not repeat (a word chain over the
+//    file).
 //
 // "plain" is the bytes of the text lines before phrase coding, "stored" the
 // bytes they take in the image; both count one byte a line for its end.
 // ratio = stored / plain.
 //
-// What bounds tomebind's time: reading and converting the source and
-// writing the image take a few per cent of it; the rest is the phrase
-// chooser's search, which swaps phrases while the whole text gets smaller
-// and costs each swap on every line holding the two strings. Text that
-// repeats is costed once a distinct line; text that does not repeat has
-// thousands of distinct lines for each common string, and there tomebind
-// stays well behind gzip, whose one pass does not choose a table.
+// What bounds tomebind's time: the phrase chooser's search, which swaps
+// phrases while the whole text gets smaller and costs each swap on every
+// line holding the two strings. Text that repeats is costed once a distinct
+// line; text that does not repeat has thousands of distinct lines for each
+// common string. On a large text the chooser works on up to 8 threads (the
+// CPUs the process may use): several swaps are costed at once, and the
+// lines a change touches are parsed again and estimated in parallel, so its
+// wall time is a fraction of its CPU time, which stays about what one
+// thread spends, plus the workers' waiting. What runs on one thread bounds
+// the wall time from below: reading and converting the source, counting
+// and matching the candidates, the steps of the search between two
+// parallel loops, encoding the lines and writing the image. gzip's one
+// pass chooses no table; on text that does not repeat tomebind stays
+// behind it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -115,18 +124,18 @@ bool CompareWithGzip(const std::vector<std::string>& prose, const char* name, bo
     std::printf("%s: %s\n", name, diag.Message().c_str());
     return false;
   }
-  const double ours = tome::bench::TimeCommand(std::string(TOMEBIND_PATH) + " " + source + " -o " + image +
-                                  " --image");
-  const double gzip = tome::bench::TimeCommand("gzip -9 -c " + source + " > " + zipped);
+  const tome::bench::CommandTime ours = tome::bench::TimeCommand(
+      std::string(TOMEBIND_PATH) + " " + source + " -o " + image + " --image");
+  const tome::bench::CommandTime gzip =
+      tome::bench::TimeCommand("gzip -9 -c " + source + " > " + zipped);
   const double gzipRatio = double(fs::file_size(zipped)) / double(fs::file_size(source));
-  std::printf(
-      "%-14s %6d text lines (%zu bytes of source)\n"
-      "  tomebind %7.1f ms   gzip -9 %7.1f ms   tomebind/gzip %.2fx (goal at most 3x)\n"
-      "  text stored at %.3f of its plain size (goal at most 0.50); gzip -9 at %.3f\n",
-      name, stats.textLines, static_cast<size_t>(fs::file_size(source)), ours * 1000.0, gzip * 1000.0,
-      gzip > 0 ? ours / gzip : 0.0, tome::TextRatio(stats), gzipRatio);
+  std::printf("%-14s %6d text lines (%zu bytes of source)\n", name, stats.textLines,
+              static_cast<size_t>(fs::file_size(source)));
+  tome::bench::PrintAgainstGzip(ours, gzip);
+  std::printf("  text stored at %.3f of its plain size (goal at most 0.50); gzip -9 at %.3f\n",
+              tome::TextRatio(stats), gzipRatio);
   fs::remove(source), fs::remove(image), fs::remove(zipped);
-  return ours > 0 && gzip > 0;
+  return ours.wall > 0 && gzip.wall > 0;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // document of prose that does not repeat (a word chain over bench/data/
 // prose.txt, in paragraphs, with a chapter heading every hundred lines) that
 // the image holds, side by side with gzip -9 on the same file, best of five
-// runs of each; goal: at most 3 times gzip's time.
+// runs of each, in wall time and in CPU time; goal: at most 3 times gzip's
+// wall time. What bounds the figure is as for the book compiler
+// (bench_compile.cpp): the phrase chooser, on up to 8 threads.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,13 +50,13 @@ int main() {
   const std::string source = (dir / "bench_markdown.md").string(), image = source + ".img",
                     zipped = source + ".gz";
   std::ofstream(source, std::ios::binary) << text;
-  const double ours = tome::bench::TimeCommand(std::string(TOMEBIND_PATH) + " " + source + " -o " +
-                                               image + " --image");
-  const double gzip = tome::bench::TimeCommand("gzip -9 -c " + source + " > " + zipped);
-  std::printf(
-      "largest Markdown document of prose that does not repeat: %zu lines, %zu bytes\n"
-      "  tomebind %7.1f ms   gzip -9 %7.1f ms   tomebind/gzip %.2fx (goal at most 3x)\n",
-      low, text.size(), ours * 1000.0, gzip * 1000.0, gzip > 0 ? ours / gzip : 0.0);
+  const tome::bench::CommandTime ours = tome::bench::TimeCommand(
+      std::string(TOMEBIND_PATH) + " " + source + " -o " + image + " --image");
+  const tome::bench::CommandTime gzip =
+      tome::bench::TimeCommand("gzip -9 -c " + source + " > " + zipped);
+  std::printf("largest Markdown document of prose that does not repeat: %zu lines, %zu bytes\n",
+              low, text.size());
+  tome::bench::PrintAgainstGzip(ours, gzip);
   if (!std::getenv("TOME_BENCH_KEEP")) fs::remove(source), fs::remove(image), fs::remove(zipped);
-  return ours > 0 && gzip > 0 ? 0 : 1;
+  return ours.wall > 0 && gzip.wall > 0 ? 0 : 1;
 }

@@ -24,6 +24,7 @@
 
 #include "bench/word_chain.h"
 #include "tools/phrase_coder.cpp"  // the coder itself, so the bench needs no tools library
+#include "tools/worker_pool.cpp"
 
 namespace {
 

@@ -1,15 +1,19 @@
 #include "tools/phrase_coder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 #include "book/line_reader.h"
+#include "platform/usable_cpus.h"
 #include "tools/key_table.h"
+#include "tools/worker_pool.h"
 
 namespace tome {
 namespace {
@@ -119,21 +123,74 @@ struct Candidate {
 
 class PhraseChooser {
  public:
-  PhraseChooser(const std::vector<std::string>& lines, uint8_t hiddenChar);
+  PhraseChooser(const std::vector<std::string>& lines, uint8_t hiddenChar, int threads);
   PhraseSet Choose();
 
  private:
   // Room before the first line, so that the parse may look back six
   // positions from any line start.
   static constexpr size_t kFront = kMaxLength;
+  // Room after the last line, so that BytesAt may read a word anywhere in a line.
+  static constexpr size_t kBack = 8;
+  // Below this many bytes of distinct text the chooser works alone: threads
+  // would cost more than they save. Above it, one worker for each such
+  // share of the text, up to kMostWorkers.
+  static constexpr size_t kTextPerWorker = 32 * 1024;
+  static constexpr int kMostWorkers = 8;
+  // Lines handed to a worker at a time.
+  static constexpr size_t kLineGrain = 32;
 
   // A line and the first and last positions where something in it starts.
   struct Occurrence {
     uint32_t line, first, last;
   };
+  // What a worker adds to the estimates (merged by MergeTallies) and to a
+  // sum of cost changes, with its scratch for AddEstimates and SwapSaves.
+  struct Tally {
+    std::vector<int64_t> gain, loss, uses;
+    int64_t delta = 0;
+    std::vector<uint32_t> lastEnd, lastStamp;  // non-overlapping occurrences in a line
+    uint32_t stamp = 0;
+    std::vector<Occurrence> onlyRemoved;
+  };
+  // A change of the set as LineCostChanged sees it: which positions it
+  // changed, and their step masks with it. SetChange: the change made to
+  // the set (SetMember), at the positions flipped_ notes.
+  struct SetChange {
+    const PhraseChooser& chooser;
+    bool At(size_t i) const { return chooser.flipped_[i] == chooser.changes_; }
+    uint8_t Steps(size_t i) const { return chooser.steps_[i]; }
+  };
+  // One phrase swapped for a candidate of the same length, the set left as
+  // it is: the positions where either starts change their step mask bit.
+  struct SwapChange {
+    const uint16_t* match;  // match_ at the swap's length
+    uint16_t removed, added;
+    uint8_t bit;
+    const uint8_t* steps;
+    bool At(size_t i) const {
+      const uint16_t id = match[i * kLengths];
+      return id == removed || id == added;
+    }
+    uint8_t Steps(size_t i) const { return At(i) ? steps[i] ^ bit : steps[i]; }
+  };
+
+  // Calls task(tally, begin, end) on ranges of [0, count), on the workers
+  // when there are several.
+  template <class Task>
+  void ForEach(size_t count, size_t grain, Task&& task) {
+    auto run = [&](int worker, size_t begin, size_t end) { task(tallies_[worker], begin, end); };
+    if (pool_ != nullptr)
+      pool_->Run(count, grain, run);
+    else if (count > 0)
+      run(0, 0, count);
+  }
+  void MergeTallies();
+  int64_t SumOfDeltas();
 
   void JoinLines(const std::vector<std::string>& lines);
   int64_t Weight(size_t line) const { return weight_[line]; }
+  std::vector<uint64_t> PoolOf(int cls) const;
   void FindCandidates();
   void AddCandidate(std::string text);
   void AddFillers(int cls, size_t& poolSize);
@@ -145,17 +202,18 @@ class PhraseChooser {
   void ParseChanges(size_t line, size_t first, size_t last);
   // The cost of a parsed line: coded, or as a literal line when cheaper.
   int32_t LineCost(size_t line) const { return std::min(bwd_[LineBegin(line)], literal_[line]); }
-  void CostsBack(int32_t* cost, size_t from, size_t to) const;
-  int32_t LineCostChanged(size_t line, size_t first, size_t last) const;
-  void AddEstimates(size_t line);
-  void RemoveEstimates(size_t line);
+  template <class Change>
+  int32_t LineCostChanged(size_t line, size_t first, size_t last, const Change& change) const;
+  void AddEstimates(size_t line, Tally& tally);
+  void RemoveEstimates(size_t line, Tally& tally);
   int32_t LocalCostWithout(size_t start, int length, int id) const;
   void ParseAll();
 
   void Ranked(int cls, size_t count, std::vector<int>& in, std::vector<int>& out) const;
   void SwapInBatches();
   bool OnCheapestCoding(const Occurrence& r, int id, int length) const;
-  bool SwapSaves(int removed, int added);
+  template <class Unwanted>
+  bool SwapSaves(int removed, int added, Tally& tally, Unwanted unwanted) const;
   bool TrySwaps();
 
   std::vector<int> CoverOf(size_t line, const std::vector<double>& price, int32_t& bytes) const;
@@ -168,20 +226,28 @@ class PhraseChooser {
   uint16_t MatchAt(size_t pos, int length) const {
     return match_[pos * kLengths + length - kMinLength];
   }
+  // The six bytes from a position in a line, the first lowest.
+  uint64_t BytesAt(size_t pos) const {
+    uint64_t bytes = 0;
+    if constexpr (std::endian::native == std::endian::little)
+      std::memcpy(&bytes, &text_[pos], sizeof bytes);
+    else
+      for (size_t k = 0; k < sizeof bytes; ++k) bytes |= uint64_t(text_[pos + k]) << (8 * k);
+    return bytes & ((uint64_t(1) << (8 * kMaxLength)) - 1);
+  }
   // PackKey of the `length` bytes at pos.
   uint64_t KeyAt(size_t pos, int length) const {
-    return (bytesAt_[pos] & ((uint64_t(1) << (8 * length)) - 1)) | uint64_t(length) << 56;
+    return (BytesAt(pos) & ((uint64_t(1) << (8 * length)) - 1)) | uint64_t(length) << 56;
   }
   size_t LineBegin(size_t line) const { return lineStart_[line]; }
   size_t LineEnd(size_t line) const { return lineStart_[line + 1] - 1; }  // its separator
   size_t LineCount() const { return lineStart_.size() - 1; }
 
   std::array<bool, 256> usable_{};
-  std::vector<uint8_t> text_;        // the lines, each followed by a byte 0
+  std::vector<uint8_t> text_;        // the lines, each followed by a byte 0, and kBack bytes 0
   std::vector<uint32_t> lineStart_;  // first position of each line, and one past the end
   std::vector<uint32_t> weight_;     // how many of the given lines each line stands for
   std::vector<uint8_t> run_;         // usable characters from each position, at most 6
-  std::vector<uint64_t> bytesAt_;    // the six bytes from each position, the first lowest
   std::vector<uint8_t> steps_;       // the step mask of each position (kStepCosts)
   std::vector<uint8_t> candidates_;  // the lengths of the candidates at each position, as in steps_
   std::vector<int32_t> literal_;     // the cost of each line as a literal line
@@ -190,16 +256,16 @@ class PhraseChooser {
   KeyTable<int16_t> candIds_;
   // The candidate of each position and length; none_ (one past the last
   // candidate, never in the set) where there is none.
-  std::vector<uint16_t> match_;
+  std::unique_ptr<uint16_t[]> match_;
   uint16_t none_ = 0;
   // The positions where each candidate occurs, in order: those of
   // candidate id are positions_[positionsStart_[id]] up to, not including,
   // positions_[positionsStart_[id + 1]].
-  std::vector<uint32_t> positions_, positionsStart_;
+  std::unique_ptr<uint32_t[]> positions_;
+  std::vector<uint32_t> positionsStart_;
   // The lines in which each candidate occurs, with the positions of its
   // first and last occurrence there.
   std::vector<std::vector<Occurrence>> linesOf_;
-  std::vector<Occurrence> scratchOccurrences_;
   // For LinesOf: each line's span, and the call that last set it.
   std::vector<Occurrence> lineSpan_;
   std::vector<uint32_t> lineStamp_;
@@ -208,7 +274,7 @@ class PhraseChooser {
   // The current set (member_ and its complement outside_, both 0 for none_)
   // and its parse.
   std::vector<uint8_t> member_, outside_;
-  std::vector<int32_t> fwd_, bwd_;
+  std::unique_ptr<int32_t[]> fwd_, bwd_;
   // For each position, the change (changes_ as it was) in which one of its
   // candidates last went into the set or out of it: a change's positions
   // are those where flipped_ is changes_.
@@ -225,15 +291,38 @@ class PhraseChooser {
     int32_t value;
   };
   std::vector<std::vector<Contribution>> contributions_;
-  std::vector<uint32_t> lastEnd_, lastStamp_;  // non-overlapping occurrences in a line
-  uint32_t stamp_ = 0;
+
+  std::unique_ptr<WorkerPool> pool_;  // none when the chooser works alone
+  std::vector<Tally> tallies_;        // one for each worker
 };
 
-PhraseChooser::PhraseChooser(const std::vector<std::string>& lines, uint8_t hiddenChar) {
+PhraseChooser::PhraseChooser(const std::vector<std::string>& lines, uint8_t hiddenChar,
+                             int threads) {
   for (int c = 32; c <= 254; ++c) usable_[c] = c != hiddenChar;
   JoinLines(lines);
+  int workers = std::min(threads > 0 ? threads : UsableCpus(), kMostWorkers);
+  workers = static_cast<int>(std::min(size_t(workers), text_.size() / kTextPerWorker));
+  if (workers > 1) pool_ = std::make_unique<WorkerPool>(workers);
+  tallies_.resize(pool_ != nullptr ? size_t(pool_->Workers()) : 1);
   FindCandidates();
   MatchCandidates();
+}
+
+// Adds what the workers added to the estimates, and clears their shares.
+void PhraseChooser::MergeTallies() {
+  for (Tally& t : tallies_) {
+    for (size_t id = 0; id < gain_.size(); ++id) {
+      gain_[id] += t.gain[id], loss_[id] += t.loss[id], uses_[id] += t.uses[id];
+      t.gain[id] = t.loss[id] = t.uses[id] = 0;
+    }
+  }
+}
+
+// The sum of the workers' deltas, which it clears.
+int64_t PhraseChooser::SumOfDeltas() {
+  int64_t sum = 0;
+  for (Tally& t : tallies_) sum += t.delta, t.delta = 0;
+  return sum;
 }
 
 // Joins the lines into one text. Equal lines always parse alike, so each
@@ -244,6 +333,7 @@ void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
   index.reserve(lines.size());
   size_t size = kFront;
   for (const std::string& line : lines) size += line.size() + 1;
+  size += kBack;
   text_.reserve(size);
   text_.assign(kFront, 0);
   for (const std::string& line : lines) {
@@ -258,10 +348,8 @@ void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
     text_.push_back(0);
   }
   lineStart_.push_back(static_cast<uint32_t>(text_.size()));
+  text_.resize(text_.size() + kBack, 0);
   run_.assign(text_.size() + 1, 0);
-  bytesAt_.assign(text_.size() + 1, 0);
-  for (size_t p = text_.size(); p-- > 0;)
-    bytesAt_[p] = (bytesAt_[p + 1] << 8 | text_[p]) & ((uint64_t(1) << (8 * kMaxLength)) - 1);
   for (size_t p = text_.size(); p-- > 0;)
     run_[p] = usable_[text_[p]] ? static_cast<uint8_t>(std::min(kMaxLength, run_[p + 1] + 1)) : 0;
   steps_.assign(text_.size() + kLanes, 0);  // room for the lanes of AddEstimates
@@ -281,43 +369,59 @@ void PhraseChooser::AddCandidate(std::string text) {
   cands_.push_back(std::move(c));
 }
 
-// Counts the substrings of each length class, takes the candidates of the
-// class and the phrases to start from.
+// The keys of a class's pool of candidates, in order: its substrings
+// counted, the most frequent first.
+std::vector<uint64_t> PhraseChooser::PoolOf(int cls) const {
+  const LengthClass& lc = kClasses[cls];
+  // Sized for the text (a table that grows is filled anew each time), yet
+  // not so large that clearing it would cost more than growing.
+  KeyTable<uint32_t> counts(std::min(text_.size() / 8, size_t(1) << (4 * lc.length)));
+  for (size_t line = 0; line < LineCount(); ++line)
+    for (size_t p = LineBegin(line); p < LineEnd(line); ++p)
+      if (run_[p] >= lc.length) counts.At(KeyAt(p, lc.length), 0) += weight_[line];
+  std::vector<std::pair<uint32_t, uint64_t>> entries;  // count, key
+  counts.ForEach([&](uint64_t key, uint32_t n) { entries.push_back({n, key}); });
+  // The pool: several times as many candidates as the class has codes.
+  size_t poolSize = std::min(entries.size(), size_t(8 * lc.size + 40));
+  auto byCount = [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  };
+  std::partial_sort(entries.begin(), entries.begin() + poolSize, entries.end(), byCount);
+  // Then the most frequent of the rest that hold a byte 127..254: a line
+  // with graphics can be coded only if phrases cover all of them, and the
+  // rarer ones would never make the pool on frequency alone.
+  auto graphic = [&](const auto& entry) {
+    for (int i = 0; i < lc.length; ++i)
+      if (IsPhraseCode(static_cast<uint8_t>(entry.second >> (8 * i)))) return true;
+    return false;
+  };
+  auto rest = std::partition(entries.begin() + poolSize, entries.end(), graphic);
+  const size_t graphics =
+      std::min(size_t(rest - (entries.begin() + poolSize)), size_t(2 * lc.size));
+  std::partial_sort(entries.begin() + poolSize, entries.begin() + poolSize + graphics, rest,
+                    byCount);
+  poolSize += graphics;
+  std::vector<uint64_t> pool(poolSize);
+  for (size_t k = 0; k < poolSize; ++k) pool[k] = entries[k].second;
+  return pool;
+}
+
+// Takes the candidates of each length class and the phrases to start from.
+// The classes are counted at once, on the workers.
 void PhraseChooser::FindCandidates() {
+  std::array<std::vector<uint64_t>, kLengths> pools;
+  ForEach(kLengths, 1, [&](Tally&, size_t begin, size_t end) {
+    for (size_t cls = begin; cls < end; ++cls) pools[cls] = PoolOf(int(cls));
+  });
   std::vector<int> start;  // the set to start from
   for (int cls = 0; cls < kLengths; ++cls) {
     const LengthClass& lc = kClasses[cls];
-    KeyTable<uint32_t> counts(1024);
-    for (size_t line = 0; line < LineCount(); ++line)
-      for (size_t p = LineBegin(line); p < LineEnd(line); ++p)
-        if (run_[p] >= lc.length) counts.At(KeyAt(p, lc.length), 0) += weight_[line];
-    std::vector<std::pair<uint32_t, uint64_t>> entries;  // count, key
-    counts.ForEach([&](uint64_t key, uint32_t n) { entries.push_back({n, key}); });
-    // The pool: several times as many candidates as the class has codes.
-    size_t poolSize = std::min(entries.size(), size_t(8 * lc.size + 40));
-    auto byCount = [](const auto& a, const auto& b) {
-      return a.first != b.first ? a.first > b.first : a.second < b.second;
-    };
-    std::partial_sort(entries.begin(), entries.begin() + poolSize, entries.end(), byCount);
-    // Then the most frequent of the rest that hold a byte 127..254: a line
-    // with graphics can be coded only if phrases cover all of them, and the
-    // rarer ones would never make the pool on frequency alone.
-    auto graphic = [&](const auto& entry) {
-      for (int i = 0; i < lc.length; ++i)
-        if (IsPhraseCode(static_cast<uint8_t>(entry.second >> (8 * i)))) return true;
-      return false;
-    };
-    auto rest = std::partition(entries.begin() + poolSize, entries.end(), graphic);
-    const size_t graphics =
-        std::min(size_t(rest - (entries.begin() + poolSize)), size_t(2 * lc.size));
-    std::partial_sort(entries.begin() + poolSize, entries.begin() + poolSize + graphics, rest,
-                      byCount);
-    poolSize += graphics;
+    size_t poolSize = pools[cls].size();
     const size_t first = cands_.size();
     classFirst_[cls] = static_cast<int>(first);
-    for (size_t k = 0; k < poolSize; ++k) {
+    for (uint64_t key : pools[cls]) {
       std::string s(size_t(lc.length), ' ');
-      for (int i = 0; i < lc.length; ++i) s[i] = static_cast<char>(entries[k].second >> (8 * i));
+      for (int i = 0; i < lc.length; ++i) s[i] = static_cast<char>(key >> (8 * i));
       AddCandidate(std::move(s));
     }
     if (lc.fixed != nullptr && candIds_.Find(PackKey(lc.fixed)) == nullptr) {
@@ -358,47 +462,83 @@ void PhraseChooser::AddFillers(int cls, size_t& poolSize) {
 // Notes the candidate at every position and length, and the lines each
 // candidate occurs in.
 void PhraseChooser::MatchCandidates() {
-  match_.assign(text_.size() * kLengths, none_);
+  // Filled on the workers, each the positions it looks up (the first
+  // writes to new memory cost the most).
+  match_ = std::make_unique_for_overwrite<uint16_t[]>(text_.size() * kLengths);
+  std::fill_n(match_.get(), LineBegin(0) * kLengths, none_);
+  std::fill(match_.get() + lineStart_.back() * kLengths, match_.get() + text_.size() * kLengths,
+            none_);
   linesOf_.assign(cands_.size(), {});
   positionsStart_.assign(cands_.size() + 2, 0);
   candidates_.assign(text_.size() + kLanes, 0);
   // The lengths of the candidates (as step mask bits) by their first two
   // bytes: most positions start no candidate of most lengths, and are not
   // looked up for those.
-  std::vector<uint8_t> lengthsByPair(1 << 16, 0);
-  for (const Candidate& c : cands_)
-    lengthsByPair[uint8_t(c.text[0]) | uint8_t(c.text[1]) << 8] |=
-        static_cast<uint8_t>(1 << (c.text.size() - kMinLength));
-  for (size_t line = 0; line < LineCount(); ++line) {
-    for (size_t p = LineBegin(line); p < LineEnd(line); ++p) {
+  auto pairOf = [](uint64_t bytes) { return size_t(bytes & 0xFFFF); };
+  PairLengths lengthsByPair(cands_.size());
+  for (const Candidate& c : cands_) lengthsByPair.Add(pairOf(PackKey(c.text)), c.text.size());
+  // Looked up on the workers, by ranges of lines.
+  ForEach(LineCount(), 4 * kLineGrain, [&](Tally&, size_t first, size_t last) {
+    std::fill(match_.get() + LineBegin(first) * kLengths, match_.get() + LineBegin(last) * kLengths,
+              none_);
+    for (size_t p = LineBegin(first); p < LineBegin(last); ++p) {
       if (run_[p] < kMinLength) continue;
       const unsigned lengths =
-          lengthsByPair[bytesAt_[p] & 0xFFFF] & ((1u << (run_[p] - kMinLength + 1)) - 1);
+          lengthsByPair.Of(pairOf(BytesAt(p))) & ((1u << (run_[p] - kMinLength + 1)) - 1);
       for (unsigned left = lengths; left != 0; left &= left - 1) {
         const int length = std::countr_zero(left) + kMinLength;
         const int16_t* id = candIds_.Find(KeyAt(p, length));
         if (id == nullptr) continue;
         match_[p * kLengths + length - kMinLength] = static_cast<uint16_t>(*id);
         candidates_[p] |= static_cast<uint8_t>(1 << (length - kMinLength));
-        ++positionsStart_[size_t(*id) + 2];
-        std::vector<Occurrence>& lines = linesOf_[*id];
-        const auto pos = static_cast<uint32_t>(p);
-        if (!lines.empty() && lines.back().line == line)
-          lines.back().last = pos;
-        else
-          lines.push_back({static_cast<uint32_t>(line), pos, pos});
       }
     }
-  }
-  // Counted into positionsStart_[id + 2]; summed, then filled, into [id + 1].
+  });
+  // The positions of each candidate, each length class on a worker of its
+  // own: counted into positionsStart_[id + 2]; summed, then filled, into [id + 1].
+  auto eachOfClass = [&](size_t cls, auto&& take) {
+    const int length = kClasses[cls].length;
+    const uint8_t bit = static_cast<uint8_t>(1 << (length - kMinLength));
+    for (size_t p = 0; p < text_.size(); ++p)
+      if (candidates_[p] & bit) take(MatchAt(p, length), p);
+  };
+  ForEach(kLengths, 1, [&](Tally&, size_t begin, size_t end) {
+    for (size_t cls = begin; cls < end; ++cls)
+      eachOfClass(cls, [&](uint16_t id, size_t) { ++positionsStart_[size_t(id) + 2]; });
+  });
   for (size_t id = 2; id < positionsStart_.size(); ++id)
     positionsStart_[id] += positionsStart_[id - 1];
-  positions_.resize(positionsStart_.back());
-  for (size_t p = 0; p < text_.size(); ++p)
-    for (int length = kMinLength; length <= run_[p]; ++length)
-      if (const uint16_t id = MatchAt(p, length); id != none_)
+  positions_ = std::make_unique_for_overwrite<uint32_t[]>(positionsStart_.back());
+  ForEach(kLengths, 1, [&](Tally&, size_t begin, size_t end) {
+    for (size_t cls = begin; cls < end; ++cls)
+      eachOfClass(cls, [&](uint16_t id, size_t p) {
         positions_[positionsStart_[size_t(id) + 1]++] = static_cast<uint32_t>(p);
+      });
+  });
   positionsStart_.pop_back();
+  // The lines of each candidate, from its positions.
+  ForEach(cands_.size(), 16, [&](Tally&, size_t begin, size_t end) {
+    for (size_t id = begin; id < end; ++id) {
+      std::vector<Occurrence>& lines = linesOf_[id];
+      size_t line = 0, lineEnd = 0;
+      for (uint32_t k = positionsStart_[id]; k < positionsStart_[id + 1]; ++k) {
+        const uint32_t p = positions_[k];
+        if (p < lineEnd) {
+          lines.back().last = p;
+          continue;
+        }
+        if (lines.empty() || p >= lineStart_[line + 2])  // not in the next line: looked up
+          line =
+              size_t(std::upper_bound(lineStart_.begin() + ptrdiff_t(line), lineStart_.end(), p) -
+                     lineStart_.begin()) -
+              1;
+        else
+          ++line;
+        lineEnd = LineEnd(line);
+        lines.push_back({static_cast<uint32_t>(line), p, p});
+      }
+    }
+  });
   for (size_t id = 0; id < cands_.size(); ++id)
     if (member_[id]) FlipSteps(int(id));
 }
@@ -420,15 +560,18 @@ void PhraseChooser::SetMember(int id, bool in) {
 }
 
 // Fills fwd_ and bwd_ of a line under the current set; gives the cost of
-// its parse (kFar if it has none).
+// its parse (kFar if it has none). A parse reads and writes the costs of its
+// own line only (other lines may be parsed at the same time): a phrase
+// never spans a line's end, so a step from before the line's start or to
+// past its end costs kFar more whatever the cost it starts from, which is
+// taken as 0.
 int32_t PhraseChooser::ParseLine(size_t line) {
   const size_t begin = LineBegin(line), end = LineEnd(line);
-  int32_t* fwd = fwd_.data();
-  int32_t* bwd = bwd_.data();
+  int32_t* fwd = fwd_.get();
+  int32_t* bwd = bwd_.get();
   fwd[begin] = 0;
   // The costs and step masks of the six positions before j.
-  int32_t c1 = 0, c2 = fwd[begin - 1], c3 = fwd[begin - 2], c4 = fwd[begin - 3],
-          c5 = fwd[begin - 4], c6 = fwd[begin - 5];
+  int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0, c5 = 0, c6 = 0;
   uint8_t m1 = steps_[begin], m2 = steps_[begin - 1], m3 = steps_[begin - 2],
           m4 = steps_[begin - 3], m5 = steps_[begin - 4], m6 = steps_[begin - 5];
   for (size_t j = begin + 1; j <= end; ++j) {
@@ -440,23 +583,16 @@ int32_t PhraseChooser::ParseLine(size_t line) {
     m6 = m5, m5 = m4, m4 = m3, m3 = m2, m2 = m1, m1 = steps_[j];
   }
   bwd[end] = 0;
-  CostsBack(bwd, end - 1, begin);
-  return bwd[begin];
-}
-
-// Fills cost[i] for i from `from` down to `to`, given the costs after
-// `from`: the fewest bytes from i to the end of the line.
-void PhraseChooser::CostsBack(int32_t* cost, size_t from, size_t to) const {
   // The costs of the six positions after i.
-  int32_t c1 = cost[from + 1], c2 = cost[from + 2], c3 = cost[from + 3], c4 = cost[from + 4],
-          c5 = cost[from + 5], c6 = cost[from + 6];
-  for (size_t i = from + 1; i-- > to;) {
+  c1 = c2 = c3 = c4 = c5 = c6 = 0;
+  for (size_t i = end; i-- > begin;) {
     const StepCosts& step = kStepCosts[steps_[i]];
     const int32_t best = Cheapest(c1 + step[0], c2 + step[1], c3 + step[2], c4 + step[3],
                                   c5 + step[4], c6 + step[5]);
-    cost[i] = best;
+    bwd[i] = best;
     c6 = c5, c5 = c4, c4 = c3, c3 = c2, c2 = c1, c1 = best;
   }
+  return bwd[begin];
 }
 
 // Brings the parse of a line up to date when only phrases that start in
@@ -464,19 +600,22 @@ void PhraseChooser::CostsBack(int32_t* cost, size_t from, size_t to) const {
 // changed since it was parsed. Only costs near a changed position can
 // change: a cost that six costs in a row before it (after it, going back)
 // left as they were, with no changed step in between, stays as it was too.
+// As in ParseLine, costs outside the line are taken as 0.
 void PhraseChooser::ParseChanges(size_t line, size_t first, size_t last) {
   const size_t begin = LineBegin(line), end = LineEnd(line);
+  auto fwd = [&](size_t p) { return p >= begin ? fwd_[p] : 0; };
+  auto bwd = [&](size_t p) { return p <= end ? bwd_[p] : 0; };
   // Backwards, from last: a cost depends on the six after it and its own steps.
   {
-    int32_t c1 = bwd_[last + 1], c2 = bwd_[last + 2], c3 = bwd_[last + 3], c4 = bwd_[last + 4],
-            c5 = bwd_[last + 5], c6 = bwd_[last + 6];
+    int32_t c1 = bwd(last + 1), c2 = bwd(last + 2), c3 = bwd(last + 3), c4 = bwd(last + 4),
+            c5 = bwd(last + 5), c6 = bwd(last + 6);
     int same = kMaxLength;  // of the costs after i, how many in a row are as they were
     for (size_t i = last + 1; i-- > begin;) {
       if (same >= kMaxLength && flipped_[i] != changes_) {
         if (i < first) break;
         while (flipped_[i] != changes_) --i;
-        c1 = bwd_[i + 1], c2 = bwd_[i + 2], c3 = bwd_[i + 3], c4 = bwd_[i + 4], c5 = bwd_[i + 5],
-        c6 = bwd_[i + 6];
+        c1 = bwd(i + 1), c2 = bwd(i + 2), c3 = bwd(i + 3), c4 = bwd(i + 4), c5 = bwd(i + 5),
+        c6 = bwd(i + 6);
       }
       const StepCosts& step = kStepCosts[steps_[i]];
       const int32_t best = Cheapest(c1 + step[0], c2 + step[1], c3 + step[2], c4 + step[3],
@@ -487,8 +626,8 @@ void PhraseChooser::ParseChanges(size_t line, size_t first, size_t last) {
     }
   }
   // Forwards, from first: a cost depends on the six before it and their steps.
-  int32_t c1 = fwd_[first], c2 = fwd_[first - 1], c3 = fwd_[first - 2], c4 = fwd_[first - 3],
-          c5 = fwd_[first - 4], c6 = fwd_[first - 5];
+  int32_t c1 = fwd(first), c2 = fwd(first - 1), c3 = fwd(first - 2), c4 = fwd(first - 3),
+          c5 = fwd(first - 4), c6 = fwd(first - 5);
   uint8_t m1 = steps_[first], m2 = steps_[first - 1], m3 = steps_[first - 2],
           m4 = steps_[first - 3], m5 = steps_[first - 4], m6 = steps_[first - 5];
   int same = kMaxLength;      // of the costs before j, how many in a row are as they were
@@ -499,8 +638,8 @@ void PhraseChooser::ParseChanges(size_t line, size_t first, size_t last) {
       while (p <= last && flipped_[p] != changes_) ++p;
       if (p > last) break;
       j = p + 1, lastChanged = p;
-      c1 = fwd_[p], c2 = fwd_[p - 1], c3 = fwd_[p - 2], c4 = fwd_[p - 3], c5 = fwd_[p - 4],
-      c6 = fwd_[p - 5];
+      c1 = fwd(p), c2 = fwd(p - 1), c3 = fwd(p - 2), c4 = fwd(p - 3), c5 = fwd(p - 4),
+      c6 = fwd(p - 5);
       m1 = steps_[p], m2 = steps_[p - 1], m3 = steps_[p - 2], m4 = steps_[p - 3],
       m5 = steps_[p - 4], m6 = steps_[p - 5];
       if (j > end) break;
@@ -516,14 +655,16 @@ void PhraseChooser::ParseChanges(size_t line, size_t first, size_t last) {
   }
 }
 
-// The cost of a line's parse under the current set when only phrases that
-// start in [first, last] have changed since it was parsed, at the positions
-// of the current change (flipped_); its parse stays untouched. From the end
+// The cost of a line's parse under a change of the set when only phrases
+// that start in [first, last] have changed since it was parsed, at the
+// positions of the change; its parse stays untouched. From the end
 // back to `last` the costs are those of the parse, and so are they again
 // below six positions that cost what they did, down to the next position
 // that changed. Any coding has a boundary among the six positions up to
 // `first`, and the costs up to there are those of the parse too.
-int32_t PhraseChooser::LineCostChanged(size_t line, size_t first, size_t last) const {
+template <class Change>
+int32_t PhraseChooser::LineCostChanged(size_t line, size_t first, size_t last,
+                                       const Change& change) const {
   const size_t begin = LineBegin(line);
   const size_t low = first > begin + kMaxLength - 1 ? first - (kMaxLength - 1) : begin;
   std::array<int32_t, kMaxLength> atLow{};  // the costs from low to first
@@ -531,16 +672,16 @@ int32_t PhraseChooser::LineCostChanged(size_t line, size_t first, size_t last) c
           c5 = bwd_[last + 5], c6 = bwd_[last + 6];
   int same = kMaxLength;  // of the costs after i, how many in a row are those of the parse
   for (size_t i = last + 1; i-- > low;) {
-    if (same >= kMaxLength && flipped_[i] != changes_) {
+    if (same >= kMaxLength && !change.At(i)) {
       if (i <= first) {
         for (size_t k = low; k <= i; ++k) atLow[k - low] = bwd_[k];
         break;
       }
-      while (flipped_[i] != changes_) --i;  // first changed, so this stops there at the latest
+      while (!change.At(i)) --i;  // first changed, so this stops there at the latest
       c1 = bwd_[i + 1], c2 = bwd_[i + 2], c3 = bwd_[i + 3], c4 = bwd_[i + 4], c5 = bwd_[i + 5],
       c6 = bwd_[i + 6];
     }
-    const StepCosts& step = kStepCosts[steps_[i]];
+    const StepCosts& step = kStepCosts[change.Steps(i)];
     const int32_t best = Cheapest(c1 + step[0], c2 + step[1], c3 + step[2], c4 + step[3],
                                   c5 + step[4], c6 + step[5]);
     if (i <= first) atLow[i - low] = best;
@@ -569,20 +710,35 @@ int32_t PhraseChooser::LocalCostWithout(size_t start, int length, int id) const 
 
 // Adds what a parsed line contributes to the estimates, and notes it for
 // RemoveEstimates.
-void PhraseChooser::AddEstimates(size_t line) {
+void PhraseChooser::AddEstimates(size_t line, Tally& tally) {
   const int64_t weight = Weight(line);
   std::vector<Contribution>& noted = contributions_[line];
   noted.clear();
   const size_t begin = LineBegin(line), end = LineEnd(line);
   const int32_t total = LineCost(line);
-  const uint32_t stamp = ++stamp_;
+  const uint32_t stamp = ++tally.stamp;
+  std::vector<uint32_t>& lastStamp = tally.lastStamp;
+  std::vector<uint32_t>& lastEnd = tally.lastEnd;
   // A candidate used once at i would make the line fwd[i] + 1 + bwd[i + l];
-  // its non-overlapping occurrences are taken as adding up. Few candidates
-  // would save anything, so four positions at a time are tested first: the
-  // lengths that would save bytes there (one step mask byte a position),
-  // less those with no candidate outside the set and those past the line.
+  // its non-overlapping occurrences are taken as adding up.
+  auto gain = [&](size_t i, int l) {
+    const int32_t saved = total - (fwd_[i] + 1 + bwd_[i + l]);
+    const uint16_t id = MatchAt(i, l);
+    if (lastStamp[id] != stamp || i >= lastEnd[id]) {
+      tally.gain[id] += weight * saved;
+      noted.push_back({id, false, saved});
+      lastStamp[id] = stamp;
+      lastEnd[id] = static_cast<uint32_t>(i + l);
+    }
+  };
+  // Few candidates would save anything, so four positions at a time are
+  // tested first: the lengths that would save bytes there (one step mask
+  // byte a position), less those with no candidate outside the set. Only
+  // the costs of the line itself are read (others may be changing), so its
+  // last positions are tested one by one.
   const Lanes limit = Lanes{} + total;
-  for (size_t k = begin; k < end; k += kLanes) {
+  size_t k = begin;
+  for (; k + kLanes + kMaxLength - 1 <= end; k += kLanes) {
     const Lanes through = LoadLanes(&fwd_[k]) + 1;
     const Lanes saves = ((through + LoadLanes(&bwd_[k + 2]) < limit) & 1) |
                         ((through + LoadLanes(&bwd_[k + 3]) < limit) & 2) |
@@ -591,22 +747,18 @@ void PhraseChooser::AddEstimates(size_t line) {
                         ((through + LoadLanes(&bwd_[k + 6]) < limit) & 16);
     uint32_t open = FourBytes(&candidates_[k]) & ~FourBytes(&steps_[k]) &
                     uint32_t(saves[0] | saves[1] << 8 | saves[2] << 16 | saves[3] << 24);
-    if (end - k < kLanes) open &= (uint32_t(1) << (8 * (end - k))) - 1;
     // Bit 8 j + l - 2: the candidate of length l at k + j, in position order.
     for (; open != 0; open &= open - 1) {
       const int bit = std::countr_zero(open);
-      const size_t i = k + size_t(bit / 8);
-      const int l = bit % 8 + kMinLength;
-      const int32_t saved = total - (fwd_[i] + 1 + bwd_[i + l]);
-      const uint16_t id = MatchAt(i, l);
-      if (lastStamp_[id] != stamp || i >= lastEnd_[id]) {
-        gain_[id] += weight * saved;
-        noted.push_back({id, false, saved});
-        lastStamp_[id] = stamp;
-        lastEnd_[id] = static_cast<uint32_t>(i + l);
-      }
+      gain(k + size_t(bit / 8), bit % 8 + kMinLength);
     }
   }
+  // A candidate never reaches past the line's end.
+  for (size_t i = k; i < end; ++i)
+    for (unsigned open = candidates_[i] & ~steps_[i]; open != 0; open &= open - 1) {
+      const int l = std::countr_zero(open) + kMinLength;
+      if (fwd_[i] + 1 + bwd_[i + l] < total) gain(i, l);
+    }
   // Along the optimal parse, removing a phrase costs at most what coding
   // its stretch without it costs more, and never more than going literal.
   // A line stored as a literal line uses no phrase.
@@ -620,8 +772,8 @@ void PhraseChooser::AddEstimates(size_t line) {
       const uint16_t id = MatchAt(i, l);
       if (bwd_[i] == bwd_[i + l] + 1) {
         const int32_t lost = std::min(LocalCostWithout(i, l, id) - 1, mostLost);
-        uses_[id] += weight;
-        loss_[id] += weight * lost;
+        tally.uses[id] += weight;
+        tally.loss[id] += weight * lost;
         noted.push_back({id, true, lost});
         taken = l;
         break;
@@ -632,23 +784,26 @@ void PhraseChooser::AddEstimates(size_t line) {
 }
 
 // Takes back what AddEstimates added for a line.
-void PhraseChooser::RemoveEstimates(size_t line) {
+void PhraseChooser::RemoveEstimates(size_t line, Tally& tally) {
   const int64_t weight = Weight(line);
   for (const Contribution& c : contributions_[line]) {
     if (c.use)
-      uses_[c.id] -= weight, loss_[c.id] -= weight * c.value;
+      tally.uses[c.id] -= weight, tally.loss[c.id] -= weight * c.value;
     else
-      gain_[c.id] -= weight * c.value;
+      tally.gain[c.id] -= weight * c.value;
   }
   contributions_[line].clear();
 }
 
 // Parses every line under the starting set and adds up its estimates.
 void PhraseChooser::ParseAll() {
-  for (size_t line = 0; line < LineCount(); ++line) {
-    ParseLine(line);
-    AddEstimates(line);
-  }
+  ForEach(LineCount(), kLineGrain, [&](Tally& tally, size_t begin, size_t end) {
+    for (size_t line = begin; line < end; ++line) {
+      ParseLine(line);
+      AddEstimates(line, tally);
+    }
+  });
+  MergeTallies();
 }
 
 // The phrases of a class that could be removed, least valued first, and
@@ -702,35 +857,41 @@ bool PhraseChooser::OnCheapestCoding(const Occurrence& r, int id, int length) co
   return false;
 }
 
-// Whether the swap makes the total cost smaller. Only lines holding one of
-// the two can change. Those with the added candidate are costed first: a
-// line where it occurs once needs no new parse (it costs the smaller of its
-// cost now and that of the best coding through that occurrence). Then the
-// lines with the removed phrase alone, which can only grow, until the
-// balance is no longer below zero: most swaps fail, and fail early here.
-bool PhraseChooser::SwapSaves(int removed, int added) {
+// Whether the swap makes the total cost smaller; the set stays as it is.
+// Only lines holding one of the two can change. Those with the added
+// candidate are costed first: a line where it occurs once needs no new
+// parse (it costs the smaller of its cost now and that of the best coding
+// through that occurrence). Then the lines with the removed phrase alone,
+// which can only grow, until the balance is no longer below zero: most
+// swaps fail, and fail early here. Once unwanted() is true the answer is
+// not needed any more, and comes back false at once.
+template <class Unwanted>
+bool PhraseChooser::SwapSaves(int removed, int added, Tally& tally, Unwanted unwanted) const {
   const int length = kClasses[cands_[added].cls].length;
-  ++changes_;
-  SetMember(removed, false), SetMember(added, true);
-  int64_t delta = 0;
+  const SwapChange change{match_.get() + (length - kMinLength), static_cast<uint16_t>(removed),
+                          static_cast<uint16_t>(added),
+                          static_cast<uint8_t>(1 << (length - kMinLength)), steps_.data()};
   // A line holding the candidate and maybe the phrase, in the span where they occur.
-  auto changed = [&](size_t line, size_t first, size_t last) {
-    return Weight(line) *
-           (std::min(LineCostChanged(line, first, last), literal_[line]) - LineCost(line));
+  auto changed = [&](const Occurrence& o) {
+    return Weight(o.line) *
+           (std::min(LineCostChanged(o.line, o.first, o.last, change), literal_[o.line]) -
+            LineCost(o.line));
   };
+  int64_t delta = 0;
+  std::vector<Occurrence>& onlyRemoved = tally.onlyRemoved;
+  onlyRemoved.clear();
   auto onlyAdded = [&](const Occurrence& o) {
-    if (o.first != o.last)
-      return changed(o.line, o.first, o.last);
+    if (o.first != o.last) return changed(o);
     const int32_t through = fwd_[o.first] + 1 + bwd_[o.first + length];
     return Weight(o.line) * std::min(0, through - LineCost(o.line));
   };
-  std::vector<Occurrence>& onlyRemoved = scratchOccurrences_;
-  onlyRemoved.clear();
   auto a = linesOf_[added].begin(), aEnd = linesOf_[added].end();
+  size_t looked = 0;
   for (const Occurrence& r : linesOf_[removed]) {
+    if (++looked % 64 == 0 && unwanted()) return false;
     for (; a != aEnd && a->line < r.line; ++a) delta += onlyAdded(*a);
     if (a != aEnd && a->line == r.line) {
-      delta += changed(r.line, std::min(r.first, a->first), std::max(r.last, a->last));
+      delta += changed({r.line, std::min(r.first, a->first), std::max(r.last, a->last)});
       ++a;
     } else if (OnCheapestCoding(r, removed, length)) {
       onlyRemoved.push_back(r);  // elsewhere the line can do as well without it
@@ -738,10 +899,9 @@ bool PhraseChooser::SwapSaves(int removed, int added) {
   }
   for (; a != aEnd; ++a) delta += onlyAdded(*a);
   for (const Occurrence& r : onlyRemoved) {
-    if (delta >= 0) break;
-    delta += changed(r.line, r.first, r.last);
+    if (delta >= 0 || (++looked % 64 == 0 && unwanted())) return false;
+    delta += changed(r);
   }
-  SetMember(removed, true), SetMember(added, false);
   return delta < 0;
 }
 
@@ -765,13 +925,20 @@ bool PhraseChooser::TrySwaps() {
     if (a.estimate != b.estimate) return a.estimate > b.estimate;
     return a.added != b.added ? a.added < b.added : a.removed < b.removed;
   });
-  for (const Swap& s : swaps) {
-    if (SwapSaves(s.removed, s.added)) {
-      Commit({s.removed}, {s.added});
-      return true;
+  // The swaps are costed on the workers at once, each whole on one; the
+  // first in order that saves is made, so none after it need be costed.
+  std::atomic<size_t> first = swaps.size();
+  ForEach(swaps.size(), 1, [&](Tally& tally, size_t begin, size_t end) {
+    for (size_t k = begin; k < end && k < first.load(std::memory_order_relaxed); ++k) {
+      auto unwanted = [&] { return first.load(std::memory_order_relaxed) < k; };
+      if (!SwapSaves(swaps[k].removed, swaps[k].added, tally, unwanted)) continue;
+      for (size_t seen = first.load(); k < seen && !first.compare_exchange_weak(seen, k);) {
+      }
     }
-  }
-  return false;
+  });
+  if (first.load() == swaps.size()) return false;
+  Commit({swaps[first].removed}, {swaps[first].added});
+  return true;
 }
 
 // The lines holding any of the candidates, in line order, each with the
@@ -790,10 +957,15 @@ std::vector<PhraseChooser::Occurrence> PhraseChooser::LinesOf(const std::vector<
       }
     }
   }
-  std::sort(found.begin(), found.end());
   std::vector<Occurrence> lines;
   lines.reserve(found.size());
-  for (uint32_t line : found) lines.push_back(lineSpan_[line]);
+  if (found.size() * 16 < LineCount()) {
+    std::sort(found.begin(), found.end());
+    for (uint32_t line : found) lines.push_back(lineSpan_[line]);
+  } else {  // many of the lines: found in order at once
+    for (size_t line = 0; line < LineCount(); ++line)
+      if (lineStamp_[line] == stamp) lines.push_back(lineSpan_[line]);
+  }
   return lines;
 }
 
@@ -805,13 +977,21 @@ int64_t PhraseChooser::ChangeOf(const std::vector<int>& removed, const std::vect
   ++changes_;
   for (int id : removed) SetMember(id, false);
   for (int id : added) SetMember(id, true);
-  int64_t delta = 0;
-  for (const Occurrence& o : LinesOf(ids))
-    delta += Weight(o.line) * (std::min(LineCostChanged(o.line, o.first, o.last), literal_[o.line]) -
-                               LineCost(o.line));
+  const std::vector<Occurrence> lines = LinesOf(ids);
+  const SetChange change{*this};
+  ForEach(lines.size(), kLineGrain, [&](Tally& tally, size_t begin, size_t end) {
+    int64_t delta = 0;
+    for (size_t k = begin; k < end; ++k) {
+      const Occurrence& o = lines[k];
+      delta += Weight(o.line) *
+               (std::min(LineCostChanged(o.line, o.first, o.last, change), literal_[o.line]) -
+                LineCost(o.line));
+    }
+    tally.delta += delta;
+  });
   for (int id : added) SetMember(id, false);
   for (int id : removed) SetMember(id, true);
-  return delta;
+  return SumOfDeltas();
 }
 
 // Makes the swap: takes `added` in and `removed` out, and brings the parses
@@ -820,14 +1000,17 @@ void PhraseChooser::Commit(const std::vector<int>& removed, const std::vector<in
   std::vector<int> ids = removed;
   ids.insert(ids.end(), added.begin(), added.end());
   const std::vector<Occurrence> lines = LinesOf(ids);
-  for (const Occurrence& o : lines) RemoveEstimates(o.line);
   ++changes_;
   for (int id : removed) SetMember(id, false);
   for (int id : added) SetMember(id, true);
-  for (const Occurrence& o : lines) {
-    ParseChanges(o.line, o.first, o.last);
-    AddEstimates(o.line);
-  }
+  ForEach(lines.size(), kLineGrain, [&](Tally& tally, size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      RemoveEstimates(lines[k].line, tally);
+      ParseChanges(lines[k].line, lines[k].first, lines[k].last);
+      AddEstimates(lines[k].line, tally);
+    }
+  });
+  MergeTallies();
 }
 
 // The candidates outside the set that would let a literal line be coded,
@@ -965,15 +1148,27 @@ void PhraseChooser::Search() {
 }
 
 PhraseSet PhraseChooser::Choose() {
-  // Room after the end for the lanes of AddEstimates.
-  fwd_.assign(text_.size() + kMaxLength + kLanes, 0);
-  bwd_.assign(text_.size() + kMaxLength + kLanes, 0);
+  // The costs, with room (0) before the first line and after the last for
+  // reads a few positions beyond; the lines' own are first written by
+  // ParseAll, on the workers.
+  const size_t costs = text_.size() + kMaxLength + kLanes;
+  fwd_ = std::make_unique_for_overwrite<int32_t[]>(costs);
+  bwd_ = std::make_unique_for_overwrite<int32_t[]>(costs);
+  for (int32_t* c : {fwd_.get(), bwd_.get()}) {
+    std::fill(c, c + LineBegin(0), 0);
+    std::fill(c + lineStart_.back(), c + costs, 0);
+  }
   gain_.assign(cands_.size() + 1, 0);
   loss_.assign(cands_.size() + 1, 0);
   uses_.assign(cands_.size() + 1, 0);
   contributions_.assign(LineCount(), {});
-  lastEnd_.assign(cands_.size() + 1, 0);
-  lastStamp_.assign(cands_.size() + 1, 0);
+  for (Tally& t : tallies_) {
+    t.gain.assign(cands_.size() + 1, 0);
+    t.loss.assign(cands_.size() + 1, 0);
+    t.uses.assign(cands_.size() + 1, 0);
+    t.lastEnd.assign(cands_.size() + 1, 0);
+    t.lastStamp.assign(cands_.size() + 1, 0);
+  }
   lineSpan_.assign(LineCount(), {});
   lineStamp_.assign(LineCount(), 0);
   Search();
@@ -1002,18 +1197,19 @@ int PhraseLength(int code) {
   return 0;
 }
 
-PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenChar) {
-  return PhraseChooser(lines, hiddenChar).Choose();
+PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenChar, int threads) {
+  return PhraseChooser(lines, hiddenChar, threads).Choose();
 }
 
 // The codes by key; phrases of other lengths are left out (they could
 // never save a byte), and of equal phrases the first counts.
-PhraseCoder::PhraseCoder(const PhraseSet& set) : set_(set), codes_(set.phrases.size()) {
+PhraseCoder::PhraseCoder(const PhraseSet& set)
+    : set_(set), codes_(set.phrases.size()), lengths_(set.phrases.size()) {
   for (size_t i = 0; i < set.phrases.size(); ++i) {
     const std::string& p = set.phrases[i];
     if (p.size() >= size_t(kMinLength) && p.size() <= size_t(kMaxLength)) {
       codes_.At(PackKey(p), static_cast<uint8_t>(kFirstPhraseCode + i));
-      starts_.set(PairKey(reinterpret_cast<const uint8_t*>(p.data())));
+      lengths_.Add(PairKey(reinterpret_cast<const uint8_t*>(p.data())), p.size());
     }
   }
 }
@@ -1030,13 +1226,25 @@ std::optional<std::string> PhraseCoder::Encode(std::string_view text, size_t raw
   if (std::any_of(s, s + start, IsPhraseCode)) return std::nullopt;
   // cost[i]: fewest bytes for text[i, n), kFar if a byte 127..254 there
   // cannot be put inside a phrase; code[i]: the phrase code that starts the
-  // best coding there, or 0 for the character itself.
-  std::vector<int32_t> cost(n + 1, 0);
-  std::vector<uint8_t> code(n + 1, 0);
+  // best coding there, or 0 for the character itself. A line of ordinary
+  // length keeps them on the stack.
+  constexpr size_t kShort = 256;
+  std::array<int32_t, kShort + 1> shortCost;
+  std::array<uint8_t, kShort + 1> shortCode;
+  std::vector<int32_t> longCost;
+  std::vector<uint8_t> longCode;
+  if (n > kShort) longCost.resize(n + 1), longCode.resize(n + 1);
+  int32_t* cost = n > kShort ? longCost.data() : shortCost.data();
+  uint8_t* code = n > kShort ? longCode.data() : shortCode.data();
+  cost[n] = 0;
   for (size_t i = n; i-- > start;) {
     cost[i] = IsPhraseCode(s[i]) ? kFar : std::min(cost[i + 1] + 1, kFar);
-    if (i + kMinLength > n || !starts_.test(PairKey(s + i))) continue;
-    for (int l = kMaxLength; l >= kMinLength; --l) {
+    code[i] = 0;
+    if (i + kMinLength > n) continue;
+    // The lengths of the phrases that start with these two bytes, longest first.
+    for (unsigned left = lengths_.Of(PairKey(s + i)); left != 0;
+         left &= ~(1u << (std::bit_width(left) - 1))) {
+      const int l = std::bit_width(left) - 1 + kMinLength;
       if (i + size_t(l) > n) continue;
       const uint8_t* c = codes_.Find(PackKey(s + i, l));
       if (c != nullptr && cost[i + l] + 1 < cost[i]) {
@@ -1046,7 +1254,9 @@ std::optional<std::string> PhraseCoder::Encode(std::string_view text, size_t raw
     }
   }
   if (cost[start] >= kFar) return std::nullopt;
-  std::string out(text.substr(0, start));
+  std::string out;
+  out.reserve(n);
+  out.append(text.substr(0, start));
   for (size_t i = start; i < n;) {
     if (code[i] != 0) {
       out.push_back(static_cast<char>(code[i]));

@@ -43,8 +43,11 @@ int PhraseLength(int code);
 // byte and the bytes), and the phrases are chosen to make that total
 // small. Code 127 is " will ", 132 " the ", 151 " the" and 213 "s "; the
 // four fixed phrases are taken as they are. The result depends only on the
-// lines and hiddenChar.
-PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenChar = 0);
+// lines and hiddenChar. A large text is worked on by several threads, at
+// most `threads` (0: as many as the process may run on, at most 8); the
+// result does not depend on how many.
+PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenChar = 0,
+                        int threads = 0);
 
 // Encodes one text line body (no carriage return) in the fewest bytes. The
 // first `rawPrefix` bytes are stored as they are (the "-C-" marker of a
@@ -55,6 +58,23 @@ PhraseSet ChoosePhrases(const std::vector<std::string>& lines, uint8_t hiddenCha
 // is never longer than the text, and DecodeLine gives the text back.
 std::optional<std::string> EncodeLine(std::string_view text, const PhraseSet& set,
                                       size_t rawPrefix = 0);
+
+// The lengths of the strings of 2..6 bytes that start with each pair of
+// bytes (the first lowest), as bits (bit l - 2 for length l): a position
+// is looked up only for the lengths that some string starting there has.
+class PairLengths {
+ public:
+  explicit PairLengths(size_t expected) : lengths_(expected) {}
+  void Add(size_t pair, size_t length) {
+    starts_.set(pair);
+    lengths_.At(pair + 1, 0) |= static_cast<uint8_t>(1 << (length - 2));
+  }
+  unsigned Of(size_t pair) const { return starts_.test(pair) ? *lengths_.Find(pair + 1) : 0; }
+
+ private:
+  std::bitset<1 << 16> starts_;
+  KeyTable<uint8_t> lengths_;  // by pair + 1: a key is never 0
+};
 
 // A phrase set made ready for coding many lines: its phrases are looked up
 // by their text once, not for every line.
@@ -69,7 +89,7 @@ class PhraseCoder {
 
   PhraseSet set_;
   KeyTable<uint8_t> codes_;
-  std::bitset<1 << 16> starts_;  // the first two bytes of every phrase
+  PairLengths lengths_;  // of the phrases
 };
 
 // Expands the phrase codes 127..254 of a stored line body into their phrases;

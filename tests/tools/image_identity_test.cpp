@@ -1,9 +1,11 @@
 // The compiler's images of fixed books, byte for byte. The phrase chooser,
 // the line encoder and the block layout are tuned for speed; such work must
-// leave every image as it was, and this shows any that changed. A change
+// leave every image as it was, on any number of threads, and this shows any
+// that changed. A change
 // that is meant to make images smaller updates the figures here, and says
 // what it saved.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdio>
 #include <fstream>
@@ -63,16 +65,33 @@ TEST(ImageIdentityTest, FixedBooksCompileToTheImagesTheyAlwaysHad) {
       {"chained prose, 600 lines", ChainedProse(600), 0xF7695A9B, 17169},
       {"chained prose, 4,000 lines", ChainedProse(4000), 0x498E7A54, 117951},
   };
-  for (const ImageCase& c : cases) {
-    ScratchDir dir;
-    const Compiled compiled = CompileText(c.source, dir);
-    ASSERT_TRUE(compiled.ok) << c.name << ": " << compiled.message;
-    const uint32_t crc = Crc32(compiled.image->bytes.data(), compiled.image->bytes.size());
-    char found[64];
-    std::snprintf(found, sizeof found, "0x%08X, %zu", crc, compiled.stats.storedBytes);
-    EXPECT_EQ(crc, c.crc) << c.name << ": now " << found;
-    EXPECT_EQ(compiled.stats.storedBytes, c.storedBytes) << c.name << ": now " << found;
+  // The compiler works on as many threads as the CPUs it may run on: once
+  // with all of this machine's, once with one.
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  for (const cpu_set_t* cpus : {&all, &one}) {
+    ASSERT_EQ(sched_setaffinity(0, sizeof *cpus, cpus), 0);
+    const int count = CPU_COUNT(cpus);
+    for (const ImageCase& c : cases) {
+      ScratchDir dir;
+      const Compiled compiled = CompileText(c.source, dir);
+      ASSERT_TRUE(compiled.ok) << c.name << ": " << compiled.message;
+      const uint32_t crc = Crc32(compiled.image->bytes.data(), compiled.image->bytes.size());
+      char found[64];
+      std::snprintf(found, sizeof found, "0x%08X, %zu", crc, compiled.stats.storedBytes);
+      EXPECT_EQ(crc, c.crc) << c.name << " on " << count << " CPUs: now " << found;
+      EXPECT_EQ(compiled.stats.storedBytes, c.storedBytes)
+          << c.name << " on " << count << " CPUs: now " << found;
+    }
   }
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/word_chain.h"
 #include "tests/tools/tool_test_support.h"
 
 namespace tome {
@@ -202,6 +203,29 @@ TEST(ChoosePhrasesTest, CodesLinesWithGraphicsToo) {
   // about as well as prose alone.
   EXPECT_EQ(literal, 0u);
   EXPECT_LT(double(stored) / double(plain), 0.5);
+}
+
+// A large text is chosen for on several threads; the set must be the one
+// a single thread chooses, however many there are.
+TEST(ChoosePhrasesTest, SameSetOnAnyNumberOfThreads) {
+  const std::vector<std::string> chain = bench::ChainBook(ProseLines(), 5000);
+  std::vector<std::string> tables = ProseWithTables();
+  tables.insert(tables.end(), chain.begin(), chain.begin() + 2500);
+  const struct {
+    const char* name;
+    const std::vector<std::string>& lines;
+    uint8_t hiddenChar;
+  } cases[] = {
+      {"chained prose", chain, 0},
+      {"chained prose, 'e' hidden", chain, 'e'},
+      {"prose with tables", tables, 0},
+  };
+  for (const auto& c : cases) {
+    const PhraseSet alone = ChoosePhrases(c.lines, c.hiddenChar, 1);
+    for (int threads : {2, 3, 8})
+      EXPECT_EQ(ChoosePhrases(c.lines, c.hiddenChar, threads).phrases, alone.phrases)
+          << c.name << ", " << threads << " threads";
+  }
 }
 
 TEST(ChoosePhrasesTest, TakesTheTextsOwnRepeatedWords) {

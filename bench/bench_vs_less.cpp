@@ -374,6 +374,66 @@ std::vector<KeyTest> KeyTests() {
   };
 }
 
+// The keys and sizes a run of the bench measures: all of them, unless its
+// arguments name some. --keys=WORD,... takes the keys whose names hold one
+// of the words (tome's PgDn comes with a key measured against it; the floor
+// with the line down), --rows=N,... the sizes and --text=NAME one text (its
+// file name, gpl-3 or prose); with --keys the tome FILE section is left out.
+struct KeySelection {
+  std::vector<std::string> keys;
+  std::vector<int> rows = {24, 25, 43, 50};
+  std::string text;
+  bool Chosen(const std::string& name) const {
+    if (keys.empty()) return true;
+    for (const std::string& word : keys)
+      if (name.find(word) != std::string::npos) return true;
+    return false;
+  }
+  // The tests to run: the chosen ones, the others with no presses.
+  std::vector<KeyTest> Tests(std::vector<KeyTest> tests) const {
+    bool pgDnNeeded = false;
+    for (KeyTest& test : tests) {
+      if (!Chosen(test.name)) test.presses = 0;
+      pgDnNeeded = pgDnNeeded || (test.presses > 0 && test.less.empty());
+    }
+    if (pgDnNeeded) tests[kPgDnTest].presses = KeyTests()[kPgDnTest].presses;
+    return tests;
+  }
+};
+
+// Splits "a,b,c" at its commas.
+std::vector<std::string> CommaList(const std::string& list) {
+  std::vector<std::string> parts;
+  for (size_t from = 0; from <= list.size();) {
+    const size_t comma = std::min(list.find(',', from), list.size());
+    if (comma > from) parts.push_back(list.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return parts;
+}
+
+// Reads the arguments into `selection`; false on one it does not know.
+bool ReadSelection(int argc, char** argv, KeySelection& selection) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--keys=", 0) == 0) {
+      selection.keys = CommaList(arg.substr(7));
+    } else if (arg.rfind("--rows=", 0) == 0) {
+      selection.rows.clear();
+      for (const std::string& rows : CommaList(arg.substr(7))) {
+        const int n = std::atoi(rows.c_str());
+        if (n < 24 || n > 50) return false;
+        selection.rows.push_back(n);
+      }
+    } else if (arg.rfind("--text=", 0) == 0) {
+      selection.text = arg.substr(7);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- One run ----
 
 struct KeyFigures {
@@ -465,7 +525,7 @@ std::optional<RunFigures> Run(const Program& program, int rows, const cpu_set_t*
   }
   p->keep = false;
   for (const KeyTest& test : tests) {
-    if (!program.tome && test.less.empty()) {
+    if ((!program.tome && test.less.empty()) || test.presses == 0) {
       f.keys.push_back({});
       continue;
     }
@@ -543,6 +603,7 @@ void PrintSize(int rows, const std::vector<KeyTest>& tests, const Medians& tome,
   std::snprintf(size, sizeof size, "80x%d", rows);
   for (size_t t = 0; t < tests.size(); ++t) {
     const KeyTest& test = tests[t];
+    if (test.presses == 0) continue;  // not chosen (KeySelection)
     const bool againstPgDn = test.less.empty();
     const std::string name = test.name;
     if (againstPgDn) {
@@ -620,7 +681,7 @@ bool RunInTurn(const Program& tome, const Program& less, int rows, const cpu_set
 // given `anywhere`, PgDn once more on those CPUs) and prints its header line
 // and its table. False when something could not be measured.
 bool MeasureText(const Text& source, const fs::path& dir, const std::string& lessPath,
-                 const cpu_set_t* anywhere) {
+                 const cpu_set_t* anywhere, const KeySelection& selection) {
   const std::optional<TextBook> book = MakeTextBook(source, dir);
   if (!book) {
     std::printf("bench_vs_less: cannot make the book of %s (build/tome)\n",
@@ -640,18 +701,19 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
   std::printf("\n%s: %d lines, a section every %d\n", source.description.c_str(), book->lines,
               kSectionLines);
   PrintHeader();
-  const std::vector<KeyTest> tests = KeyTests();
+  const std::vector<KeyTest> tests = selection.Tests(KeyTests());
   const std::vector<KeyTest> pgDn = {tests[kPgDnTest]};
   const std::vector<KeyTest> lineDown = {tests[0]};
   const Program floor{"floor", {}, "ready", "", "", "q", false};
   bool complete = true;
-  for (int rows : {24, 25, 43, 50}) {
+  for (int rows : selection.rows) {
     Medians tomeFigures, lessFigures, tomeFree, lessFree, floorFigures, unused;
     complete = RunInTurn(tome, less, rows, nullptr, tests, tomeFigures, lessFigures) && complete;
-    if (anywhere != nullptr)
+    if (anywhere != nullptr && pgDn[0].presses > 0)
       complete = RunInTurn(tome, less, rows, anywhere, pgDn, tomeFree, lessFree) && complete;
-    complete = RunInTurn(floor, less, rows, nullptr, lineDown, floorFigures, unused) && complete;
     PrintSize(rows, tests, tomeFigures, lessFigures, tomeFree, lessFree);
+    if (lineDown[0].presses == 0) continue;
+    complete = RunInTurn(floor, less, rows, nullptr, lineDown, floorFigures, unused) && complete;
     char size[16];
     std::snprintf(size, sizeof size, "80x%d", rows);
     std::printf("%-44s %-6s %10.3f %-4s %10.3f %-4s %6.2fx  %s\n",
@@ -842,7 +904,12 @@ int StayOnThisCpu(cpu_set_t& before) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  KeySelection selection;
+  if (!ReadSelection(argc, argv, selection)) {
+    std::printf("usage: bench_vs_less [--keys=WORD,...] [--rows=N,...] [--text=gpl-3|prose]\n");
+    return 2;
+  }
   const std::string lessPath = "/usr/bin/less";
   if (access(lessPath.c_str(), X_OK) != 0) {
     std::printf("bench_vs_less: %s not found (scripts/setup.sh installs it)\n", lessPath.c_str());
@@ -866,9 +933,12 @@ int main() {
         "cannot be set)\n");
   }
   bool complete = true;
-  for (const Text& text : TextsToMeasure())
-    complete = MeasureText(text, dir, lessPath, cpu >= 0 ? &anywhere : nullptr) && complete;
-  complete = MeasureOpening(dir, lessPath) && complete;
+  for (const Text& text : TextsToMeasure()) {
+    if (!selection.text.empty() && text.name != selection.text) continue;
+    complete =
+        MeasureText(text, dir, lessPath, cpu >= 0 ? &anywhere : nullptr, selection) && complete;
+  }
+  if (selection.keys.empty()) complete = MeasureOpening(dir, lessPath) && complete;
   fs::remove_all(dir);
   return complete ? 0 : 1;
 }

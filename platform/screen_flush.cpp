@@ -410,9 +410,11 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::WeighScroll(const RowMove& move,
 // Where no rows moved: whether the rows of one look, from the first that
 // changed to the last, cost fewer bytes cleared by line delete and insert
 // and then drawn on blank rows than drawn over what they show (a new page
-// whose first line is not the old page's last). Rows of one look: their
-// last cells alike, before and after (a page in new colours is drawn over
-// the old one, so that its blanks are written as a repaint writes them).
+// whose first line is not the old page's last, or the page again where a
+// window over it closes). Rows of one look: their last cells alike once
+// drawn, and before either alike too or not a blank (a window's frame). A
+// page in new colours is drawn over the old one, so that its blanks are
+// written as a repaint writes them.
 std::optional<ScreenFlush::Scroll> ScreenFlush::WeighClear(const ScreenMemory& before,
                                                            const ScreenMemory& after,
                                                            const TerminalState& state) const {
@@ -423,11 +425,12 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::WeighClear(const ScreenMemory& b
     return std::memcmp(before.bytes.data() + row * kRowBytes, after.bytes.data() + row * kRowBytes,
                        kRowBytes) != 0;
   };
-  // The attribute of a row's last cell where it is the same before and after; else none.
+  // The attribute of a row's last cell where it was the same or showed no
+  // blank before; else none.
   auto tailAttribute = [&](int row) {
-    const uint8_t was = before.bytes[row * kRowBytes + kRowBytes - 1];
+    const uint8_t* was = before.bytes.data() + row * kRowBytes + kRowBytes - 2;
     const uint8_t now = after.bytes[row * kRowBytes + kRowBytes - 1];
-    return was == now ? now : -1;
+    return was[1] == now || !IsBlankCharacter(was[0]) ? now : -1;
   };
   int first = 0, last = -1, mostChanged = 0;
   for (int row = 0; row < after.rows;) {

@@ -20,7 +20,9 @@
 // and ESC ( with --shift=1), and where less has no such key the next and
 // previous section and the contents menu opened and closed, against tome's
 // own PgDn as a ceiling. For each: bytes to the terminal and CPU (the
-// process's run time from /proc/PID/schedstat), both per key.
+// process's run time from /proc/PID/schedstat), both per key. Arguments
+// measure only some keys, sizes or one text (KeySelection); `make bench`
+// runs them all.
 //
 // CPU is measured with the bench and both programs on the one CPU the
 // bench starts on, so that a key wakes the program where it was typed: then
@@ -43,25 +45,41 @@
 //     scrolls its whole screen back and writes its prompt again: 0.84x to
 //     0.87x.
 //   - Bytes of a page (PgDn, PgUp, End, Home, a section, the bookmark): the
-//     page's characters and a line end each (CR LF, a line feed alone for
-//     an empty line), about 95 % of what tome sends; less adds an attribute
-//     reset to each line. Where less's fixed cost is least against a page,
-//     at 43 and 50 rows, and on the last page's long lines (End), that
-//     leaves tome at 0.89x to 0.95x; PgDn at 80x50 stands at 0.90x to
-//     0.91x. A section's page also changes the title bar's section name,
-//     a little more than PgDn.
+//     rows cleared with one line delete, then the page's characters and a
+//     line end each (CR LF, a line feed alone for an empty line), about
+//     95 % of what tome sends; less adds an attribute reset to each line.
+//     Where less's fixed cost is least against a page, at 43 and 50 rows,
+//     and on the last page's long lines (End), that leaves tome at 0.88x to
+//     0.95x for End (met at 80x24 and on our prose at 80x25): the rest is
+//     the characters themselves. PgDn at 80x50 stands at 0.90x to 0.91x.
+//   - Bytes of a section (+, -) against PgDn: the same page drawing, on
+//     other pages (the first of each section) than PgDn's, and the title
+//     bar's section name: 1.03x to 1.08x, what the pages' text differs by.
 //   - Bytes of a shift by one column: a character deleted or inserted on
 //     each row (dch, ich) and the one that comes into view: 0.11x to 0.16x.
 //   - Bytes of the contents menu: its frame is line-drawing characters, 3
-//     bytes each in UTF-8, so at 24 and 25 rows it takes more than a page of
-//     text; closing it draws the page and both bars again, which a page
-//     does not.
+//     bytes each in UTF-8 (rep cannot repeat them: tmux repeats only ASCII),
+//     so at 24 and 25 rows it takes more than a page of text (1.08x to
+//     1.25x PgDn; 0.69x to 0.83x at 43 and 50 rows). Closing it clears the
+//     text rows as a page does and draws them on blanks, but it also draws
+//     both bars again, which PgDn does not (about 140 bytes): 1.02x to 1.16x.
 //   - CPU of a key: most of it is what any program pays to be woken, read
 //     the key and write its answer to the pty. The row "vs the floor"
-//     measures a program that does only that (AnswerKeys), at 0.02 to 0.03
+//     measures a program that does only that (AnswerKeys), at 0.03 to 0.05
 //     ms: 0.7x less for a line lies about there, so no program that draws
-//     the screen reaches it. Tome's line costs about 2x the floor, 0.9x to
-//     1.5x less; its pages 0.2x to 0.5x less.
+//     the screen reaches it. A key makes three system calls (poll, read,
+//     write; two more to block signals when the scroll region is set or
+//     given up), none of them spare. Measured aside, a key that changes
+//     nothing costs tome about what the floor's whole answer costs, though
+//     it runs about 4,000 instructions (a line down about 29,000, a shift
+//     about 90,000): most of a key is the viewer waking cold, not its
+//     work. Tome's line costs 1.5x to 2.7x the floor, 0.88x to 1.20x less;
+//     a shift by one column 0.35x to 0.50x less at 43 and 50 rows, but
+//     0.43x to 0.77x at 24 and 25 rows from one run to the next, so not
+//     met there; a section or the menu about what PgDn costs, 0.83x to
+//     1.14x; the pages 0.17x to 0.51x less (Home at 80x25 once 0.88x, 0.33x
+//     run again). The same key's figures move by a tenth or more from one
+//     run to the next.
 //
 // Besides, for each text: spawn to the last byte of the first full screen;
 // spawn to exit with the quit key typed before the program starts; peak
@@ -345,6 +363,7 @@ struct KeyTest {
   double cpuGoal;  // of less's CPU; bytes <= 0.90x less; against PgDn both <= 1.00x
   // Typed once before the presses, with no answer awaited (a key that draws nothing).
   std::string tomeSetUp, lessSetUp;
+  bool shown = true;  // its rows printed (KeySelection)
 };
 
 constexpr char kDown[] = "\x1b[B", kUp[] = "\x1b[A";
@@ -375,10 +394,12 @@ std::vector<KeyTest> KeyTests() {
 }
 
 // The keys and sizes a run of the bench measures: all of them, unless its
-// arguments name some. --keys=WORD,... takes the keys whose names hold one
-// of the words (tome's PgDn comes with a key measured against it; the floor
-// with the line down), --rows=N,... the sizes and --text=NAME one text (its
-// file name, gpl-3 or prose); with --keys the tome FILE section is left out.
+// arguments name some. --keys=WORD,... shows the keys whose names hold one
+// of the words; each is pressed after the key before it in KeyTests, which
+// leaves the view where its presses move it, and tome's PgDn comes with a
+// key measured against it, the floor with the line down. --rows=N,...
+// takes the sizes and --text=NAME one text (its file name, gpl-3 or prose);
+// with --keys the tome FILE section is left out.
 struct KeySelection {
   std::vector<std::string> keys;
   std::vector<int> rows = {24, 25, 43, 50};
@@ -389,14 +410,21 @@ struct KeySelection {
       if (name.find(word) != std::string::npos) return true;
     return false;
   }
-  // The tests to run: the chosen ones, the others with no presses.
+  // The tests to run: the chosen ones shown, those they need pressed too,
+  // the others with no presses.
   std::vector<KeyTest> Tests(std::vector<KeyTest> tests) const {
+    std::vector<bool> needed(tests.size(), false);
     bool pgDnNeeded = false;
-    for (KeyTest& test : tests) {
-      if (!Chosen(test.name)) test.presses = 0;
-      pgDnNeeded = pgDnNeeded || (test.presses > 0 && test.less.empty());
+    for (size_t t = 0; t < tests.size(); ++t) {
+      tests[t].shown = Chosen(tests[t].name);
+      if (!tests[t].shown) continue;
+      needed[t] = true;
+      if (t > 0) needed[t - 1] = true;
+      pgDnNeeded = pgDnNeeded || tests[t].less.empty();
     }
-    if (pgDnNeeded) tests[kPgDnTest].presses = KeyTests()[kPgDnTest].presses;
+    if (pgDnNeeded) needed[kPgDnTest] = true;
+    for (size_t t = 0; t < tests.size(); ++t)
+      if (!needed[t]) tests[t].presses = 0;
     return tests;
   }
 };
@@ -603,7 +631,7 @@ void PrintSize(int rows, const std::vector<KeyTest>& tests, const Medians& tome,
   std::snprintf(size, sizeof size, "80x%d", rows);
   for (size_t t = 0; t < tests.size(); ++t) {
     const KeyTest& test = tests[t];
-    if (test.presses == 0) continue;  // not chosen (KeySelection)
+    if (!test.shown) continue;  // not chosen (KeySelection)
     const bool againstPgDn = test.less.empty();
     const std::string name = test.name;
     if (againstPgDn) {
@@ -709,10 +737,10 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
   for (int rows : selection.rows) {
     Medians tomeFigures, lessFigures, tomeFree, lessFree, floorFigures, unused;
     complete = RunInTurn(tome, less, rows, nullptr, tests, tomeFigures, lessFigures) && complete;
-    if (anywhere != nullptr && pgDn[0].presses > 0)
+    if (anywhere != nullptr && pgDn[0].shown)
       complete = RunInTurn(tome, less, rows, anywhere, pgDn, tomeFree, lessFree) && complete;
     PrintSize(rows, tests, tomeFigures, lessFigures, tomeFree, lessFree);
-    if (lineDown[0].presses == 0) continue;
+    if (!lineDown[0].shown) continue;
     complete = RunInTurn(floor, less, rows, nullptr, lineDown, floorFigures, unused) && complete;
     char size[16];
     std::snprintf(size, sizeof size, "80x%d", rows);

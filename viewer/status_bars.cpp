@@ -45,7 +45,7 @@ std::string RightsPart(const ViewerState& v) {
   return rights;
 }
 
-// The title bar's 80 characters, built without asking the allocator for room
+// The title bar's 80 characters, put together in place and written at once
 // (every key draws the bar again).
 struct TitleBar {
   char text[kLastColumn];

@@ -93,7 +93,8 @@
 // what linking the compiler into tome, of which every book program is a
 // copy, would cost: the size of the compiler's own code and data in
 // tome-open (which `tome FILE` runs), and of the Markdown libraries it
-// loads.
+// carries (linked statically, or the shared libraries it loads). With the
+// argument --tome-file only this last part runs.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -363,6 +364,9 @@ struct KeyTest {
   double cpuGoal;  // of less's CPU; bytes <= 0.90x less; against PgDn both <= 1.00x
   // Typed once before the presses, with no answer awaited (a key that draws nothing).
   std::string tomeSetUp, lessSetUp;
+  // Its presses move the view only from where the key before it leaves it
+  // (a line up after the lines down).
+  bool afterPrevious = false;
   bool shown = true;  // its rows printed (KeySelection)
 };
 
@@ -378,16 +382,16 @@ constexpr int kPgDnTest = 2;  // where PgDn stands in KeyTests()
 std::vector<KeyTest> KeyTests() {
   return {
       {"Line down (Down / j)", kDown, "j", "", "", "", "", 40, 0.7, "", ""},
-      {"Line up (Up / k)", kUp, "k", "", "", "", "", 40, 0.7, "", ""},
+      {"Line up (Up / k)", kUp, "k", "", "", "", "", 40, 0.7, "", "", true},
       {"PgDn", kPgDn, kPgDn, "", "", "", "", kPageKeys, 0.5, "", ""},
-      {"PgUp", kPgUp, kPgUp, "", "", "", "", 20, 0.5, "", ""},
+      {"PgUp", kPgUp, kPgUp, "", "", "", "", 20, 0.5, "", "", true},
       {"End (End / G)", kEnd, "G", "", "", kHome, "g", 10, 0.5, "", ""},
       {"Home (Home / g)", kHome, "g", kEnd, "G", "", "", 10, 0.5, "", ""},
       {"next section (+)", "+", "", "", "", "", "", 10, 0.5, "", ""},
-      {"section back (-)", "-", "", "", "", "", "", 10, 0.5, "", ""},
+      {"section back (-)", "-", "", "", "", "", "", 10, 0.5, "", "", true},
       {"bookmark (Ctrl+S / 'a)", "\x13", "'a", kPgDn, kPgDn, "", "", 10, 0.5, "s", "ma"},
       {"shift right (Right / ESC ))", kRight, "\x1b)", "", "", "", "", 10, 0.5, "", ""},
-      {"shift left (Left / ESC ()", kLeft, "\x1b(", "", "", "", "", 10, 0.5, "", ""},
+      {"shift left (Left / ESC ()", kLeft, "\x1b(", "", "", "", "", 10, 0.5, "", "", true},
       {"contents menu open (M)", "m", "", "", "", "c", "", 10, 0.5, "", ""},
       {"contents menu close (C)", "c", "", "m", "", "", "", 10, 0.5, "", ""},
   };
@@ -395,15 +399,17 @@ std::vector<KeyTest> KeyTests() {
 
 // The keys and sizes a run of the bench measures: all of them, unless its
 // arguments name some. --keys=WORD,... shows the keys whose names hold one
-// of the words; each is pressed after the key before it in KeyTests, which
-// leaves the view where its presses move it, and tome's PgDn comes with a
-// key measured against it, the floor with the line down. --rows=N,...
+// of the words; one whose presses need the key before it (afterPrevious)
+// is pressed after that key, and tome's PgDn comes with a key measured
+// against it, the floor with the line down. --rows=N,...
 // takes the sizes and --text=NAME one text (its file name, gpl-3 or prose);
-// with --keys the tome FILE section is left out.
+// with --keys the tome FILE section is left out, with --tome-file it runs
+// alone.
 struct KeySelection {
   std::vector<std::string> keys;
   std::vector<int> rows = {24, 25, 43, 50};
   std::string text;
+  bool tomeFileOnly = false;  // --tome-file: no keys, only tome FILE
   bool Chosen(const std::string& name) const {
     if (keys.empty()) return true;
     for (const std::string& word : keys)
@@ -419,7 +425,7 @@ struct KeySelection {
       tests[t].shown = Chosen(tests[t].name);
       if (!tests[t].shown) continue;
       needed[t] = true;
-      if (t > 0) needed[t - 1] = true;
+      if (tests[t].afterPrevious) needed[t - 1] = true;
       pgDnNeeded = pgDnNeeded || tests[t].less.empty();
     }
     if (pgDnNeeded) needed[kPgDnTest] = true;
@@ -455,6 +461,8 @@ bool ReadSelection(int argc, char** argv, KeySelection& selection) {
       }
     } else if (arg.rfind("--text=", 0) == 0) {
       selection.text = arg.substr(7);
+    } else if (arg == "--tome-file") {
+      selection.tomeFileOnly = true;
     } else {
       return false;
     }
@@ -816,25 +824,28 @@ std::vector<std::string> CommandLines(const std::string& command) {
   return lines;
 }
 
-// The bytes of the compiler's own functions and data in `program`: its
-// symbols of namespace tome that the compiler's library defines (inline
-// and template code, which the viewer may share, left out).
-uintmax_t CompilerBytesIn(const fs::path& program, const fs::path& library) {
-  std::vector<std::string> ours;
+// The bytes of the functions and data in `program` that the archive
+// `library` defines: with `ours`, its symbols of namespace tome (inline and
+// template code, which the viewer may share, left out); otherwise every
+// symbol of a name of its own (none the compiler makes up, such as
+// CSWTCH.12, which many archives share).
+uintmax_t ArchiveBytesIn(const fs::path& program, const fs::path& library, bool ours) {
+  std::vector<std::string> defined;
   for (const std::string& line : CommandLines("nm --defined-only '" + library.string() + "'")) {
     const size_t name = line.rfind(' ');
     if (name != std::string::npos && name >= 2 &&
-        std::string("TtRrDdBb").find(line[name - 1]) != std::string::npos)
-      ours.push_back(line.substr(name + 1));
+        std::string("TtRrDdBb").find(line[name - 1]) != std::string::npos &&
+        (ours || line.find('.', name) == std::string::npos))
+      defined.push_back(line.substr(name + 1));
   }
-  std::sort(ours.begin(), ours.end());
+  std::sort(defined.begin(), defined.end());
   uintmax_t bytes = 0;
   for (const std::string& line : CommandLines("nm -S --defined-only '" + program.string() + "'")) {
     char size[32], type = 0, name[4096];
     if (std::sscanf(line.c_str(), "%*s %31s %c %4095s", size, &type, name) != 3) continue;
     const std::string symbol = name;
-    if (symbol.find("4tome") != std::string::npos &&
-        std::binary_search(ours.begin(), ours.end(), symbol))
+    if ((!ours || symbol.find("4tome") != std::string::npos) &&
+        std::binary_search(defined.begin(), defined.end(), symbol))
       bytes += std::strtoull(size, nullptr, 16);
   }
   return bytes;
@@ -851,6 +862,21 @@ uintmax_t LibraryBytes(const fs::path& program, const std::string& part) {
     std::error_code ec;
     const uintmax_t size = fs::file_size(path, ec);
     if (!ec) bytes += size;
+  }
+  return bytes;
+}
+
+// The Markdown libraries' bytes in tome-open: the shared libraries it
+// loads, or, linked statically, their code and data in it (the archives,
+// TOME_MARKDOWN_ARCHIVES, are named with a colon between them).
+uintmax_t MarkdownBytes(const fs::path& program) {
+  if (const uintmax_t loaded = LibraryBytes(program, "cmark"); loaded > 0) return loaded;
+  uintmax_t bytes = 0;
+  const std::string archives = TOME_MARKDOWN_ARCHIVES;
+  for (size_t at = 0; at < archives.size();) {
+    const size_t end = std::min(archives.find(':', at), archives.size());
+    bytes += ArchiveBytesIn(program, archives.substr(at, end - at), false);
+    at = end + 1;
   }
   return bytes;
 }
@@ -903,14 +929,14 @@ bool MeasureOpening(const fs::path& dir, const std::string& lessPath) {
 
   std::error_code ec;
   const uintmax_t viewer = fs::file_size(bin / "tome", ec);  // kept stripped by the build
-  const uintmax_t compiler = CompilerBytesIn(bin / "tome-open", bin / "tools/libtome_tools.a");
-  const uintmax_t markdown = LibraryBytes(bin / "tome-open", "cmark");
+  const uintmax_t compiler = ArchiveBytesIn(bin / "tome-open", bin / "tools/libtome_tools.a", true);
+  const uintmax_t markdown = MarkdownBytes(bin / "tome-open");
   if (ec || compiler == 0) {
     std::printf("bench_vs_less: cannot measure tome and the compiler in tome-open\n");
     return false;
   }
   std::printf("size: tome (every book program) %ju bytes stripped; the compiler in tome-open: %ju "
-              "bytes of its own code and data, and the Markdown libraries it loads, %ju bytes: "
+              "bytes of its own code and data, and the Markdown libraries it carries, %ju bytes: "
               "linked into tome they would add at least %.1f%% (%.1f%% with them) to every book "
               "program\n",
               viewer, compiler, markdown, 100.0 * double(compiler) / double(viewer),
@@ -932,10 +958,13 @@ int StayOnThisCpu(cpu_set_t& before) {
 
 }  // namespace
 
+// With --tome-file only the last part runs: tome FILE against less FILE.
 int main(int argc, char** argv) {
   KeySelection selection;
   if (!ReadSelection(argc, argv, selection)) {
-    std::printf("usage: bench_vs_less [--keys=WORD,...] [--rows=N,...] [--text=gpl-3|prose]\n");
+    std::printf(
+        "usage: bench_vs_less [--keys=WORD,...] [--rows=N,...] [--text=gpl-3|prose] | "
+        "--tome-file\n");
     return 2;
   }
   const std::string lessPath = "/usr/bin/less";
@@ -961,7 +990,7 @@ int main(int argc, char** argv) {
         "cannot be set)\n");
   }
   bool complete = true;
-  for (const Text& text : TextsToMeasure()) {
+  for (const Text& text : selection.tomeFileOnly ? std::vector<Text>{} : TextsToMeasure()) {
     if (!selection.text.empty() && text.name != selection.text) continue;
     complete =
         MeasureText(text, dir, lessPath, cpu >= 0 ? &anywhere : nullptr, selection) && complete;

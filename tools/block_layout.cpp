@@ -1,6 +1,7 @@
 #include "tools/block_layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "book/line_reader.h"
 
@@ -30,7 +31,7 @@ BlockFit FitBlocks(const std::vector<StoredLine>& lines) {
 }
 
 bool ReportTooLarge(const std::vector<StoredLine>& lines, const BlockFit& fit, Diagnostics& diag) {
-  return diag.Fail(lines[fit.firstMissing].place,
+  return diag.Fail(*lines[fit.firstMissing].place,
                    "the book is too large: its stored lines take " + std::to_string(fit.overflow) +
                        " bytes more than the two text blocks hold (2 x 64,512 bytes); this "
                        "line is the first that does not fit");
@@ -38,17 +39,17 @@ bool ReportTooLarge(const std::vector<StoredLine>& lines, const BlockFit& fit, D
 
 bool LayOutBlocks(const std::vector<StoredLine>& lines, BookImage& image, Diagnostics& diag) {
   if (lines.size() > static_cast<size_t>(kLinesMax))
-    return diag.Fail(lines[kLinesMax].place, "the book has more than 16,800 lines");
+    return diag.Fail(*lines[kLinesMax].place, "the book has more than 16,800 lines");
   const BlockFit fit = FitBlocks(lines);
   if (!fit.fits) return ReportTooLarge(lines, fit, diag);
-  std::fill_n(image.bytes.begin() + kBlockAOffset, 2 * kBlockSize, ' ');
+  std::fill_n(image.bytes.data() + kBlockAOffset, 2 * kBlockSize, ' ');
   uint32_t used = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i == fit.split) used = 0;
     const uint32_t block = i < fit.split ? kBlockAOffset : kBlockBOffset;
     const int number = static_cast<int>(i) + 1;
     image.SetWord(offset::LineOffset(number), static_cast<uint16_t>(used));
-    std::copy(lines[i].bytes.begin(), lines[i].bytes.end(), image.bytes.begin() + block + used);
+    std::memcpy(image.bytes.data() + block + used, lines[i].bytes.data(), lines[i].bytes.size());
     used += static_cast<uint32_t>(lines[i].bytes.size());
     image.bytes[block + used++] = kCR;
   }

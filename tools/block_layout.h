@@ -12,8 +12,8 @@
 namespace tome {
 
 struct StoredLine {
-  SourcePlace place;
-  std::string bytes;  // without the carriage return
+  const SourcePlace* place;  // the line's in the source, which outlives this
+  std::string bytes;         // without the carriage return
 };
 
 // How lines fall into the two blocks: block A takes lines until the next one

@@ -39,22 +39,31 @@ PhraseSet PhrasesFor(const BookSource& book, const TextBytes& text) {
 }
 
 // Every line's stored bytes, phrase coded or not, menu picture last.
-std::vector<StoredLine> StoreLines(const BookSource& book, const TextBytes& text, bool coding,
+// Uncoded, a text line is stored as its bytes, which are moved out of
+// `text` (the largest plain texts are shown uncoded: no copy of them is
+// made).
+std::vector<StoredLine> StoreLines(const BookSource& book, TextBytes& text, bool coding,
                                    const PhraseSet& phrases) {
   std::vector<StoredLine> stored;
+  stored.reserve(book.lines.size() + book.menuPicture.size());
   const PhraseCoder coder(phrases);
   auto picture = [](const BookLine& line) {
     return EncodePictureLine(line.cells, line.form == LineForm::ColouredPicture);
   };
-  for (size_t i = 0; i < book.lines.size(); ++i)
-    stored.push_back({book.lines[i].place, text[i] ? StoreTextLine(*text[i], coding, coder)
-                                                   : picture(book.lines[i])});
-  for (const BookLine& line : book.menuPicture) stored.push_back({line.place, picture(line)});
+  for (size_t i = 0; i < book.lines.size(); ++i) {
+    std::string bytes = !text[i] ? picture(book.lines[i])
+                        : coding ? StoreTextLine(*text[i], coding, coder)
+                                 : std::move(text[i]->bytes);
+    stored.push_back({&book.lines[i].place, std::move(bytes)});
+  }
+  for (const BookLine& line : book.menuPicture) stored.push_back({&line.place, picture(line)});
   return stored;
 }
 
+// The figures of the stored lines; a text line's plain bytes are in `text`
+// when they are phrase coded, and are the stored ones otherwise.
 CompileStats Count(const BookSource& book, const TextBytes& text,
-                   const std::vector<StoredLine>& stored, const BlockFit& fit) {
+                   const std::vector<StoredLine>& stored, const BlockFit& fit, bool coding) {
   CompileStats counts;
   for (size_t i = 0; i < stored.size(); ++i) {
     const size_t bytes = stored[i].bytes.size() + 1;
@@ -64,10 +73,11 @@ CompileStats Count(const BookSource& book, const TextBytes& text,
     block.usedBytes += bytes;
     counts.storedBytes += bytes;
     if (i < text.size() && text[i]) {
+      const size_t plain = coding ? text[i]->bytes.size() + 1 : bytes;
       ++counts.textLines;
-      counts.plainTextBytes += text[i]->bytes.size() + 1;
+      counts.plainTextBytes += plain;
       counts.storedTextBytes += bytes;
-      block.plainTextBytes += text[i]->bytes.size() + 1;
+      block.plainTextBytes += plain;
       block.storedTextBytes += bytes;
     } else {
       ++counts.pictureLines;
@@ -102,6 +112,8 @@ bool CompileSource(const BookSource& book, BookImage& image, Diagnostics& diag,
 
   // Phrase coding usually makes the lines smaller, but not always (a book of
   // line drawing): when the coded lines do not fit, the uncoded ones may.
+  // (Storing them uncoded takes the bytes out of `text`: the coded lines
+  // are kept only when neither fits, and then nothing is counted.)
   bool coding = settings.phraseCoding;
   PhraseSet phrases;
   if (coding) phrases = PhrasesFor(book, text);
@@ -122,7 +134,7 @@ bool CompileSource(const BookSource& book, BookImage& image, Diagnostics& diag,
   if (!LayOutBlocks(stored, image, diag)) return false;
   if (coding) WritePhraseTable(phrases, image);
   if (stats) {
-    *stats = Count(book, text, stored, fit);
+    *stats = Count(book, text, stored, fit, coding);
     stats->phraseCoding = coding;
     stats->codingDropped = dropped;
   }

@@ -21,12 +21,21 @@ namespace fs = std::filesystem;
 namespace {
 
 // Whether `bytes` hold a byte that no line of text has: a NUL or another
-// control code besides the tab, the line ends and the form feed.
+// control code besides the tab, the line ends and the form feed. The bytes
+// are tested a piece at a time, without a branch for each (which the
+// optimiser turns into a few vector instructions a piece).
 bool LooksBinary(std::string_view bytes) {
-  return std::any_of(bytes.begin(), bytes.end(), [](char ch) {
-    const auto c = static_cast<uint8_t>(ch);
-    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F;
-  });
+  constexpr size_t kPiece = 4096;
+  for (size_t at = 0; at < bytes.size(); at += kPiece) {
+    uint8_t found = 0;
+    for (const char ch : bytes.substr(at, kPiece)) {
+      const auto c = static_cast<uint8_t>(ch);
+      found |= static_cast<uint8_t>(
+          ((c < 0x20) & (c != '\t') & (c != '\n') & (c != '\r') & (c != '\f')) | (c == 0x7F));
+    }
+    if (found) return true;
+  }
+  return false;
 }
 
 // What a file of the viewer's own is, told by the header in front of a
@@ -42,24 +51,25 @@ std::string BookFileKind(std::string_view bytes) {
   return bytes.size() == kImageSize ? "a book image" : "";
 }
 
-// A plain text as UTF-8: as it is when it is UTF-8, otherwise taken as
-// code page 437, the book's own character set (the texts of DOS). The end
-// of file mark of DOS is dropped. False, with the reason, for a file that
-// is no text.
-bool PlainTextAsUtf8(const std::string& path, std::string_view bytes, std::string& utf8,
-                     Diagnostics& diag) {
+// A plain text as UTF-8 in `text`: its bytes as they are when they are
+// UTF-8, otherwise taken as code page 437, the book's own character set
+// (the texts of DOS), into `converted`. The end of file mark of DOS is
+// dropped. False, with the reason, for a file that is no text.
+bool PlainTextAsUtf8(const std::string& path, std::string_view bytes, std::string_view& text,
+                     std::string& converted, Diagnostics& diag) {
   if (bytes.ends_with('\x1A')) bytes.remove_suffix(1);
   if (LooksBinary(bytes)) return diag.Fail("tomebind: " + path + " looks like a binary file");
-  auto ascii = [](char c) { return static_cast<uint8_t>(c) < 0x80; };
   std::u32string decoded;
   size_t bad = 0;
-  if (std::all_of(bytes.begin(), bytes.end(), ascii) || DecodeUtf8(bytes, decoded, bad)) {
-    utf8 = bytes;
+  if (IsAscii(bytes) || DecodeUtf8(bytes, decoded, bad)) {
+    text = bytes;
   } else {
     // Control codes keep their meaning (the line ends, the tab); the
     // others are CP437's characters.
     for (char c : bytes)
-      utf8 += ascii(c) ? std::string(1, c) : Cp437ToUtf8(static_cast<uint8_t>(c));
+      converted +=
+          static_cast<uint8_t>(c) < 0x80 ? std::string(1, c) : Cp437ToUtf8(static_cast<uint8_t>(c));
+    text = converted;
   }
   return true;
 }
@@ -68,7 +78,7 @@ bool PlainTextAsUtf8(const std::string& path, std::string_view bytes, std::strin
 // the document says of itself (Markdown's front matter, already in the
 // settings), and the file it was made from with its size in lines.
 void AddDocumentInfo(const std::string& path, std::string_view bytes, BookSettings& s) {
-  const size_t lines = std::count(bytes.begin(), bytes.end(), '\n') + !bytes.ends_with('\n');
+  const size_t lines = LineFeeds(bytes) + !bytes.ends_with('\n');
   std::string from;
   if (!Utf8ToCp437("Made from " + fs::path(path).filename().string(), from)) from = "Made from ?";
   std::string size = " (" + GroupedNumber(lines) + (lines == 1 ? " line)" : " lines)");
@@ -85,9 +95,13 @@ void AddDocumentInfo(const std::string& path, std::string_view bytes, BookSettin
 }  // namespace
 
 std::string GroupedNumber(size_t n) {
-  std::string digits = std::to_string(n);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
-  return digits;
+  const std::string digits = std::to_string(n);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 DocumentKind KindOfName(const std::string& path, DocumentKind otherwise) {
@@ -130,14 +144,17 @@ CompiledDocument CompileDocument(std::string_view bytes, DocumentKind kind, cons
     case DocumentKind::Markdown:
       read = ParseMarkdown(path, bytes, book, result.diag, options);
       break;
-    case DocumentKind::PlainText:
+    case DocumentKind::PlainText: {
       book.settings.title = TitleFromName(fs::path(path).filename().string());
-      if (std::string text; PlainTextAsUtf8(path, bytes, text, result.diag))
+      std::string converted;
+      std::string_view text;
+      if (PlainTextAsUtf8(path, bytes, text, converted, result.diag))
         read = ParsePlainText(path, text, book, result.diag, options);
       // Every character of the text shows, the book's hidden one among them.
       if (const int hidden = UnusedHiddenChar(book); hidden >= 0)
         book.settings.hiddenChar = static_cast<uint8_t>(hidden);
       break;
+    }
   }
   result.inputs = book.inputs;
   if (!read) return result;

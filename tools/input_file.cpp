@@ -36,12 +36,17 @@ bool ReadInputFile(const std::string& path, size_t limit, std::string& bytes, st
     return false;
   }
   // Read in large pieces, one more byte than the limit at most, so that a
-  // file just past it is told from one that fills it.
+  // file just past it is told from one that fills it, into room for the
+  // file as large as it is and the one byte that tells its end: the bytes
+  // are neither moved nor cleared beyond it.
   bytes.clear();
+  if (const std::optional<uint64_t> size = FileSize(path))
+    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(*size, limit)) + 1);
   constexpr size_t kPiece = 1 << 16;
   for (;;) {
     const size_t had = bytes.size();
-    const size_t want = std::min(kPiece, limit + 1 - had);
+    const size_t room = bytes.capacity() > had ? bytes.capacity() - had : kPiece;
+    const size_t want = std::min({kPiece, room, limit + 1 - had});
     bytes.resize(had + want);
     const size_t got = file.Read(bytes.data() + had, want);
     bytes.resize(had + got);

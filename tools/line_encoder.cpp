@@ -22,10 +22,11 @@ std::string StoreTextLine(const TextLineBytes& line, bool phraseCoding, const Ph
 
 std::string StoreTextLine(const TextLineBytes& line, bool phraseCoding, const PhraseCoder& coder) {
   if (!phraseCoding) return line.bytes;
-  std::string literal = static_cast<char>(kLiteralMarker) + line.bytes;
-  if (!MayBePhraseCoded(line)) return literal;
+  // The literal line, made only when it is the one stored.
+  const auto literal = [&] { return static_cast<char>(kLiteralMarker) + line.bytes; };
+  if (!MayBePhraseCoded(line)) return literal();
   std::optional<std::string> coded = coder.Encode(line.bytes, line.rawPrefix);
-  return coded && coded->size() < literal.size() ? std::move(*coded) : literal;
+  return coded && coded->size() < line.bytes.size() + 1 ? std::move(*coded) : literal();
 }
 
 }  // namespace tome

@@ -1,5 +1,6 @@
 #include "tools/source_parser.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -94,8 +95,8 @@ Directive SplitDirective(const SourceLine& line) {
 
 // A tab moves to the next multiple of 8 columns, as in a terminal (and as
 // `col -b` output and tab-aligned tables expect).
-std::u32string ExpandTabs(const std::u32string& text) {
-  if (text.find(U'\t') == std::u32string::npos) return text;
+std::u32string ExpandTabs(std::u32string_view text) {
+  if (text.find(U'\t') == std::u32string_view::npos) return std::u32string(text);
   std::u32string out;
   for (char32_t c : text)
     if (c == U'\t')
@@ -107,8 +108,10 @@ std::u32string ExpandTabs(const std::u32string& text) {
 
 class SourceParser {
  public:
-  SourceParser(BookSource& book, const SourceOptions& options, Diagnostics& diag)
-      : book_(book), options_(options), diag_(diag) {}
+  // `plainText`: the file read is a plain text (ParsePlainText).
+  SourceParser(BookSource& book, const SourceOptions& options, Diagnostics& diag,
+               bool plainText = false)
+      : book_(book), options_(options), diag_(diag), plainText_(plainText) {}
 
   // Reads one file; `path` also names it in messages. An error in a line is
   // reported and reading goes on with the next line, so that one run shows
@@ -116,9 +119,11 @@ class SourceParser {
   // `text`, when given, holds the file's bytes, which are then not read.
   bool ParseFile(const std::string& path, int depth, bool verbatim = false,
                  const std::string_view* text = nullptr) {
+    // A file read for its lines alone includes nothing: only the others
+    // are kept among the files being read, which an @include may not name.
     std::error_code ec;
-    const std::string key = fs::weakly_canonical(path, ec).string();
-    including_.insert(key);
+    const std::string key = verbatim ? "" : fs::weakly_canonical(path, ec).string();
+    if (!verbatim) including_.insert(key);
     book_.inputs.push_back(path);
     const std::string dir = fs::path(path).parent_path().string();
     const Block outer = block_;
@@ -129,7 +134,7 @@ class SourceParser {
     };
     const bool read = text ? ReadSourceText(*text, path, options_, take, diag_, book_.replaced)
                            : ReadSourceLines(path, path, options_, take, diag_, book_.replaced);
-    including_.erase(key);
+    if (!verbatim) including_.erase(key);
     if (!verbatim) FlushParagraph();
     if (!read || stopped_) return Stop();
     if (verbatim) {
@@ -192,16 +197,47 @@ class SourceParser {
   // A line of a plain text, its tabs expanded. A line longer than a book
   // line goes on in the next one, so that a plain text never fails for it.
   bool PlainLines(const SourceLine& line) {
-    std::u32string text = ExpandTabs(line.text);
-    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+    std::u32string_view text = line.text;
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    // The common line, short and of characters that stand for themselves
+    // (so no tab among them), goes in as it is.
+    if (BookLine encoded; text.size() <= static_cast<size_t>(kStoredLineMax) &&
+                          EncodedLine(line.place, text, encoded))
+      return AddLine(std::move(encoded));
+    const std::u32string expanded = ExpandTabs(text);
+    text = expanded;
     if (text.size() > static_cast<size_t>(kStoredLineMax))
       diag_.Warn(line.place, "a line of " + std::to_string(text.size()) +
                                  " characters goes on in the next line: a book line holds 255");
     size_t at = 0;
     for (; text.size() - at > static_cast<size_t>(kStoredLineMax); at += kStoredLineMax) {
-      if (!AddTextLine({line.place, text.substr(at, kStoredLineMax)}, LineForm::Plain)) return false;
+      if (!AddPlainLine(line.place, text.substr(at, kStoredLineMax))) return false;
     }
-    return AddTextLine({line.place, text.substr(at)}, LineForm::Plain);
+    return AddPlainLine(line.place, text.substr(at));
+  }
+
+  // A line of plain text, without the blanks at its end.
+  bool AddPlainLine(const SourcePlace& place, std::u32string_view text) {
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    BookLine line;
+    if (!EncodedLine(place, text, line)) {
+      line.place = place;
+      line.form = LineForm::Plain;
+      line.source = text;
+    }
+    return AddLine(std::move(line));
+  }
+
+  // In a plain text (not a file included verbatim, where a later
+  // @hidden-char may change the hidden character) a line whose every
+  // character stands for itself, as most do, is kept in its CP437 bytes, a
+  // quarter of the room: true when `line` is that line.
+  bool EncodedLine(const SourcePlace& place, std::u32string_view text, BookLine& line) {
+    if (!plainText_ || !EncodeOwnCharacters(text, book_.settings.hiddenChar, line.bytes))
+      return false;
+    line.place = place;
+    line.form = LineForm::Encoded;
+    return true;
   }
 
   // A line of @wrap prose: it joins the paragraph before it, unless it is
@@ -601,6 +637,7 @@ class SourceParser {
   std::optional<PictureBlock> menuBlock_;
   bool sectionPending_ = false;
   bool stopped_ = false;
+  const bool plainText_;
   bool wrap_ = false;                 // @wrap: text lines are prose to join and wrap
   std::optional<BookLine> paragraph_;  // the prose paragraph being joined
 };
@@ -613,7 +650,12 @@ namespace {
 // finishes the book.
 bool ParseTopFile(const std::string& path, const std::string_view* text, bool verbatim,
                   BookSource& book, Diagnostics& diag, const SourceOptions& options) {
-  SourceParser parser(book, options, diag);
+  SourceParser parser(book, options, diag, verbatim);
+  // A plain text's lines are about as many as its line ends.
+  if (verbatim && text) {
+    const size_t ends = LineFeeds(*text) + 1;
+    book.lines.reserve(std::min(ends, static_cast<size_t>(kLinesMax)));
+  }
   if (!parser.ParseFile(path, 0, verbatim, text)) return false;
   parser.Finish();
   return true;

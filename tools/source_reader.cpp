@@ -1,6 +1,5 @@
 #include "tools/source_reader.h"
 
-
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 #include "tools/input_file.h"
@@ -22,6 +21,12 @@ bool TakeLine(std::string_view text, bool tooLong, SourceLine& line, const Sourc
     return true;
   }
   size_t bad = 0;
+  // A line of ASCII, the common case, is its bytes as they are, with
+  // nothing for translit to replace.
+  if (IsAscii(text)) {
+    line.text.assign(text.begin(), text.end());
+    return take(line);
+  }
   if (!DecodeUtf8(text, line.text, bad)) {
     diag.Fail(line.place.AtColumn(static_cast<int>(bad) + 1), "invalid UTF-8");
     return true;
@@ -62,8 +67,11 @@ bool ReadSourceText(std::string_view bytes, const std::string& shownName,
   line.place = SourcePlace{shownName, 0, 0};
   size_t at = 0;
   while (at < bytes.size()) {
-    size_t end = at;
-    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+    // The line ends at the first CR or LF.
+    size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) end = bytes.size();
+    if (const size_t cr = bytes.substr(at, end - at).find('\r'); cr != std::string_view::npos)
+      end = at + cr;
     const bool tooLong = end - at > kSourceLineMax;
     if (!TakeLine(bytes.substr(at, end - at), tooLong, line, options, take, diag, replaced))
       return false;
@@ -73,6 +81,20 @@ bool ReadSourceText(std::string_view bytes, const std::string& shownName,
                     : 1);
   }
   return true;
+}
+
+bool IsAscii(std::string_view bytes) {
+  // Without a test between the bytes, which the optimiser vectorises.
+  uint8_t all = 0;
+  for (const char c : bytes) all |= static_cast<uint8_t>(c);
+  return all < 0x80;
+}
+
+size_t LineFeeds(std::string_view bytes) {
+  size_t count = 0;
+  for (size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
+    ++count;
+  return count;
 }
 
 }  // namespace tome

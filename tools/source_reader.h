@@ -44,4 +44,10 @@ bool ReadSourceText(std::string_view bytes, const std::string& shownName,
                     const SourceOptions& options, const std::function<bool(SourceLine&)>& take,
                     Diagnostics& diag, int& replaced);
 
+// Whether every byte of `bytes` is ASCII.
+bool IsAscii(std::string_view bytes);
+
+// The line feeds in `bytes`.
+size_t LineFeeds(std::string_view bytes);
+
 }  // namespace tome

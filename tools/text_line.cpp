@@ -31,6 +31,28 @@ const char* ReservedInText(int code) {
   }
 }
 
+// The code of a character that stands for itself in a text line: one with
+// a CP437 form that is no control code, no code reserved in text lines and
+// not the book's hidden character; -1 for any other.
+int OwnCode(char32_t c, uint8_t hiddenChar) {
+  if (c >= 0x20 && c < 0x7F) return c != hiddenChar ? static_cast<int>(c) : -1;
+  if (c < 0x20 || c == 0x7F) return -1;
+  const int code = UnicodeToCp437(c);
+  return code >= 0 && !ReservedInText(code) && code != hiddenChar ? code : -1;
+}
+
+// Whether every character of `text` is printable ASCII other than the
+// hidden character, the common case; then their codes, which are
+// themselves, are in `out` (a byte each). Neither loop tests between the
+// characters, so that the optimiser vectorises both.
+bool NarrowPrintableAscii(std::u32string_view text, uint8_t hiddenChar, char* out) {
+  char32_t other = 0;
+  for (const char32_t c : text) other |= (c - 0x20 >= 0x7F - 0x20) | (c == hiddenChar);
+  if (other != 0) return false;
+  for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i]);
+  return true;
+}
+
 // What the author wrote for one character: the character and its code point.
 std::string Written(char32_t c) {
   return EncodeUtf8(std::u32string(1, c)) + " (" + CodePointName(c) + ")";
@@ -132,14 +154,14 @@ class TextLineBuilder {
 
   bool Build(TextLineBytes& out) {
     bool failed = false;
-    // A stored line has about as many bytes as its source has characters.
-    out_.bytes.reserve(text_.size());
-    origin_.reserve(text_.size());
+    // A stored line has about as many bytes as its source has characters,
+    // and one more in front when GuardLineStart puts one there.
+    out_.bytes.reserve(text_.size() + 1);
     if (line_.form == LineForm::Encoded) {
       out_.bytes = line_.bytes;
-      origin_.assign(out_.bytes.size(), 0);
+      origins_ = Origins::LineStart;
     } else if (line_.form == LineForm::Plain) {
-      for (size_t at = 0; at < text_.size(); ++at) AddCharacter(at);
+      AddCharactersFrom(0);
     } else if (!BuildSource()) {
       failed = true;
     }
@@ -165,9 +187,12 @@ class TextLineBuilder {
     }
     out_.rawPrefix = out_.bytes.size();
     if (line_.form == LineForm::Verbatim) {
-      for (; at < text_.size(); ++at) AddCharacter(at);
+      AddCharactersFrom(at);
       return true;
     }
+    origins_ = Origins::Listed;
+    origin_.reserve(text_.size() + 1);
+    for (size_t i = 0; i < out_.bytes.size(); ++i) origin_.push_back(i);
     if (!AddMarkup(at)) return false;
     // "\[X" and "\-C-" begin a line of text with those characters.
     if (out_.rawPrefix == 0 && text_.size() > 1 && text_[0] == U'\\' &&
@@ -182,7 +207,23 @@ class TextLineBuilder {
   void GuardLineStart() {
     if (!ReadsAsAnotherKind(out_.bytes)) return;
     out_.bytes.insert(out_.bytes.begin(), static_cast<char>(kEmph1Off));
-    origin_.insert(origin_.begin(), origin_.empty() ? 0 : origin_[0]);
+    if (origins_ == Origins::Listed)
+      origin_.insert(origin_.begin(), origin_.empty() ? 0 : origin_[0]);
+    else
+      guarded_ = true;
+  }
+
+  // The source index the byte at `at` of out_ comes from.
+  size_t Origin(size_t at) const {
+    switch (origins_) {
+      case Origins::Listed:
+        return origin_[at];
+      case Origins::OneToOne:
+        return at > 0 && guarded_ ? at - 1 : at;
+      case Origins::LineStart:
+        break;
+    }
+    return 0;
   }
 
   SourcePlace At(size_t index) const {
@@ -194,7 +235,18 @@ class TextLineBuilder {
 
   void Put(uint8_t byte, size_t from) {
     out_.bytes += static_cast<char>(byte);
-    origin_.push_back(from);
+    if (origins_ == Origins::Listed) origin_.push_back(from);
+  }
+
+  // The characters from `at` to the line's end, each as itself.
+  void AddCharactersFrom(size_t at) {
+    // Most lines are nothing but characters that stand for themselves.
+    const std::u32string_view rest = std::u32string_view(text_).substr(at);
+    if (std::string bytes; EncodeOwnCharacters(rest, settings_.hiddenChar, bytes)) {
+      out_.bytes += bytes;
+      return;
+    }
+    for (; at < text_.size(); ++at) AddCharacter(at);
   }
 
   bool AddPrefix(size_t length) {
@@ -244,26 +296,17 @@ class TextLineBuilder {
   // reported and the line goes on, so that every such character is named.
   void AddCharacter(size_t index) {
     const char32_t c = text_[index];
-    // Printable ASCII is its own code and never reserved: the common case,
-    // which needs no place for a message.
-    if (c >= 0x20 && c < 0x7F && c != settings_.hiddenChar) {
-      Put(static_cast<uint8_t>(c), index);
+    if (const int code = OwnCode(c, settings_.hiddenChar); code >= 0) {
+      Put(static_cast<uint8_t>(code), index);
       return;
     }
-    if (c >= 0x20 && c != 0x7F) {
-      const int code = UnicodeToCp437(c);
-      if (code < 0) {
-        // One message a line names every such character.
-        if (missing_.empty()) missingAt_ = index;
-        if (missing_.find(c) == std::u32string::npos) missing_ += c;
-        ++badCharacters_;
-        Put('?', index);
-        return;
-      }
-      if (!ReservedInText(code) && code != settings_.hiddenChar) {
-        Put(static_cast<uint8_t>(code), index);
-        return;
-      }
+    if (c >= 0x20 && c != 0x7F && UnicodeToCp437(c) < 0) {
+      // One message a line names every such character.
+      if (missing_.empty()) missingAt_ = index;
+      if (missing_.find(c) == std::u32string::npos) missing_ += c;
+      ++badCharacters_;
+      Put('?', index);
+      return;
     }
     const int code = MapCharacter(c, At(index), diag_);
     const bool rawControl = c == U'\t' || c == U'\f';
@@ -366,8 +409,8 @@ class TextLineBuilder {
   bool CheckWhole() {
     const std::string& b = out_.bytes;
     if (!b.empty() && (b[0] == kPlainPicture || b[0] == kColouredPicture))
-      return diag_.Fail(At(origin_[0]),
-                        "a text line can't begin with " + WrittenAt(origin_[0]) + ": its code, " +
+      return diag_.Fail(At(Origin(0)),
+                        "a text line can't begin with " + WrittenAt(Origin(0)) + ": its code, " +
                             std::to_string(static_cast<uint8_t>(b[0])) +
                             ", marks a picture line; put it in a picture, or something before it");
     if (out_.rawPrefix == 0 && (b.starts_with("[X") || b.starts_with("-C-")))
@@ -378,9 +421,8 @@ class TextLineBuilder {
     if (length > kStoredLineMax && line_.pieces.empty()) {  // a paragraph is wrapped later
       size_t i = 0;
       for (int counted = 0; (counted += b[i] == kTab ? 8 : 1) <= kStoredLineMax;) ++i;
-      return diag_.Fail(At(origin_[i]),
-                        "the line is longer than 255 characters: it counts " +
-                            std::to_string(length) + " (" + kWhatCounts + ")");
+      return diag_.Fail(At(Origin(i)), "the line is longer than 255 characters: it counts " +
+                                           std::to_string(length) + " (" + kWhatCounts + ")");
     }
     return true;
   }
@@ -390,7 +432,15 @@ class TextLineBuilder {
   const BookSettings& settings_;
   Diagnostics& diag_;
   TextLineBytes out_;
-  std::vector<size_t> origin_;  // the source index each byte of out_ comes from
+  // Where the bytes of out_ come from: each from the character of the same
+  // index (after the byte GuardLineStart may put in front: `guarded_`), as
+  // in a line of plain or verbatim text, whose every character is one
+  // byte; listed in origin_, as in a line with markup; or all from the
+  // line's start, as in an encoded line.
+  enum class Origins { OneToOne, Listed, LineStart };
+  Origins origins_ = Origins::OneToOne;
+  bool guarded_ = false;
+  std::vector<size_t> origin_;  // the source index of each byte, when listed
   int badCharacters_ = 0;
   std::u32string missing_;  // the characters without a CP437 form, each once
   size_t missingAt_ = 0;    // where the first of them stands
@@ -463,13 +513,28 @@ int UnusedHiddenChar(const BookSource& book) {
   bool used[256] = {};
   for (const BookLine& line : book.lines) {
     for (char c : line.bytes) used[static_cast<uint8_t>(c)] = true;
-    for (char32_t c : line.source)
-      if (const int code = UnicodeToCp437(c); code >= 0) used[code] = true;
+    for (char32_t c : line.source) {
+      if (c < 0x80)
+        used[c] = true;  // ASCII is its own code
+      else if (const int code = UnicodeToCp437(c); code >= 0)
+        used[code] = true;
+    }
   }
   for (int code = 2; code < 256; ++code)
     if (MayBeHiddenChar(code) && !used[code] && !IsPhraseCode(static_cast<uint8_t>(code)))
       return code;
   return -1;
+}
+
+bool EncodeOwnCharacters(std::u32string_view text, uint8_t hiddenChar, std::string& bytes) {
+  bytes.resize(text.size());
+  if (NarrowPrintableAscii(text, hiddenChar, bytes.data())) return true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int code = OwnCode(text[i], hiddenChar);
+    if (code < 0) return false;
+    bytes[i] = static_cast<char>(code);
+  }
+  return true;
 }
 
 int PlainLength(std::string_view bytes) {

@@ -1,5 +1,7 @@
 #include "tools/wrapped_prose.h"
 
+#include <algorithm>
+
 #include "tools/text_line.h"
 #include "tools/text_wrap.h"
 
@@ -31,6 +33,10 @@ size_t ProseLead(std::u32string_view text) {
 }
 
 bool WrapProse(BookSource& book, Diagnostics& diag) {
+  // Without a paragraph of prose every line stays as it is.
+  if (std::none_of(book.lines.begin(), book.lines.end(),
+                   [](const BookLine& line) { return !line.pieces.empty(); }))
+    return true;
   const int width = ProseWidth(book.settings.leftMargin);
   std::vector<BookLine> lines;
   std::vector<int> newFirst(book.lines.size() + 1, 0);  // old line number to new

@@ -5,6 +5,7 @@
 
 #include "tests/tools/tool_test_support.h"
 #include "tools/diagnostics.h"
+#include "platform/utf8.h"
 #include "tools/document_compiler.h"
 
 namespace tome {
@@ -180,6 +181,67 @@ TEST(PlainTextTest, TextThatIsNotUtf8IsCodePage437) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.diag.Message(), "tomebind: a.out looks like a binary file");
   }
+}
+
+// A plain text's lines as the book stores them, whether every character of
+// a line stands for itself (most lines, kept in their bytes as they are
+// read) or a line needs more: tabs, a line to split, a character that
+// cannot be stored. Compiled as tomebind compiles a .txt file.
+struct PlainLineCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> lines;  // with style codes; none when refused
+  std::string message;             // how the errors begin, or the one warning
+};
+
+const PlainLineCase kPlainLineCases[] = {
+    {"ascii", "plain words\n", {"plain words"}, ""},
+    {"glyphs", "caf\u00e9 \u2502 \u263a \u00a0!\n", {"caf\x82 \xB3 \x01 \xFF!"}, ""},
+    {"blanks at the end", "x  \t \n\n", {"x", ""}, ""},
+    {"tabs", "a\tb\n\u00e9\tc\n", {"a       b", "\x82       c"}, ""},
+    {"link and arrow starts", "[X:prog] x\n\u2190 arrow\n",
+     {"\x05[X:prog] x", "\x05\x1B arrow"}, ""},
+    {"long line", std::string(300, 'w') + "\n", {std::string(255, 'w'), std::string(45, 'w')},
+     "text.txt:1: warning: a line of 300 characters goes on in the next line: a book line holds "
+     "255"},
+    {"emphasis code", "ok\nthe \u2665 heart\n", {},
+     "text.txt:2:5: \u2665 (U+2665) can't stand in a text line: its code, 3, is an emphasis "
+     "code; it may be used in pictures"},
+    {"no CP437 form", "no \u20ac here\n", {}, "text.txt:1:4: \u20ac (U+20AC) has no CP437 form"},
+};
+
+class PlainLineTest : public ::testing::TestWithParam<PlainLineCase> {};
+
+TEST_P(PlainLineTest, LinesAreStoredAsTheyStand) {
+  const PlainLineCase& c = GetParam();
+  const CompiledDocument book = CompileDocument(c.text, DocumentKind::PlainText, "text.txt");
+  if (c.lines.empty()) {
+    ASSERT_FALSE(book.ok);
+    EXPECT_EQ(book.diag.Message().rfind(c.message, 0), 0u) << book.diag.Message();
+    return;
+  }
+  ASSERT_TRUE(book.ok) << book.diag.Message();
+  EXPECT_EQ(ExtractAll(*book.image, true), c.lines);
+  EXPECT_EQ(book.diag.Warnings(),
+            c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlainLineTest, ::testing::ValuesIn(kPlainLineCases),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
+// A plain text that uses every code the hidden character could take keeps
+// the usual one, and a line holding it is refused, as in a book source.
+TEST(PlainTextTest, EveryCodeUsedLeavesTheHiddenCharacterToRefuse) {
+  const std::u32string glyphs = U"\u263b\u2022\u25d8\u25d9\u2642\u266b\u263c\u2195\u203c"
+                                U"\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u221f\u2194"
+                                U"\u25b2\u25bc";
+  std::string text = EncodeUtf8(glyphs) + "\n";
+  for (char c = '!'; c <= '~'; ++c) text += c;
+  text += "\n\u00a0\nplain\n";
+  const CompiledDocument book = CompileDocument(text, DocumentKind::PlainText, "all.txt");
+  ASSERT_FALSE(book.ok);
+  EXPECT_EQ(book.diag.Message(),
+            "all.txt:1:1: \u263b (U+263B) is the book's hidden character (see @hidden-char)");
 }
 
 TEST(PlainTextTest, TranslitReplacesAndCounts) {

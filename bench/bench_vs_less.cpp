@@ -20,7 +20,9 @@
 // and ESC ( with --shift=1), and where less has no such key the next and
 // previous section and the contents menu opened and closed, against tome's
 // own PgDn as a ceiling. For each: bytes to the terminal and CPU (the
-// process's run time from /proc/PID/schedstat), both per key.
+// process's run time from /proc/PID/schedstat), both per key. Arguments
+// measure only some keys, sizes or one text (KeySelection); `make bench`
+// runs them all.
 //
 // CPU is measured with the bench and both programs on the one CPU the
 // bench starts on, so that a key wakes the program where it was typed: then
@@ -43,25 +45,41 @@
 //     scrolls its whole screen back and writes its prompt again: 0.84x to
 //     0.87x.
 //   - Bytes of a page (PgDn, PgUp, End, Home, a section, the bookmark): the
-//     page's characters and a line end each (CR LF, a line feed alone for
-//     an empty line), about 95 % of what tome sends; less adds an attribute
-//     reset to each line. Where less's fixed cost is least against a page,
-//     at 43 and 50 rows, and on the last page's long lines (End), that
-//     leaves tome at 0.89x to 0.95x; PgDn at 80x50 stands at 0.90x to
-//     0.91x. A section's page also changes the title bar's section name,
-//     a little more than PgDn.
+//     rows cleared with one line delete, then the page's characters and a
+//     line end each (CR LF, a line feed alone for an empty line), about
+//     95 % of what tome sends; less adds an attribute reset to each line.
+//     Where less's fixed cost is least against a page, at 43 and 50 rows,
+//     and on the last page's long lines (End), that leaves tome at 0.88x to
+//     0.95x for End (met at 80x24 and on our prose at 80x25): the rest is
+//     the characters themselves. PgDn at 80x50 stands at 0.90x to 0.91x.
+//   - Bytes of a section (+, -) against PgDn: the same page drawing, on
+//     other pages (the first of each section) than PgDn's, and the title
+//     bar's section name: 1.03x to 1.08x, what the pages' text differs by.
 //   - Bytes of a shift by one column: a character deleted or inserted on
 //     each row (dch, ich) and the one that comes into view: 0.11x to 0.16x.
 //   - Bytes of the contents menu: its frame is line-drawing characters, 3
-//     bytes each in UTF-8, so at 24 and 25 rows it takes more than a page of
-//     text; closing it draws the page and both bars again, which a page
-//     does not.
+//     bytes each in UTF-8 (rep cannot repeat them: tmux repeats only ASCII),
+//     so at 24 and 25 rows it takes more than a page of text (1.08x to
+//     1.25x PgDn; 0.69x to 0.83x at 43 and 50 rows). Closing it clears the
+//     text rows as a page does and draws them on blanks, but it also draws
+//     both bars again, which PgDn does not (about 140 bytes): 1.02x to 1.16x.
 //   - CPU of a key: most of it is what any program pays to be woken, read
 //     the key and write its answer to the pty. The row "vs the floor"
-//     measures a program that does only that (AnswerKeys), at 0.02 to 0.03
+//     measures a program that does only that (AnswerKeys), at 0.03 to 0.05
 //     ms: 0.7x less for a line lies about there, so no program that draws
-//     the screen reaches it. Tome's line costs about 2x the floor, 0.9x to
-//     1.5x less; its pages 0.2x to 0.5x less.
+//     the screen reaches it. A key makes three system calls (poll, read,
+//     write; two more to block signals when the scroll region is set or
+//     given up), none of them spare. Measured aside, a key that changes
+//     nothing costs tome about what the floor's whole answer costs, though
+//     it runs about 4,000 instructions (a line down about 29,000, a shift
+//     about 90,000): most of a key is the viewer waking cold, not its
+//     work. Tome's line costs 1.5x to 2.7x the floor, 0.88x to 1.20x less;
+//     a shift by one column 0.35x to 0.50x less at 43 and 50 rows, but
+//     0.43x to 0.77x at 24 and 25 rows from one run to the next, so not
+//     met there; a section or the menu about what PgDn costs, 0.83x to
+//     1.14x; the pages 0.17x to 0.51x less (Home at 80x25 once 0.88x, 0.33x
+//     run again). The same key's figures move by a tenth or more from one
+//     run to the next.
 //
 // Besides, for each text: spawn to the last byte of the first full screen;
 // spawn to exit with the quit key typed before the program starts; peak
@@ -346,6 +364,10 @@ struct KeyTest {
   double cpuGoal;  // of less's CPU; bytes <= 0.90x less; against PgDn both <= 1.00x
   // Typed once before the presses, with no answer awaited (a key that draws nothing).
   std::string tomeSetUp, lessSetUp;
+  // Its presses move the view only from where the key before it leaves it
+  // (a line up after the lines down).
+  bool afterPrevious = false;
+  bool shown = true;  // its rows printed (KeySelection)
 };
 
 constexpr char kDown[] = "\x1b[B", kUp[] = "\x1b[A";
@@ -360,19 +382,92 @@ constexpr int kPgDnTest = 2;  // where PgDn stands in KeyTests()
 std::vector<KeyTest> KeyTests() {
   return {
       {"Line down (Down / j)", kDown, "j", "", "", "", "", 40, 0.7, "", ""},
-      {"Line up (Up / k)", kUp, "k", "", "", "", "", 40, 0.7, "", ""},
+      {"Line up (Up / k)", kUp, "k", "", "", "", "", 40, 0.7, "", "", true},
       {"PgDn", kPgDn, kPgDn, "", "", "", "", kPageKeys, 0.5, "", ""},
-      {"PgUp", kPgUp, kPgUp, "", "", "", "", 20, 0.5, "", ""},
+      {"PgUp", kPgUp, kPgUp, "", "", "", "", 20, 0.5, "", "", true},
       {"End (End / G)", kEnd, "G", "", "", kHome, "g", 10, 0.5, "", ""},
       {"Home (Home / g)", kHome, "g", kEnd, "G", "", "", 10, 0.5, "", ""},
       {"next section (+)", "+", "", "", "", "", "", 10, 0.5, "", ""},
-      {"section back (-)", "-", "", "", "", "", "", 10, 0.5, "", ""},
+      {"section back (-)", "-", "", "", "", "", "", 10, 0.5, "", "", true},
       {"bookmark (Ctrl+S / 'a)", "\x13", "'a", kPgDn, kPgDn, "", "", 10, 0.5, "s", "ma"},
       {"shift right (Right / ESC ))", kRight, "\x1b)", "", "", "", "", 10, 0.5, "", ""},
-      {"shift left (Left / ESC ()", kLeft, "\x1b(", "", "", "", "", 10, 0.5, "", ""},
+      {"shift left (Left / ESC ()", kLeft, "\x1b(", "", "", "", "", 10, 0.5, "", "", true},
       {"contents menu open (M)", "m", "", "", "", "c", "", 10, 0.5, "", ""},
       {"contents menu close (C)", "c", "", "m", "", "", "", 10, 0.5, "", ""},
   };
+}
+
+// The keys and sizes a run of the bench measures: all of them, unless its
+// arguments name some. --keys=WORD,... shows the keys whose names hold one
+// of the words; one whose presses need the key before it (afterPrevious)
+// is pressed after that key, and tome's PgDn comes with a key measured
+// against it, the floor with the line down. --rows=N,...
+// takes the sizes and --text=NAME one text (its file name, gpl-3 or prose);
+// with --keys the tome FILE section is left out, with --tome-file it runs
+// alone.
+struct KeySelection {
+  std::vector<std::string> keys;
+  std::vector<int> rows = {24, 25, 43, 50};
+  std::string text;
+  bool tomeFileOnly = false;  // --tome-file: no keys, only tome FILE
+  bool Chosen(const std::string& name) const {
+    if (keys.empty()) return true;
+    for (const std::string& word : keys)
+      if (name.find(word) != std::string::npos) return true;
+    return false;
+  }
+  // The tests to run: the chosen ones shown, those they need pressed too,
+  // the others with no presses.
+  std::vector<KeyTest> Tests(std::vector<KeyTest> tests) const {
+    std::vector<bool> needed(tests.size(), false);
+    bool pgDnNeeded = false;
+    for (size_t t = 0; t < tests.size(); ++t) {
+      tests[t].shown = Chosen(tests[t].name);
+      if (!tests[t].shown) continue;
+      needed[t] = true;
+      if (tests[t].afterPrevious) needed[t - 1] = true;
+      pgDnNeeded = pgDnNeeded || tests[t].less.empty();
+    }
+    if (pgDnNeeded) needed[kPgDnTest] = true;
+    for (size_t t = 0; t < tests.size(); ++t)
+      if (!needed[t]) tests[t].presses = 0;
+    return tests;
+  }
+};
+
+// Splits "a,b,c" at its commas.
+std::vector<std::string> CommaList(const std::string& list) {
+  std::vector<std::string> parts;
+  for (size_t from = 0; from <= list.size();) {
+    const size_t comma = std::min(list.find(',', from), list.size());
+    if (comma > from) parts.push_back(list.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return parts;
+}
+
+// Reads the arguments into `selection`; false on one it does not know.
+bool ReadSelection(int argc, char** argv, KeySelection& selection) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--keys=", 0) == 0) {
+      selection.keys = CommaList(arg.substr(7));
+    } else if (arg.rfind("--rows=", 0) == 0) {
+      selection.rows.clear();
+      for (const std::string& rows : CommaList(arg.substr(7))) {
+        const int n = std::atoi(rows.c_str());
+        if (n < 24 || n > 50) return false;
+        selection.rows.push_back(n);
+      }
+    } else if (arg.rfind("--text=", 0) == 0) {
+      selection.text = arg.substr(7);
+    } else if (arg == "--tome-file") {
+      selection.tomeFileOnly = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 // ---- One run ----
@@ -466,7 +561,7 @@ std::optional<RunFigures> Run(const Program& program, int rows, const cpu_set_t*
   }
   p->keep = false;
   for (const KeyTest& test : tests) {
-    if (!program.tome && test.less.empty()) {
+    if ((!program.tome && test.less.empty()) || test.presses == 0) {
       f.keys.push_back({});
       continue;
     }
@@ -544,6 +639,7 @@ void PrintSize(int rows, const std::vector<KeyTest>& tests, const Medians& tome,
   std::snprintf(size, sizeof size, "80x%d", rows);
   for (size_t t = 0; t < tests.size(); ++t) {
     const KeyTest& test = tests[t];
+    if (!test.shown) continue;  // not chosen (KeySelection)
     const bool againstPgDn = test.less.empty();
     const std::string name = test.name;
     if (againstPgDn) {
@@ -621,7 +717,7 @@ bool RunInTurn(const Program& tome, const Program& less, int rows, const cpu_set
 // given `anywhere`, PgDn once more on those CPUs) and prints its header line
 // and its table. False when something could not be measured.
 bool MeasureText(const Text& source, const fs::path& dir, const std::string& lessPath,
-                 const cpu_set_t* anywhere) {
+                 const cpu_set_t* anywhere, const KeySelection& selection) {
   const std::optional<TextBook> book = MakeTextBook(source, dir);
   if (!book) {
     std::printf("bench_vs_less: cannot make the book of %s (build/tome)\n",
@@ -641,18 +737,19 @@ bool MeasureText(const Text& source, const fs::path& dir, const std::string& les
   std::printf("\n%s: %d lines, a section every %d\n", source.description.c_str(), book->lines,
               kSectionLines);
   PrintHeader();
-  const std::vector<KeyTest> tests = KeyTests();
+  const std::vector<KeyTest> tests = selection.Tests(KeyTests());
   const std::vector<KeyTest> pgDn = {tests[kPgDnTest]};
   const std::vector<KeyTest> lineDown = {tests[0]};
   const Program floor{"floor", {}, "ready", "", "", "q", false};
   bool complete = true;
-  for (int rows : {24, 25, 43, 50}) {
+  for (int rows : selection.rows) {
     Medians tomeFigures, lessFigures, tomeFree, lessFree, floorFigures, unused;
     complete = RunInTurn(tome, less, rows, nullptr, tests, tomeFigures, lessFigures) && complete;
-    if (anywhere != nullptr)
+    if (anywhere != nullptr && pgDn[0].shown)
       complete = RunInTurn(tome, less, rows, anywhere, pgDn, tomeFree, lessFree) && complete;
-    complete = RunInTurn(floor, less, rows, nullptr, lineDown, floorFigures, unused) && complete;
     PrintSize(rows, tests, tomeFigures, lessFigures, tomeFree, lessFree);
+    if (!lineDown[0].shown) continue;
+    complete = RunInTurn(floor, less, rows, nullptr, lineDown, floorFigures, unused) && complete;
     char size[16];
     std::snprintf(size, sizeof size, "80x%d", rows);
     std::printf("%-44s %-6s %10.3f %-4s %10.3f %-4s %6.2fx  %s\n",
@@ -863,7 +960,13 @@ int StayOnThisCpu(cpu_set_t& before) {
 
 // With --tome-file only the last part runs: tome FILE against less FILE.
 int main(int argc, char** argv) {
-  const bool onlyTomeFile = argc > 1 && std::string(argv[1]) == "--tome-file";
+  KeySelection selection;
+  if (!ReadSelection(argc, argv, selection)) {
+    std::printf(
+        "usage: bench_vs_less [--keys=WORD,...] [--rows=N,...] [--text=gpl-3|prose] | "
+        "--tome-file\n");
+    return 2;
+  }
   const std::string lessPath = "/usr/bin/less";
   if (access(lessPath.c_str(), X_OK) != 0) {
     std::printf("bench_vs_less: %s not found (scripts/setup.sh installs it)\n", lessPath.c_str());
@@ -887,9 +990,12 @@ int main(int argc, char** argv) {
         "cannot be set)\n");
   }
   bool complete = true;
-  for (const Text& text : onlyTomeFile ? std::vector<Text>{} : TextsToMeasure())
-    complete = MeasureText(text, dir, lessPath, cpu >= 0 ? &anywhere : nullptr) && complete;
-  complete = MeasureOpening(dir, lessPath) && complete;
+  for (const Text& text : selection.tomeFileOnly ? std::vector<Text>{} : TextsToMeasure()) {
+    if (!selection.text.empty() && text.name != selection.text) continue;
+    complete =
+        MeasureText(text, dir, lessPath, cpu >= 0 ? &anywhere : nullptr, selection) && complete;
+  }
+  if (selection.keys.empty()) complete = MeasureOpening(dir, lessPath) && complete;
   fs::remove_all(dir);
   return complete ? 0 : 1;
 }

@@ -342,8 +342,10 @@ void ScreenFlush::Flush(const ScreenMemory& before, const ScreenMemory& after, T
   // as seldom as they can.
   auto draw = [&](int row) {
     if (row == drawnFirst || !shownKeys(row)) return;
-    if (shown[row] >= 0) ShiftRow(old, after, row, state, out);  // not a row of blanks
-    DrawRow(old, after, row, state, out);
+    RowKeys keys;
+    Keys(after, row, keys);
+    if (shown[row] >= 0) ShiftRow(old, keys, after, row, state, out);  // not a row of blanks
+    DrawRow(old, keys, after, row, state, out);
   };
   const int first = scroll ? scroll->top : 0, last = scroll ? scroll->bottom : -1;
   for (int row = first; row <= last; ++row) draw(row);
@@ -408,9 +410,11 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::WeighScroll(const RowMove& move,
 // Where no rows moved: whether the rows of one look, from the first that
 // changed to the last, cost fewer bytes cleared by line delete and insert
 // and then drawn on blank rows than drawn over what they show (a new page
-// whose first line is not the old page's last). Rows of one look: their
-// last cells alike, before and after (a page in new colours is drawn over
-// the old one, so that its blanks are written as a repaint writes them).
+// whose first line is not the old page's last, or the page again where a
+// window over it closes). Rows of one look: their last cells alike once
+// drawn, and before either alike too or not a blank (a window's frame). A
+// page in new colours is drawn over the old one, so that its blanks are
+// written as a repaint writes them.
 std::optional<ScreenFlush::Scroll> ScreenFlush::WeighClear(const ScreenMemory& before,
                                                            const ScreenMemory& after,
                                                            const TerminalState& state) const {
@@ -421,11 +425,12 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::WeighClear(const ScreenMemory& b
     return std::memcmp(before.bytes.data() + row * kRowBytes, after.bytes.data() + row * kRowBytes,
                        kRowBytes) != 0;
   };
-  // The attribute of a row's last cell where it is the same before and after; else none.
+  // The attribute of a row's last cell where it was the same or showed no
+  // blank before; else none.
   auto tailAttribute = [&](int row) {
-    const uint8_t was = before.bytes[row * kRowBytes + kRowBytes - 1];
+    const uint8_t* was = before.bytes.data() + row * kRowBytes + kRowBytes - 2;
     const uint8_t now = after.bytes[row * kRowBytes + kRowBytes - 1];
-    return was == now ? now : -1;
+    return was[1] == now || !IsBlankCharacter(was[0]) ? now : -1;
   };
   int first = 0, last = -1, mostChanged = 0;
   for (int row = 0; row < after.rows;) {
@@ -531,13 +536,14 @@ std::optional<ScreenFlush::Scroll> ScreenFlush::Weigh(Scroll scroll, const Scree
   }
   // Where no rows moved up or down, some may have moved sideways and cost
   // less: counted row by row until drawing is found the cheaper.
-  RowKeys shown;
+  RowKeys shown, keys;
   const bool sideways = scroll.move.first > scroll.move.last;
   for (int row = scroll.top; sideways && row <= scroll.bottom && drawn > scrolled; ++row) {
     const int cost = RowCost(was + row * kRowBytes, now + row * kRowBytes);
     if (cost <= kShortMove) continue;
     Keys(before, row, shown);
-    const Shift shift = FindShift(shown, after, row);
+    Keys(after, row, keys);
+    const Shift shift = FindShift(shown, keys, after, row);
     if (shift.at >= 0 && shift.cost < cost) drawn -= cost - shift.cost;
   }
   if (scrolled >= drawn) return {};
@@ -622,6 +628,11 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
                           TerminalState& state, std::string& out) const {
   RowKeys keys;
   Keys(after, row, keys);
+  DrawRow(before, keys, after, row, state, out);
+}
+
+void ScreenFlush::DrawRow(const RowKeys& before, const RowKeys& keys, const ScreenMemory& after,
+                          int row, TerminalState& state, std::string& out) const {
   const CellBits changed = KeysDiffer(keys, before);
   if (changed == 0) return;
   // The changed cells from a column on.
@@ -686,12 +697,10 @@ void ScreenFlush::DrawRow(const RowKeys& before, const ScreenMemory& after, int 
 
 // The cheapest shift of the row `after` shows at `row` over the cells
 // `shown`; `at` is -1 where none costs less than drawing the row over.
-ScreenFlush::Shift ScreenFlush::FindShift(const RowKeys& shown, const ScreenMemory& after,
-                                          int row) const {
+ScreenFlush::Shift ScreenFlush::FindShift(const RowKeys& shown, const RowKeys& keys,
+                                          const ScreenMemory& after, int row) const {
   Shift best;
   if (!caps_.deleteChars.Present() || !caps_.insertChars.Present()) return best;
-  RowKeys keys;
-  Keys(after, row, keys);
   const CellBits changed = KeysDiffer(keys, shown);
   if (changed == 0) return best;
   const int first = LowestCell(changed);
@@ -721,8 +730,14 @@ ScreenFlush::Shift ScreenFlush::FindShift(const RowKeys& shown, const ScreenMemo
     if (by == 0 || !likely(by)) continue;
     const int edit = (by > 0 ? caps_.deleteChars : caps_.insertChars).Cost(count) + kShortMove;
     if (edit >= best.cost) continue;
-    for (int c = 0; c < kScreenColumns; ++c) {
-      moved[c] = c + by >= 0 && c + by < kScreenColumns ? shown[c + by] : ~0u;
+    // The cells that no column `by` away gives are unlike any.
+    const size_t kept = static_cast<size_t>(kScreenColumns - count) * sizeof shown[0];
+    if (by > 0) {
+      std::memcpy(moved, shown + count, kept);
+      std::fill(moved + kScreenColumns - count, moved + kScreenColumns, ~0u);
+    } else {
+      std::fill(moved, moved + count, ~0u);
+      std::memcpy(moved + count, shown, kept);
     }
     const CellBits movedDiffer = KeysDiffer(keys, moved);
     for (int at = first; at <= first + 2 && at < kScreenColumns - count; ++at) {
@@ -749,34 +764,31 @@ ScreenFlush::Shift ScreenFlush::FindShift(const RowKeys& shown, const ScreenMemo
   return best;
 }
 
-// What a row of cells `shown` becomes by a shift at `at` by `by`.
-void ScreenFlush::ShiftKeys(const RowKeys& shown, int at, int by, uint32_t blankKey,
-                            RowKeys& moved) {
+// What a row of cells `shown` becomes by a shift at `at` by `by`: the cells
+// from `at` on move `by` columns left (by > 0) or -by right, and those that
+// come in show `blankKey`.
+void ScreenFlush::ShiftKeys(RowKeys& shown, int at, int by, uint32_t blankKey) {
   const int count = by > 0 ? by : -by;
-  for (int c = 0; c < kScreenColumns; ++c) {
-    const int from = c + by;
-    if (c < at) {
-      moved[c] = shown[c];
-    } else if (by > 0) {
-      moved[c] = from < kScreenColumns ? shown[from] : blankKey;
-    } else {
-      moved[c] = c < at + count ? blankKey : shown[from];
-    }
+  const size_t moved = static_cast<size_t>(kScreenColumns - at - count) * sizeof shown[0];
+  if (by > 0) {
+    std::memmove(shown + at, shown + at + count, moved);
+    std::fill(shown + kScreenColumns - count, shown + kScreenColumns, blankKey);
+  } else {
+    std::memmove(shown + at + count, shown + at, moved);
+    std::fill(shown + at, shown + at + count, blankKey);
   }
 }
 
 // Shifts the row on the terminal where FindShift finds that cheaper, and
 // `shown` with it.
-void ScreenFlush::ShiftRow(RowKeys& shown, const ScreenMemory& after, int row,
-                           TerminalState& state, std::string& out) const {
-  const Shift shift = FindShift(shown, after, row);
+void ScreenFlush::ShiftRow(RowKeys& shown, const RowKeys& keys, const ScreenMemory& after,
+                           int row, TerminalState& state, std::string& out) const {
+  const Shift shift = FindShift(shown, keys, after, row);
   if (shift.at < 0) return;
   MoveCursor(row, shift.at, after, state, out);
   if (shift.erases) SetRendition(shift.erased, state, out);
   (shift.by > 0 ? caps_.deleteChars : caps_.insertChars).Append(out, shift.by > 0 ? shift.by : -shift.by);
-  RowKeys moved;
-  ShiftKeys(shown, shift.at, shift.by, shift.blankKey, moved);
-  std::copy(std::begin(moved), std::end(moved), std::begin(shown));
+  ShiftKeys(shown, shift.at, shift.by, shift.blankKey);
 }
 
 // Whether the first cell of `row` that differs from `before` goes out in

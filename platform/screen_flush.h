@@ -164,12 +164,16 @@ class ScreenFlush {
     bool erases = false;
     Rendition erased;
   };
-  Shift FindShift(const RowKeys& shown, const ScreenMemory& after, int row) const;
-  static void ShiftKeys(const RowKeys& shown, int at, int by, uint32_t blankKey, RowKeys& moved);
-  void ShiftRow(RowKeys& shown, const ScreenMemory& after, int row, TerminalState& state,
-                std::string& out) const;
+  // `keys`: the keys of the row of `after` (Keys), found once for every use.
+  Shift FindShift(const RowKeys& shown, const RowKeys& keys, const ScreenMemory& after,
+                  int row) const;
+  static void ShiftKeys(RowKeys& shown, int at, int by, uint32_t blankKey);
+  void ShiftRow(RowKeys& shown, const RowKeys& keys, const ScreenMemory& after, int row,
+                TerminalState& state, std::string& out) const;
   void DrawRow(const RowKeys& before, const ScreenMemory& after, int row, TerminalState& state,
                std::string& out) const;
+  void DrawRow(const RowKeys& before, const RowKeys& keys, const ScreenMemory& after, int row,
+               TerminalState& state, std::string& out) const;
   void ClearRowsBelow(const ScreenMemory& after, int oldRows, TerminalState& state,
                       std::string& out) const;
   void MoveCursor(int row, int column, const ScreenMemory& after, TerminalState& state,

@@ -3,11 +3,11 @@
 #include "viewer/status_bars.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "screen/primitives.h"
-#include "viewer/number_text.h"
 
 namespace tome {
 
@@ -23,7 +23,7 @@ int MenuCount(const ViewerState& v) {
 
 // F1 always shows a key page (the built-in one where no HELP.DOC is found),
 // so the bar always names it.
-std::string KeyPart(const ViewerState& v) {
+std::string_view KeyPart(const ViewerState& v) {
   if (MenuCount(v) == 0) return " <H>elp, <I>nfo ";
   return " F1, <M>enu, <I>nfo ";
 }
@@ -45,18 +45,30 @@ std::string RightsPart(const ViewerState& v) {
   return rights;
 }
 
-// Writes on row 1 only: nothing for an empty run or a start past column 80,
-// and the text cut at column 80.
-void WriteInTitleBar(ViewerState& v, int column, std::string_view text) {
-  if (column < 1) {
-    const size_t skip = static_cast<size_t>(1 - column);
-    if (skip >= text.size()) return;
-    text.remove_prefix(skip);
-    column = 1;
+// The title bar's 80 characters, put together in place and written at once
+// (every key draws the bar again).
+struct TitleBar {
+  char text[kLastColumn];
+
+  // The title, blanks, the key part.
+  TitleBar(const ViewerState& v, std::string_view title) {
+    const std::string_view keys = KeyPart(v);
+    std::fill(std::begin(text), std::end(text), ' ');
+    title = title.substr(0, kLastColumn - keys.size());
+    std::copy(title.begin(), title.end(), text);
+    std::copy(keys.begin(), keys.end(), text + kLastColumn - keys.size());
   }
-  if (column > kLastColumn || text.empty()) return;
-  WriteAt(v.screen, column, 1, v.barAttr, text.substr(0, kLastColumn - column + 1));
-}
+  // `part` from `column` on, cut at both ends of the row.
+  void Put(int column, std::string_view part) {
+    for (size_t i = 0; i < part.size(); ++i) {
+      const int at = column + static_cast<int>(i);
+      if (at >= 1 && at <= kLastColumn) text[at - 1] = part[i];
+    }
+  }
+  void Write(ViewerState& v) const {
+    WriteAt(v.screen, 1, 1, v.barAttr, std::string_view(text, kLastColumn));
+  }
+};
 
 // The entry of the section holding topLine; lines before the first section
 // count as section 1.
@@ -70,10 +82,15 @@ int CurrentEntry(const ViewerState& v) {
 
 // The title bar without a section label: the title, blanks, the key part.
 void DrawTitleBar(ViewerState& v) {
-  const std::string keys = KeyPart(v);
-  std::string title = v.book.Title();
-  title.resize(kLastColumn - keys.size(), ' ');
-  WriteAt(v.screen, 1, 1, v.barAttr, title + keys);
+  TitleBar(v, v.book.Title()).Write(v);
+}
+
+// `value` right-aligned in `width` characters (wide enough for it) at `at`.
+void PutNumber(uint16_t value, char* at, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    at[i] = i == width - 1 || value != 0 ? static_cast<char>('0' + value % 10) : ' ';
+    value = static_cast<uint16_t>(value / 10);
+  }
 }
 
 }  // namespace
@@ -97,19 +114,24 @@ void DrawStatusBars(ViewerState& v) {
 void DrawPosition(ViewerState& v) {
   const int last = std::min<int>(v.linesAbove() + v.screenRows - 2, v.lineCount);
   const int percent = v.lineCount == 0 ? 100 : (200 * last + v.lineCount) / (2 * v.lineCount);
-  WriteAt(v.screen, 4, v.screenRows, v.barAttr,
-          NumberText(static_cast<uint16_t>(last), 5) +
-              NumberText(static_cast<uint16_t>(percent), 4) + "%");
+  // The line number in five columns, the per cent in four and "%", built
+  // without a string.
+  char field[10];
+  PutNumber(static_cast<uint16_t>(last), field, 5);
+  PutNumber(static_cast<uint16_t>(percent), field + 5, 4);
+  field[9] = '%';
+  WriteAt(v.screen, 4, v.screenRows, v.barAttr, std::string_view(field, sizeof field));
   if (MenuCount(v) == 0) return;
   DrawSectionLabel(v, CurrentEntry(v));
 }
 
 // Centres "§-name" between the title and the key part. When a long title
 // meets a long name the label runs on over the key part; every write still
-// stays inside row 1. The bar is rewritten first, so that no part of an
-// earlier, longer label stays behind.
+// stays inside row 1. The label goes on a whole bar built afresh, so that
+// no part of an earlier, longer label stays behind.
 void DrawSectionLabel(ViewerState& v, int entry) {
-  const int t = static_cast<int>(v.book.Title().size());
+  const std::string title = v.book.Title();
+  const int t = static_cast<int>(title.size());
   std::string name = v.book.MenuEntryText(entry);
   TrimRight(name);
   const int length = static_cast<int>(name.size());
@@ -119,11 +141,14 @@ void DrawSectionLabel(ViewerState& v, int entry) {
   const int leftmost = t <= 10 ? 12 : t + 2;
   while (length + left >= right - 1 && left - 1 >= leftmost) --left;
 
-  DrawTitleBar(v);
-  const std::string label = std::string(1, kSectionSign) + "-" + name;
+  TitleBar bar(v, title);
   const int span = right - left + 1;
-  const int labelLength = static_cast<int>(label.size());
-  WriteInTitleBar(v, labelLength >= span ? left : left + (span - labelLength) / 2, label);
+  const int labelLength = length + 2;  // the sign, "-" and the name
+  const int column = labelLength >= span ? left : left + (span - labelLength) / 2;
+  const char sign[2] = {kSectionSign, '-'};
+  bar.Put(column, std::string_view(sign, 2));
+  bar.Put(column + 2, name);
+  bar.Write(v);
 }
 
 }  // namespace tome

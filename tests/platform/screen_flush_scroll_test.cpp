@@ -167,6 +167,30 @@ TEST(ScreenFlushScrollTest, ANewPageWithNoLineKeptClearsTheTextRows) {
   EXPECT_LT(out.size(), FlushBytes(plain, ColourModel::Colour16, before, after).size());
 }
 
+// The page again after what covered it: under a framed window (the rows'
+// last cells a line, not a blank) its rows are cleared by line delete and
+// insert and drawn on blanks; in other colours before (the last cells
+// blanks of another look) it is drawn over, so that its blanks are written
+// as a repaint writes them.
+TEST(ScreenFlushScrollTest, ThePageFromUnderAWindowClearsItsRows) {
+  const TerminalCaps caps = Xterm();
+  const ScreenMemory page = Page(1);
+  ScreenMemory window = page, recoloured = page;
+  for (int row = 1; row <= page.rows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const bool edge = column == 1 || column == kScreenColumns;
+      window.Char(column, row) = edge ? 0xB3 : ' ';
+      window.Attr(column, row) = 0x1F;
+      recoloured.Attr(column, row) = page.Attr(column, row) == 0x07 ? 0x17 : 0x71;
+    }
+  }
+  const std::string fromWindow = FlushBytes(caps, ColourModel::Colour16, window, page);
+  EXPECT_NE(fromWindow.find("\x1b[23M"), std::string::npos) << fromWindow;
+  EXPECT_NE(fromWindow.find("\x1b[23L"), std::string::npos) << fromWindow;
+  const std::string fromColours = FlushBytes(caps, ColourModel::Colour16, recoloured, page);
+  EXPECT_EQ(fromColours.find("\x1b[23M"), std::string::npos) << fromColours;
+}
+
 // The text window's first row, from the bottom of the screen: home and one
 // line down is shorter than an address or a return and a row address.
 TEST(ScreenFlushScrollTest, TheSecondRowIsReachedFromHome) {

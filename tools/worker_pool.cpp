@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <system_error>
 
 namespace tome {
@@ -35,8 +36,12 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::RunRanges(size_t count, size_t grain, void* task, Call call) {
   const uint32_t loop = ++loops_;
-  count_.store(count, std::memory_order_relaxed);
-  grain_.store(grain, std::memory_order_relaxed);
+  // The loop is closed before its fields change: a worker still taking
+  // ranges of the last loop, or reading this one's fields too early, then
+  // fails to take a range whatever count and grain it read.
+  next_.store(uint64_t(loop) << 32 | UINT32_MAX);
+  count_.store(count);
+  grain_.store(grain);
   task_ = task, call_ = call;
   done_.store(0, std::memory_order_relaxed);
   next_.store(uint64_t(loop) << 32, std::memory_order_release);
@@ -53,10 +58,10 @@ void WorkerPool::TakeRanges(int worker, uint32_t loop) {
     uint64_t next = next_.load(std::memory_order_acquire);
     size_t begin = 0, end = 0;
     do {
-      const size_t count = count_.load(std::memory_order_relaxed);
+      const size_t count = count_.load();
       begin = static_cast<uint32_t>(next);
       if (next >> 32 != loop || begin >= count) return;
-      end = std::min(count, begin + grain_.load(std::memory_order_relaxed));
+      end = std::min(count, begin + grain_.load());
     } while (!next_.compare_exchange_weak(next, next + (end - begin), std::memory_order_acq_rel,
                                           std::memory_order_acquire));
     call_(task_, worker, begin, end);

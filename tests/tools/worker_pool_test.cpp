@@ -43,5 +43,26 @@ TEST(WorkerPoolTest, RunsEveryIterationOnce) {
   }
 }
 
+// A loop larger than the one before it: a worker still looking at the
+// small loop must not take a range of the large one with the small one's
+// task, nor add to its count of finished iterations.
+TEST(WorkerPoolTest, ALargerLoopAfterASmallOneRunsOnce) {
+  WorkerPool pool(8);
+  for (int loop = 0; loop < 20000; ++loop) {
+    const size_t count = loop % 2 == 0 ? 2 : 64;
+    std::vector<std::atomic<int>> runs(count);
+    std::atomic<bool> outside = false;
+    pool.Run(count, 1, [&](int, size_t begin, size_t end) {
+      if (end > runs.size()) {
+        outside = true;
+        return;
+      }
+      for (size_t i = begin; i < end; ++i) runs[i].fetch_add(1);
+    });
+    ASSERT_FALSE(outside) << "loop " << loop;
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i].load(), 1) << "loop " << loop << ", " << i;
+  }
+}
+
 }  // namespace
 }  // namespace tome

@@ -89,7 +89,9 @@
 // Last, `tome FILE` on a plain text as large as a book can hold (prose of
 // our words that does not repeat, bench/word_chain.h), and on one as large
 // as a book holds without phrase coding: spawn to the first full screen,
-// compiling included, against `less FILE`, alternating runs at 80x25; and
+// compiling included, against `less FILE`, alternating runs at 80x25, both
+// on the bench's CPU and both free to move (where the phrase chooser, which
+// bounds the phrase-coded figure, works on several CPUs); and
 // what linking the compiler into tome, of which every book program is a
 // copy, would cost: the size of the compiler's own code and data in
 // tome-open (which `tome FILE` runs), and of the Markdown libraries it
@@ -794,10 +796,10 @@ int WriteLargestPlainText(const fs::path& path, bool coding) {
   return fits;
 }
 
-// Spawn to the first full screen, in milliseconds; nothing when the program
-// did not answer.
-std::optional<double> FirstScreenMs(const Program& program, int rows) {
-  std::optional<PtyProgram> p = Spawn(program.argv, rows, nullptr);
+// Spawn to the first full screen, in milliseconds, on the bench's CPU or on
+// `cpus`; nothing when the program did not answer.
+std::optional<double> FirstScreenMs(const Program& program, int rows, const cpu_set_t* cpus) {
+  std::optional<PtyProgram> p = Spawn(program.argv, rows, cpus);
   if (!p) return std::nullopt;
   p->keep = true;
   if (!WaitAnswered(*p, 0, program.firstScreenMark)) {
@@ -881,10 +883,12 @@ uintmax_t MarkdownBytes(const fs::path& program) {
   return bytes;
 }
 
-// One row: tome FILE against less FILE to the first full screen, on the
-// largest plain text that makes a book with phrase coding or without.
+// tome FILE against less FILE to the first full screen, on the largest
+// plain text that makes a book with phrase coding or without: a row with
+// both on the bench's CPU, and one with both free to move on `cpus` (the
+// phrase chooser works on several CPUs where it may), when given.
 bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::string& lessPath,
-                      bool coding) {
+                      bool coding, const cpu_set_t* cpus) {
   const int lines = WriteLargestPlainText(text, coding);
   if (lines == 0) {
     std::printf("bench_vs_less: no plain text fits a book\n");
@@ -899,33 +903,36 @@ bool MeasureOpeningOf(const fs::path& bin, const fs::path& text, const std::stri
                      "q", true};
   const Program less{"less FILE", {lessPath, "-R", "-S", text.string()},
                      text.filename().string(), "", "", "q", false};
-  std::vector<double> tomeMs, lessMs;
   bool complete = true;
-  for (int run = 0; run < kRuns; ++run) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool tomeTurn = (run + turn) % 2 == 0;
-      if (const std::optional<double> ms = FirstScreenMs(tomeTurn ? tome : less, 25)) {
-        (tomeTurn ? tomeMs : lessMs).push_back(*ms);
-      } else {
-        complete = false;
-        std::printf("  %s: a run did not answer in time\n", tomeTurn ? tome.name : less.name);
+  for (const cpu_set_t* where : {static_cast<const cpu_set_t*>(nullptr), cpus}) {
+    std::vector<double> tomeMs, lessMs;
+    for (int run = 0; run < kRuns; ++run) {
+      for (int turn = 0; turn < 2; ++turn) {
+        const bool tomeTurn = (run + turn) % 2 == 0;
+        if (const std::optional<double> ms = FirstScreenMs(tomeTurn ? tome : less, 25, where)) {
+          (tomeTurn ? tomeMs : lessMs).push_back(*ms);
+        } else {
+          complete = false;
+          std::printf("  %s: a run did not answer in time\n", tomeTurn ? tome.name : less.name);
+        }
       }
     }
+    PrintRow(where == nullptr ? "spawn -> first full screen" : "spawn -> first screen, free to move",
+             "80x25", "ms", "%.2f", Median(tomeMs), Median(lessMs), 2.0, "<= 2.00x less");
+    if (cpus == nullptr) break;
   }
-  PrintRow("spawn -> first full screen", "80x25", "ms", "%.2f", Median(tomeMs), Median(lessMs),
-           2.0, "<= 2.00x less");
   return complete;
 }
 
 // tome FILE against less FILE on plain texts of non-repeating prose, and
 // what the compiler costs in size. False when something could not be
 // measured.
-bool MeasureOpening(const fs::path& dir, const std::string& lessPath) {
+bool MeasureOpening(const fs::path& dir, const std::string& lessPath, const cpu_set_t* cpus) {
   const fs::path bin = fs::path(tome::OwnExecutablePath()).parent_path().parent_path();
   std::printf("\ntome FILE against less FILE on plain text of non-repeating prose\n");
   PrintHeader();
-  bool complete = MeasureOpeningOf(bin, dir / "largest.txt", lessPath, true);
-  complete = MeasureOpeningOf(bin, dir / "uncoded.txt", lessPath, false) && complete;
+  bool complete = MeasureOpeningOf(bin, dir / "largest.txt", lessPath, true, cpus);
+  complete = MeasureOpeningOf(bin, dir / "uncoded.txt", lessPath, false, cpus) && complete;
 
   std::error_code ec;
   const uintmax_t viewer = fs::file_size(bin / "tome", ec);  // kept stripped by the build
@@ -995,7 +1002,8 @@ int main(int argc, char** argv) {
     complete =
         MeasureText(text, dir, lessPath, cpu >= 0 ? &anywhere : nullptr, selection) && complete;
   }
-  if (selection.keys.empty()) complete = MeasureOpening(dir, lessPath) && complete;
+  if (selection.keys.empty())
+    complete = MeasureOpening(dir, lessPath, cpu >= 0 ? &anywhere : nullptr) && complete;
   fs::remove_all(dir);
   return complete ? 0 : 1;
 }

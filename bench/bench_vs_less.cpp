@@ -537,13 +537,10 @@ std::optional<KeyFigures> MeasureKey(PtyProgram& p, const KeyTest& test, bool to
   return KeyFigures{static_cast<double>(bytes) / test.presses, cpu / test.presses};
 }
 
-// One session (first screen, the keys of `tests` that the program has,
-// peak memory, quit) and one start with the quit key typed ahead, on the
-// bench's CPU or on `cpus`. Nothing when the program did not answer.
-std::optional<RunFigures> Run(const Program& program, int rows, const cpu_set_t* cpus,
-                              const std::vector<KeyTest>& tests) {
-  RunFigures f;
-  const char* quit = program.quit;
+// The program started on the bench's CPU or on `cpus`, once its first full
+// screen has come (its output kept); nothing when it did not answer.
+std::optional<PtyProgram> SpawnToFirstScreen(const Program& program, int rows,
+                                             const cpu_set_t* cpus) {
   std::optional<PtyProgram> p = Spawn(program.argv, rows, cpus);
   if (!p) return std::nullopt;
   p->keep = true;
@@ -551,7 +548,24 @@ std::optional<RunFigures> Run(const Program& program, int rows, const cpu_set_t*
     WaitExit(*p);
     return std::nullopt;
   }
-  f.firstScreenMs = std::chrono::duration<double, std::milli>(p->lastOutput - p->started).count();
+  return p;
+}
+
+// Spawn to the last byte of the first full screen, in milliseconds.
+double FirstScreenMs(const PtyProgram& p) {
+  return std::chrono::duration<double, std::milli>(p.lastOutput - p.started).count();
+}
+
+// One session (first screen, the keys of `tests` that the program has,
+// peak memory, quit) and one start with the quit key typed ahead, on the
+// bench's CPU or on `cpus`. Nothing when the program did not answer.
+std::optional<RunFigures> Run(const Program& program, int rows, const cpu_set_t* cpus,
+                              const std::vector<KeyTest>& tests) {
+  RunFigures f;
+  const char* quit = program.quit;
+  std::optional<PtyProgram> p = SpawnToFirstScreen(program, rows, cpus);
+  if (!p) return std::nullopt;
+  f.firstScreenMs = FirstScreenMs(*p);
   if (!program.toText.empty()) {
     p->kept.clear();
     const size_t sent = p->bytes;
@@ -799,14 +813,9 @@ int WriteLargestPlainText(const fs::path& path, bool coding) {
 // Spawn to the first full screen, in milliseconds, on the bench's CPU or on
 // `cpus`; nothing when the program did not answer.
 std::optional<double> FirstScreenMs(const Program& program, int rows, const cpu_set_t* cpus) {
-  std::optional<PtyProgram> p = Spawn(program.argv, rows, cpus);
+  std::optional<PtyProgram> p = SpawnToFirstScreen(program, rows, cpus);
   if (!p) return std::nullopt;
-  p->keep = true;
-  if (!WaitAnswered(*p, 0, program.firstScreenMark)) {
-    WaitExit(*p);
-    return std::nullopt;
-  }
-  const double ms = std::chrono::duration<double, std::milli>(p->lastOutput - p->started).count();
+  const double ms = FirstScreenMs(*p);
   if (write(p->master, program.quit, 1) < 0 || !WaitExit(*p)) return std::nullopt;
   return ms;
 }

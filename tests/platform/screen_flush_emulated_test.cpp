@@ -511,6 +511,32 @@ ScreenMemory ViewerPage(int rows, int first) {
   return screen;
 }
 
+// A terminal of `rows` rows, emulated, that a flush brought to show `first`
+// with a repaint; Show flushes it on to another screen.
+struct FlushedTerminal {
+  FlushedTerminal(const TerminalCaps& caps, ColourModel model, int rows, const ScreenMemory& first)
+      : flush(caps, model), terminal(caps.backColourErase, caps.wrapsAtLastColumn), shown(first) {
+    flush.SetTerminalRows(rows);
+    terminal.rows = rows;
+    std::string out;
+    flush.Repaint(shown, state, out);
+    terminal.Feed(out);
+  }
+  // The bytes that took the terminal from what it showed to `next`.
+  std::string Show(const ScreenMemory& next) {
+    std::string out;
+    flush.Flush(shown, next, state, out);
+    terminal.Feed(out);
+    shown = next;
+    return out;
+  }
+
+  ScreenFlush flush;
+  Emulator terminal;
+  TerminalState state;
+  ScreenMemory shown;
+};
+
 // Lines down and up, pages and a redraw, one after another as a reader
 // presses them: on a terminal with csr the text window scrolls in a
 // region of its rows, and a line down then costs a few bytes besides its
@@ -536,22 +562,12 @@ TEST(EmulatedFlushTest, TheTextWindowScrollsInARegionWhereTheTerminalHasOne) {
     ASSERT_EQ(caps->scrollRegion.Present(), t.region) << t.type;
     for (const int rows : {24, 25, 43, 50}) {
       const std::string where = std::string(t.type) + " " + std::to_string(rows) + " rows";
-      ScreenFlush flush(*caps, t.model);
-      flush.SetTerminalRows(rows);
-      Emulator terminal(caps->backColourErase, caps->wrapsAtLastColumn);
-      terminal.rows = rows;
-      TerminalState state;
-      ScreenMemory shown = ViewerPage(rows, 1);
-      std::string out;
-      flush.Repaint(shown, state, out);
-      terminal.Feed(out);
+      FlushedTerminal screen(*caps, t.model, rows, ViewerPage(rows, 1));
+      const Emulator& terminal = screen.terminal;
+      const ScreenMemory& shown = screen.shown;
       size_t lineDown = 0;  // the bytes of the last line down
       for (size_t k = 1; k < std::size(tops); ++k) {
-        const ScreenMemory next = ViewerPage(rows, tops[k]);
-        out.clear();
-        flush.Flush(shown, next, state, out);
-        terminal.Feed(out);
-        shown = next;
+        const std::string out = screen.Show(ViewerPage(rows, tops[k]));
         if (tops[k] == tops[k - 1] + 1) lineDown = out.size();
         ASSERT_EQ(terminal.fault, "") << where << " key " << k;
         for (int row = 1; row <= rows; ++row) {
@@ -568,6 +584,7 @@ TEST(EmulatedFlushTest, TheTextWindowScrollsInARegionWhereTheTerminalHasOne) {
         }
       }
       // The region is the text window's rows, and a repaint gives it up.
+      const TerminalState& state = screen.state;
       if (t.region) {
         EXPECT_EQ(state.regionTop, 1) << where;
         EXPECT_EQ(state.regionBottom, rows - 2) << where;
@@ -577,9 +594,9 @@ TEST(EmulatedFlushTest, TheTextWindowScrollsInARegionWhereTheTerminalHasOne) {
         if (caps->backColourErase) {
           EXPECT_LE(lineDown, std::string("line 61 of words").size() + 30) << where << ": " << lineDown;
         }
-        out.clear();
-        flush.Repaint(shown, state, out);
-        EXPECT_EQ(out.rfind(flush.RegionReset(rows), 0), 0u) << where;
+        std::string out;
+        screen.flush.Repaint(shown, screen.state, out);
+        EXPECT_EQ(out.rfind(screen.flush.RegionReset(rows), 0), 0u) << where;
         EXPECT_EQ(state.regionTop, -1) << where;
       } else {
         EXPECT_EQ(state.regionTop, -1) << where;
@@ -626,21 +643,12 @@ TEST(EmulatedFlushTest, RowsShiftedSidewaysShowAsScreenMemoryHasThem) {
     ASSERT_TRUE(caps) << error;
     caps->utf8 = true;
     const int rows = 25;
-    ScreenFlush flush(*caps, t.model);
-    flush.SetTerminalRows(rows);
-    Emulator terminal(caps->backColourErase, caps->wrapsAtLastColumn);
-    terminal.rows = rows;
-    TerminalState state;
-    ScreenMemory shown = ShiftedPage(rows, 0);
-    std::string out;
-    flush.Repaint(shown, state, out);
-    terminal.Feed(out);
+    FlushedTerminal screen(*caps, t.model, rows, ShiftedPage(rows, 0));
+    const Emulator& terminal = screen.terminal;
+    const ScreenMemory& shown = screen.shown;
     for (size_t k = 1; k < std::size(shifts); ++k) {
       const ScreenMemory next = ShiftedPage(rows, shifts[k]);
-      out.clear();
-      flush.Flush(shown, next, state, out);
-      terminal.Feed(out);
-      shown = next;
+      screen.Show(next);
       const std::string where = std::string(t.type) + " key " + std::to_string(k);
       ASSERT_EQ(terminal.fault, "") << where;
       if (std::string(t.type) == "xterm-256color" && std::abs(shifts[k] - shifts[k - 1]) == 1) {

@@ -186,7 +186,9 @@ class TextLineBuilder {
       at = length;
     }
     out_.rawPrefix = out_.bytes.size();
-    if (line_.form == LineForm::Verbatim) {
+    // Most lines of prose hold no escape or emphasis mark: their characters
+    // stand for themselves, one byte each, as in a verbatim line.
+    if (line_.form == LineForm::Verbatim || !HasMarkup(at)) {
       AddCharactersFrom(at);
       return true;
     }
@@ -199,6 +201,10 @@ class TextLineBuilder {
         (text_[1] == U'[' || text_[1] == U'-') && ReadsAsAnotherKind(out_.bytes))
       GuardLineStart();
     return true;
+  }
+
+  bool HasMarkup(size_t at) const {
+    return std::u32string_view(text_).find_first_of(U"\\*_~", at) != std::u32string_view::npos;
   }
 
   // A line of text whose first bytes would read as another kind of line

@@ -151,7 +151,7 @@ class PhraseChooser {
     int64_t delta = 0;
     std::vector<uint32_t> lastEnd, lastStamp;  // non-overlapping occurrences in a line
     uint32_t stamp = 0;
-    std::vector<Occurrence> onlyRemoved;
+    std::vector<uint32_t> onlyRemoved;  // of the removed phrase's lines, by index
   };
   // A change of the set as LineCostChanged sees it: which positions it
   // changed, and their step masks with it. SetChange: the change made to
@@ -190,7 +190,9 @@ class PhraseChooser {
 
   void JoinLines(const std::vector<std::string>& lines);
   int64_t Weight(size_t line) const { return weight_[line]; }
-  std::vector<uint64_t> PoolOf(int cls) const;
+  using Counts = std::vector<std::pair<uint32_t, uint64_t>>;  // count, key
+  Counts CountsOf(int cls, int part, int parts) const;
+  static std::vector<uint64_t> PoolOf(int cls, Counts& entries);
   void FindCandidates();
   void AddCandidate(std::string text);
   void AddFillers(int cls, size_t& poolSize);
@@ -212,8 +214,10 @@ class PhraseChooser {
   void Ranked(int cls, size_t count, std::vector<int>& in, std::vector<int>& out) const;
   void SwapInBatches();
   bool OnCheapestCoding(const Occurrence& r, int id, int length) const;
+  enum class Costed { kSaves, kFails, kUnwanted };
   template <class Unwanted>
-  bool SwapSaves(int removed, int added, Tally& tally, Unwanted unwanted) const;
+  Costed SwapSaves(int removed, int added, Tally& tally, Unwanted unwanted) const;
+  void KeepAloneCosts(int id);
   bool TrySwaps();
 
   std::vector<int> CoverOf(size_t line, const std::vector<double>& price, int32_t& bytes) const;
@@ -270,6 +274,20 @@ class PhraseChooser {
   std::vector<Occurrence> lineSpan_;
   std::vector<uint32_t> lineStamp_;
   uint32_t linesStamp_ = 0;
+  // The commit that last changed each line; commits_ counts them.
+  std::vector<uint32_t> lineCommit_;
+  uint32_t commits_ = 0;
+  // What the fine search found a string alone to change each of its lines
+  // by (taken out of the set, or into it), which stays so while the line
+  // does: by candidate, one for each of its lines (as in linesOf_),
+  // kUnknown where not costed since the line last changed. Many swaps
+  // share a string, and most of its lines hold only that one.
+  struct AloneCosts {
+    uint32_t commits = 0;  // when it was last brought up to date
+    std::unique_ptr<std::atomic<int64_t>[]> delta;
+  };
+  static constexpr int64_t kUnknown = INT64_MIN;
+  std::vector<AloneCosts> alone_;
 
   // The current set (member_ and its complement outside_, both 0 for none_)
   // and its parse.
@@ -369,18 +387,30 @@ void PhraseChooser::AddCandidate(std::string text) {
   cands_.push_back(std::move(c));
 }
 
-// The keys of a class's pool of candidates, in order: its substrings
-// counted, the most frequent first.
-std::vector<uint64_t> PhraseChooser::PoolOf(int cls) const {
+// The substrings of a class counted, those of one part of `parts` (split
+// by key, so that the longer classes, with the most different substrings,
+// can be counted on several workers).
+PhraseChooser::Counts PhraseChooser::CountsOf(int cls, int part, int parts) const {
   const LengthClass& lc = kClasses[cls];
+  auto partOf = [&](uint64_t key) { return int(((key * 0x9E3779B97F4A7C15ull) >> 56) * parts >> 8); };
   // Sized for the text (a table that grows is filled anew each time), yet
   // not so large that clearing it would cost more than growing.
-  KeyTable<uint32_t> counts(std::min(text_.size() / 8, size_t(1) << (4 * lc.length)));
+  KeyTable<uint32_t> counts(std::min(text_.size() / 8, size_t(1) << (4 * lc.length)) / parts);
   for (size_t line = 0; line < LineCount(); ++line)
     for (size_t p = LineBegin(line); p < LineEnd(line); ++p)
-      if (run_[p] >= lc.length) counts.At(KeyAt(p, lc.length), 0) += weight_[line];
-  std::vector<std::pair<uint32_t, uint64_t>> entries;  // count, key
+      if (run_[p] >= lc.length) {
+        const uint64_t key = KeyAt(p, lc.length);
+        if (parts == 1 || partOf(key) == part) counts.At(key, 0) += weight_[line];
+      }
+  Counts entries;
   counts.ForEach([&](uint64_t key, uint32_t n) { entries.push_back({n, key}); });
+  return entries;
+}
+
+// The keys of a class's pool of candidates, in order, from its substrings
+// counted: the most frequent first.
+std::vector<uint64_t> PhraseChooser::PoolOf(int cls, Counts& entries) {
+  const LengthClass& lc = kClasses[cls];
   // The pool: several times as many candidates as the class has codes.
   size_t poolSize = std::min(entries.size(), size_t(8 * lc.size + 40));
   auto byCount = [](const auto& a, const auto& b) {
@@ -407,11 +437,31 @@ std::vector<uint64_t> PhraseChooser::PoolOf(int cls) const {
 }
 
 // Takes the candidates of each length class and the phrases to start from.
-// The classes are counted at once, on the workers.
+// The classes are counted at once, on the workers, the two longest in
+// parts: three and two (they take the longest).
 void PhraseChooser::FindCandidates() {
+  struct Share {
+    int cls, part, parts;
+  };
+  std::vector<Share> shares;
+  for (int cls = 0; cls < kLengths; ++cls) {
+    const int parts = pool_ == nullptr ? 1 : cls == 0 ? 3 : cls == 1 ? 2 : 1;
+    for (int part = 0; part < parts; ++part) shares.push_back({cls, part, parts});
+  }
+  std::vector<Counts> counted(shares.size());
+  ForEach(shares.size(), 1, [&](Tally&, size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k)
+      counted[k] = CountsOf(shares[k].cls, shares[k].part, shares[k].parts);
+  });
   std::array<std::vector<uint64_t>, kLengths> pools;
   ForEach(kLengths, 1, [&](Tally&, size_t begin, size_t end) {
-    for (size_t cls = begin; cls < end; ++cls) pools[cls] = PoolOf(int(cls));
+    for (size_t cls = begin; cls < end; ++cls) {
+      Counts entries;
+      for (size_t k = 0; k < shares.size(); ++k)
+        if (shares[k].cls == int(cls))
+          entries.insert(entries.end(), counted[k].begin(), counted[k].end());
+      pools[cls] = PoolOf(int(cls), entries);
+    }
   });
   std::vector<int> start;  // the set to start from
   for (int cls = 0; cls < kLengths; ++cls) {
@@ -863,10 +913,12 @@ bool PhraseChooser::OnCheapestCoding(const Occurrence& r, int id, int length) co
 // parse (it costs the smaller of its cost now and that of the best coding
 // through that occurrence). Then the lines with the removed phrase alone,
 // which can only grow, until the balance is no longer below zero: most
-// swaps fail, and fail early here. Once unwanted() is true the answer is
-// not needed any more, and comes back false at once.
+// swaps fail, and fail early here. A line holding one of the two alone is
+// costed once for every swap with that string (alone_). Once unwanted() is
+// true the answer is not needed any more.
 template <class Unwanted>
-bool PhraseChooser::SwapSaves(int removed, int added, Tally& tally, Unwanted unwanted) const {
+PhraseChooser::Costed PhraseChooser::SwapSaves(int removed, int added, Tally& tally,
+                                               Unwanted unwanted) const {
   const int length = kClasses[cands_[added].cls].length;
   const SwapChange change{match_.get() + (length - kMinLength), static_cast<uint16_t>(removed),
                           static_cast<uint16_t>(added),
@@ -877,32 +929,70 @@ bool PhraseChooser::SwapSaves(int removed, int added, Tally& tally, Unwanted unw
            (std::min(LineCostChanged(o.line, o.first, o.last, change), literal_[o.line]) -
             LineCost(o.line));
   };
-  int64_t delta = 0;
-  std::vector<Occurrence>& onlyRemoved = tally.onlyRemoved;
-  onlyRemoved.clear();
-  auto onlyAdded = [&](const Occurrence& o) {
-    if (o.first != o.last) return changed(o);
-    const int32_t through = fwd_[o.first] + 1 + bwd_[o.first + length];
-    return Weight(o.line) * std::min(0, through - LineCost(o.line));
+  const std::vector<Occurrence>& removedLines = linesOf_[removed];
+  const std::vector<Occurrence>& addedLines = linesOf_[added];
+  // The kept cost of the k-th line of a string alone, costed now if unknown.
+  auto alone = [&](int id, size_t k, auto&& cost) {
+    std::atomic<int64_t>& kept = alone_[id].delta[k];
+    int64_t d = kept.load(std::memory_order_relaxed);
+    if (d == kUnknown) d = cost(), kept.store(d, std::memory_order_relaxed);
+    return d;
   };
-  auto a = linesOf_[added].begin(), aEnd = linesOf_[added].end();
-  size_t looked = 0;
-  for (const Occurrence& r : linesOf_[removed]) {
-    if (++looked % 64 == 0 && unwanted()) return false;
-    for (; a != aEnd && a->line < r.line; ++a) delta += onlyAdded(*a);
-    if (a != aEnd && a->line == r.line) {
-      delta += changed({r.line, std::min(r.first, a->first), std::max(r.last, a->last)});
-      ++a;
-    } else if (OnCheapestCoding(r, removed, length)) {
-      onlyRemoved.push_back(r);  // elsewhere the line can do as well without it
+  auto onlyAdded = [&](size_t k) {
+    return alone(added, k, [&] {
+      const Occurrence& o = addedLines[k];
+      if (o.first != o.last) return changed(o);
+      const int32_t through = fwd_[o.first] + 1 + bwd_[o.first + length];
+      return Weight(o.line) * std::min(0, through - LineCost(o.line));
+    });
+  };
+  // Where it lies on no cheapest coding, the line can do as well without it.
+  auto onlyRemoved = [&](size_t k) {
+    return alone(removed, k, [&] {
+      const Occurrence& r = removedLines[k];
+      return OnCheapestCoding(r, removed, length) ? changed(r) : 0;
+    });
+  };
+  int64_t delta = 0;
+  std::vector<uint32_t>& unknown = tally.onlyRemoved;
+  unknown.clear();
+  size_t a = 0;
+  for (size_t k = 0; k < removedLines.size(); ++k) {
+    if ((k + 1) % 64 == 0 && unwanted()) return Costed::kUnwanted;
+    const Occurrence& r = removedLines[k];
+    for (; a < addedLines.size() && addedLines[a].line < r.line; ++a) delta += onlyAdded(a);
+    if (a < addedLines.size() && addedLines[a].line == r.line) {
+      const Occurrence& o = addedLines[a++];
+      delta += changed({r.line, std::min(r.first, o.first), std::max(r.last, o.last)});
+    } else if (const int64_t d = alone_[removed].delta[k].load(std::memory_order_relaxed);
+               d != kUnknown) {
+      delta += d;
+    } else {
+      unknown.push_back(static_cast<uint32_t>(k));
     }
   }
-  for (; a != aEnd; ++a) delta += onlyAdded(*a);
-  for (const Occurrence& r : onlyRemoved) {
-    if (delta >= 0 || (++looked % 64 == 0 && unwanted())) return false;
-    delta += changed(r);
+  for (; a < addedLines.size(); ++a) delta += onlyAdded(a);
+  for (size_t n = 0; n < unknown.size(); ++n) {
+    if (delta >= 0) return Costed::kFails;
+    if ((n + 1) % 64 == 0 && unwanted()) return Costed::kUnwanted;
+    delta += onlyRemoved(unknown[n]);
   }
-  return delta < 0;
+  return delta < 0 ? Costed::kSaves : Costed::kFails;
+}
+
+// Makes the kept costs of a string's lines those of the lines as they are
+// now: any line changed since they were costed is costed anew when asked.
+void PhraseChooser::KeepAloneCosts(int id) {
+  AloneCosts& kept = alone_[id];
+  const std::vector<Occurrence>& lines = linesOf_[id];
+  if (kept.delta == nullptr) {
+    kept.delta = std::make_unique<std::atomic<int64_t>[]>(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) kept.delta[k].store(kUnknown);
+  } else if (kept.commits != commits_) {
+    for (size_t k = 0; k < lines.size(); ++k)
+      if (lineCommit_[lines[k].line] > kept.commits) kept.delta[k].store(kUnknown);
+  }
+  kept.commits = commits_;
 }
 
 // The fine search: tries the most promising single swaps of every class,
@@ -925,13 +1015,14 @@ bool PhraseChooser::TrySwaps() {
     if (a.estimate != b.estimate) return a.estimate > b.estimate;
     return a.added != b.added ? a.added < b.added : a.removed < b.removed;
   });
+  for (const Swap& swap : swaps) KeepAloneCosts(swap.removed), KeepAloneCosts(swap.added);
   // The swaps are costed on the workers at once, each whole on one; the
   // first in order that saves is made, so none after it need be costed.
   std::atomic<size_t> first = swaps.size();
   ForEach(swaps.size(), 1, [&](Tally& tally, size_t begin, size_t end) {
     for (size_t k = begin; k < end && k < first.load(std::memory_order_relaxed); ++k) {
       auto unwanted = [&] { return first.load(std::memory_order_relaxed) < k; };
-      if (!SwapSaves(swaps[k].removed, swaps[k].added, tally, unwanted)) continue;
+      if (SwapSaves(swaps[k].removed, swaps[k].added, tally, unwanted) != Costed::kSaves) continue;
       for (size_t seen = first.load(); k < seen && !first.compare_exchange_weak(seen, k);) {
       }
     }
@@ -1000,7 +1091,8 @@ void PhraseChooser::Commit(const std::vector<int>& removed, const std::vector<in
   std::vector<int> ids = removed;
   ids.insert(ids.end(), added.begin(), added.end());
   const std::vector<Occurrence> lines = LinesOf(ids);
-  ++changes_;
+  ++changes_, ++commits_;
+  for (const Occurrence& o : lines) lineCommit_[o.line] = commits_;
   for (int id : removed) SetMember(id, false);
   for (int id : added) SetMember(id, true);
   ForEach(lines.size(), kLineGrain, [&](Tally& tally, size_t begin, size_t end) {
@@ -1171,6 +1263,8 @@ PhraseSet PhraseChooser::Choose() {
   }
   lineSpan_.assign(LineCount(), {});
   lineStamp_.assign(LineCount(), 0);
+  lineCommit_.assign(LineCount(), 0);
+  alone_.resize(cands_.size());
   Search();
   // Each class in code order: the fixed phrase, then the most used first.
   PhraseSet set;

@@ -10,6 +10,7 @@
 #include "tools/picture_writer.h"
 #include "tools/source_parser.h"
 #include "tools/text_line.h"
+#include "tools/worker_pool.h"
 
 namespace tome {
 
@@ -41,22 +42,31 @@ PhraseSet PhrasesFor(const BookSource& book, const TextBytes& text) {
 // Every line's stored bytes, phrase coded or not, menu picture last.
 // Uncoded, a text line is stored as its bytes, which are moved out of
 // `text` (the largest plain texts are shown uncoded: no copy of them is
-// made).
+// made). Coding a large text is shared among workers, each line on one.
 std::vector<StoredLine> StoreLines(const BookSource& book, TextBytes& text, bool coding,
                                    const PhraseSet& phrases) {
-  std::vector<StoredLine> stored;
-  stored.reserve(book.lines.size() + book.menuPicture.size());
+  std::vector<StoredLine> stored(book.lines.size() + book.menuPicture.size());
   const PhraseCoder coder(phrases);
   auto picture = [](const BookLine& line) {
     return EncodePictureLine(line.cells, line.form == LineForm::ColouredPicture);
   };
-  for (size_t i = 0; i < book.lines.size(); ++i) {
-    std::string bytes = !text[i] ? picture(book.lines[i])
-                        : coding ? StoreTextLine(*text[i], coding, coder)
-                                 : std::move(text[i]->bytes);
-    stored.push_back({&book.lines[i].place, std::move(bytes)});
+  auto store = [&](int, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i)
+      stored[i] = {&book.lines[i].place, !text[i] ? picture(book.lines[i])
+                                         : coding ? StoreTextLine(*text[i], coding, coder)
+                                                  : std::move(text[i]->bytes)};
+  };
+  size_t textBytes = 0;
+  for (const auto& line : text) textBytes += line ? line->bytes.size() : 0;
+  const int workers = coding ? WorkersForText(textBytes) : 1;
+  if (workers > 1)
+    WorkerPool(workers).Run(book.lines.size(), 256, store);
+  else
+    store(0, 0, book.lines.size());
+  for (size_t k = 0; k < book.menuPicture.size(); ++k) {
+    const BookLine& line = book.menuPicture[k];
+    stored[book.lines.size() + k] = {&line.place, picture(line)};
   }
-  for (const BookLine& line : book.menuPicture) stored.push_back({&line.place, picture(line)});
   return stored;
 }
 

@@ -11,7 +11,6 @@
 #include <unordered_map>
 
 #include "book/line_reader.h"
-#include "platform/usable_cpus.h"
 #include "tools/key_table.h"
 #include "tools/worker_pool.h"
 
@@ -132,11 +131,6 @@ class PhraseChooser {
   static constexpr size_t kFront = kMaxLength;
   // Room after the last line, so that BytesAt may read a word anywhere in a line.
   static constexpr size_t kBack = 8;
-  // Below this many bytes of distinct text the chooser works alone: threads
-  // would cost more than they save. Above it, one worker for each such
-  // share of the text, up to kMostWorkers.
-  static constexpr size_t kTextPerWorker = 32 * 1024;
-  static constexpr int kMostWorkers = 8;
   // Lines handed to a worker at a time.
   static constexpr size_t kLineGrain = 32;
 
@@ -318,8 +312,7 @@ PhraseChooser::PhraseChooser(const std::vector<std::string>& lines, uint8_t hidd
                              int threads) {
   for (int c = 32; c <= 254; ++c) usable_[c] = c != hiddenChar;
   JoinLines(lines);
-  int workers = std::min(threads > 0 ? threads : UsableCpus(), kMostWorkers);
-  workers = static_cast<int>(std::min(size_t(workers), text_.size() / kTextPerWorker));
+  const int workers = WorkersForText(text_.size(), threads);  // of distinct text
   if (workers > 1) pool_ = std::make_unique<WorkerPool>(workers);
   tallies_.resize(pool_ != nullptr ? size_t(pool_->Workers()) : 1);
   FindCandidates();

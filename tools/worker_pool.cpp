@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/usable_cpus.h"
+
 namespace tome {
 namespace {
 
@@ -17,7 +19,15 @@ inline void Pause() {
 #endif
 }
 
+constexpr size_t kTextPerWorker = 32 * 1024;
+constexpr int kMostWorkers = 8;
+
 }  // namespace
+
+int WorkersForText(size_t bytes, int threads) {
+  const int workers = std::min(threads > 0 ? threads : UsableCpus(), kMostWorkers);
+  return std::max(1, static_cast<int>(std::min(size_t(workers), bytes / kTextPerWorker)));
+}
 
 WorkerPool::WorkerPool(int workers) {
   try {

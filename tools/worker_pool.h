@@ -20,6 +20,11 @@
 
 namespace tome {
 
+// How many workers a task on `bytes` of text is worth: one for each 32 KB,
+// at most 8, and at most `threads` (0: the CPUs the process may run on);
+// below 64 KB one, the caller alone (threads would cost more than they save).
+int WorkersForText(size_t bytes, int threads = 0);
+
 class WorkerPool {
  public:
   // `workers` workers in all, the caller among them: workers - 1 threads,

@@ -147,16 +147,9 @@ class PhraseChooser {
     uint32_t stamp = 0;
     std::vector<uint32_t> onlyRemoved;  // of the removed phrase's lines, by index
   };
-  // A change of the set as LineCostChanged sees it: which positions it
-  // changed, and their step masks with it. SetChange: the change made to
-  // the set (SetMember), at the positions flipped_ notes.
-  struct SetChange {
-    const PhraseChooser& chooser;
-    bool At(size_t i) const { return chooser.flipped_[i] == chooser.changes_; }
-    uint8_t Steps(size_t i) const { return chooser.steps_[i]; }
-  };
   // One phrase swapped for a candidate of the same length, the set left as
-  // it is: the positions where either starts change their step mask bit.
+  // it is, as LineCostChanged sees it: the positions where either starts
+  // change their step mask bit.
   struct SwapChange {
     const uint16_t* match;  // match_ at the swap's length
     uint16_t removed, added;
@@ -198,8 +191,7 @@ class PhraseChooser {
   void ParseChanges(size_t line, size_t first, size_t last);
   // The cost of a parsed line: coded, or as a literal line when cheaper.
   int32_t LineCost(size_t line) const { return std::min(bwd_[LineBegin(line)], literal_[line]); }
-  template <class Change>
-  int32_t LineCostChanged(size_t line, size_t first, size_t last, const Change& change) const;
+  int32_t LineCostChanged(size_t line, size_t first, size_t last, const SwapChange& change) const;
   void AddEstimates(size_t line, Tally& tally);
   void RemoveEstimates(size_t line, Tally& tally);
   int32_t LocalCostWithout(size_t start, int length, int id) const;
@@ -216,8 +208,9 @@ class PhraseChooser {
 
   std::vector<int> CoverOf(size_t line, const std::vector<double>& price, int32_t& bytes) const;
   std::vector<Occurrence> LinesOf(const std::vector<int>& ids);
-  int64_t ChangeOf(const std::vector<int>& removed, const std::vector<int>& added);
+  std::vector<Occurrence> MakeChange(const std::vector<int>& removed, const std::vector<int>& added);
   void Commit(const std::vector<int>& removed, const std::vector<int>& added);
+  bool CommitIfSmaller(const std::vector<int>& removed, const std::vector<int>& added);
   bool CoverLiteralLines();
   void Search();
 
@@ -282,6 +275,7 @@ class PhraseChooser {
   };
   static constexpr int64_t kUnknown = INT64_MIN;
   std::vector<AloneCosts> alone_;
+  std::vector<int32_t> keptCosts_;  // for CommitIfSmaller
 
   // The current set (member_ and its complement outside_, both 0 for none_)
   // and its parse.
@@ -698,16 +692,14 @@ void PhraseChooser::ParseChanges(size_t line, size_t first, size_t last) {
   }
 }
 
-// The cost of a line's parse under a change of the set when only phrases
-// that start in [first, last] have changed since it was parsed, at the
-// positions of the change; its parse stays untouched. From the end
+// The cost of a line's parse under a swap whose strings start in the line
+// only in [first, last]; its parse stays untouched. From the end
 // back to `last` the costs are those of the parse, and so are they again
 // below six positions that cost what they did, down to the next position
 // that changed. Any coding has a boundary among the six positions up to
 // `first`, and the costs up to there are those of the parse too.
-template <class Change>
 int32_t PhraseChooser::LineCostChanged(size_t line, size_t first, size_t last,
-                                       const Change& change) const {
+                                       const SwapChange& change) const {
   const size_t begin = LineBegin(line);
   const size_t low = first > begin + kMaxLength - 1 ? first - (kMaxLength - 1) : begin;
   std::array<int32_t, kMaxLength> atLow{};  // the costs from low to first
@@ -883,10 +875,7 @@ void PhraseChooser::SwapInBatches() {
         if (gain_[out[k]] > loss_[in[k]]) removed.push_back(in[k]), added.push_back(out[k]);
     }
     if (removed.empty()) break;
-    if (ChangeOf(removed, added) < 0) {
-      Commit(removed, added);
-      continue;
-    }
+    if (CommitIfSmaller(removed, added)) continue;
     limit /= 2;
   }
 }
@@ -1053,41 +1042,24 @@ std::vector<PhraseChooser::Occurrence> PhraseChooser::LinesOf(const std::vector<
   return lines;
 }
 
-// What taking the candidates `added` into the set and `removed` out of it
-// would change the total by, exactly; the set stays as it is.
-int64_t PhraseChooser::ChangeOf(const std::vector<int>& removed, const std::vector<int>& added) {
+// Makes the change (`added` into the set, `removed` out of it) for the
+// lines they occur in: notes it (lineCommit_) and sets the members.
+std::vector<PhraseChooser::Occurrence> PhraseChooser::MakeChange(const std::vector<int>& removed,
+                                                             const std::vector<int>& added) {
   std::vector<int> ids = removed;
   ids.insert(ids.end(), added.begin(), added.end());
-  ++changes_;
-  for (int id : removed) SetMember(id, false);
-  for (int id : added) SetMember(id, true);
-  const std::vector<Occurrence> lines = LinesOf(ids);
-  const SetChange change{*this};
-  ForEach(lines.size(), kLineGrain, [&](Tally& tally, size_t begin, size_t end) {
-    int64_t delta = 0;
-    for (size_t k = begin; k < end; ++k) {
-      const Occurrence& o = lines[k];
-      delta += Weight(o.line) *
-               (std::min(LineCostChanged(o.line, o.first, o.last, change), literal_[o.line]) -
-                LineCost(o.line));
-    }
-    tally.delta += delta;
-  });
-  for (int id : added) SetMember(id, false);
-  for (int id : removed) SetMember(id, true);
-  return SumOfDeltas();
-}
-
-// Makes the swap: takes `added` in and `removed` out, and brings the parses
-// and estimates of the lines they occur in up to date.
-void PhraseChooser::Commit(const std::vector<int>& removed, const std::vector<int>& added) {
-  std::vector<int> ids = removed;
-  ids.insert(ids.end(), added.begin(), added.end());
-  const std::vector<Occurrence> lines = LinesOf(ids);
+  std::vector<Occurrence> lines = LinesOf(ids);
   ++changes_, ++commits_;
   for (const Occurrence& o : lines) lineCommit_[o.line] = commits_;
   for (int id : removed) SetMember(id, false);
   for (int id : added) SetMember(id, true);
+  return lines;
+}
+
+// Makes the change and brings the parses and estimates of the lines it
+// touches up to date.
+void PhraseChooser::Commit(const std::vector<int>& removed, const std::vector<int>& added) {
+  const std::vector<Occurrence> lines = MakeChange(removed, added);
   ForEach(lines.size(), kLineGrain, [&](Tally& tally, size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
       RemoveEstimates(lines[k].line, tally);
@@ -1096,6 +1068,56 @@ void PhraseChooser::Commit(const std::vector<int>& removed, const std::vector<in
     }
   });
   MergeTallies();
+}
+
+// Makes the change if it makes the whole text smaller, and says whether it
+// did. The lines it touches are parsed anew, their costs kept first: when
+// the total does not shrink, they and the set come back as they were.
+bool PhraseChooser::CommitIfSmaller(const std::vector<int>& removed,
+                                    const std::vector<int>& added) {
+  const std::vector<Occurrence> lines = MakeChange(removed, added);
+  std::vector<size_t> kept(lines.size() + 1);  // where each line's costs are kept
+  for (size_t k = 0; k < lines.size(); ++k)
+    kept[k + 1] = kept[k] + LineEnd(lines[k].line) + 1 - LineBegin(lines[k].line);
+  keptCosts_.resize(2 * kept.back());
+  auto keep = [&](size_t k, bool back) {
+    const size_t begin = LineBegin(lines[k].line), n = kept[k + 1] - kept[k];
+    int32_t* copy = keptCosts_.data() + 2 * kept[k];
+    for (int32_t* costs : {fwd_.get() + begin, bwd_.get() + begin}) {
+      if (back)
+        std::copy_n(copy, n, costs);
+      else
+        std::copy_n(costs, n, copy);
+      copy += n;
+    }
+  };
+  ForEach(lines.size(), kLineGrain, [&](Tally& tally, size_t begin, size_t end) {
+    int64_t delta = 0;
+    for (size_t k = begin; k < end; ++k) {
+      const Occurrence& o = lines[k];
+      keep(k, false);
+      const int32_t before = LineCost(o.line);
+      ParseChanges(o.line, o.first, o.last);
+      delta += Weight(o.line) * (LineCost(o.line) - before);
+    }
+    tally.delta += delta;
+  });
+  if (SumOfDeltas() < 0) {
+    ForEach(lines.size(), kLineGrain, [&](Tally& tally, size_t begin, size_t end) {
+      for (size_t k = begin; k < end; ++k) {
+        RemoveEstimates(lines[k].line, tally);
+        AddEstimates(lines[k].line, tally);
+      }
+    });
+    MergeTallies();
+    return true;
+  }
+  ForEach(lines.size(), kLineGrain, [&](Tally&, size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) keep(k, true);
+  });
+  for (int id : added) SetMember(id, false);
+  for (int id : removed) SetMember(id, true);
+  return false;
 }
 
 // The candidates outside the set that would let a literal line be coded,
@@ -1218,9 +1240,7 @@ bool PhraseChooser::CoverLiteralLines() {
       const int64_t grownValue = worth(grown, grownRemoved);
       if (grownValue > value) added.swap(grown), removed.swap(grownRemoved), value = grownValue;
     }
-    if (value <= 0 || ChangeOf(removed, added) >= 0) continue;
-    Commit(removed, added);
-    return true;
+    if (value > 0 && CommitIfSmaller(removed, added)) return true;
   }
   return false;
 }

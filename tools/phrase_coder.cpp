@@ -305,9 +305,15 @@ class PhraseChooser {
 PhraseChooser::PhraseChooser(const std::vector<std::string>& lines, uint8_t hiddenChar,
                              int threads) {
   for (int c = 32; c <= 254; ++c) usable_[c] = c != hiddenChar;
+  // The workers are started first, for the whole text, so that they are
+  // ready when the lines are joined; a text that is mostly repeated lines
+  // is then worked on alone.
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 1;
+  if (const int workers = WorkersForText(size, threads); workers > 1)
+    pool_ = std::make_unique<WorkerPool>(workers);
   JoinLines(lines);
-  const int workers = WorkersForText(text_.size(), threads);  // of distinct text
-  if (workers > 1) pool_ = std::make_unique<WorkerPool>(workers);
+  if (WorkersForText(text_.size(), threads) == 1) pool_.reset();  // of distinct text
   tallies_.resize(pool_ != nullptr ? size_t(pool_->Workers()) : 1);
   FindCandidates();
   MatchCandidates();
@@ -584,10 +590,13 @@ void PhraseChooser::MatchCandidates() {
 // takes it out.
 void PhraseChooser::FlipSteps(int id) {
   const auto bit = static_cast<uint8_t>(1 << (kClasses[cands_[id].cls].length - kMinLength));
-  for (uint32_t k = positionsStart_[id]; k < positionsStart_[id + 1]; ++k) {
-    steps_[positions_[k]] ^= bit;
-    flipped_[positions_[k]] = changes_;
-  }
+  const uint32_t* positions = positions_.get() + positionsStart_[id];
+  ForEach(positionsStart_[id + 1] - positionsStart_[id], 8192, [&](Tally&, size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      steps_[positions[k]] ^= bit;
+      flipped_[positions[k]] = changes_;
+    }
+  });
 }
 
 void PhraseChooser::SetMember(int id, bool in) {
@@ -997,7 +1006,13 @@ bool PhraseChooser::TrySwaps() {
     if (a.estimate != b.estimate) return a.estimate > b.estimate;
     return a.added != b.added ? a.added < b.added : a.removed < b.removed;
   });
-  for (const Swap& swap : swaps) KeepAloneCosts(swap.removed), KeepAloneCosts(swap.added);
+  std::vector<int> strings;  // of the swaps, each once
+  for (const Swap& swap : swaps) strings.push_back(swap.removed), strings.push_back(swap.added);
+  std::sort(strings.begin(), strings.end());
+  strings.erase(std::unique(strings.begin(), strings.end()), strings.end());
+  ForEach(strings.size(), 1, [&](Tally&, size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) KeepAloneCosts(strings[k]);
+  });
   // The swaps are costed on the workers at once, each whole on one; the
   // first in order that saves is made, so none after it need be costed.
   std::atomic<size_t> first = swaps.size();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -208,7 +208,8 @@ class PhraseChooser {
 
   std::vector<int> CoverOf(size_t line, const std::vector<double>& price, int32_t& bytes) const;
   std::vector<Occurrence> LinesOf(const std::vector<int>& ids);
-  std::vector<Occurrence> MakeChange(const std::vector<int>& removed, const std::vector<int>& added);
+  std::vector<Occurrence> MakeChange(const std::vector<int>& removed,
+                                     const std::vector<int>& added);
   void Commit(const std::vector<int>& removed, const std::vector<int>& added);
   bool CommitIfSmaller(const std::vector<int>& removed, const std::vector<int>& added);
   bool CoverLiteralLines();
@@ -385,7 +386,9 @@ void PhraseChooser::AddCandidate(std::string text) {
 // can be counted on several workers).
 PhraseChooser::Counts PhraseChooser::CountsOf(int cls, int part, int parts) const {
   const LengthClass& lc = kClasses[cls];
-  auto partOf = [&](uint64_t key) { return int(((key * 0x9E3779B97F4A7C15ull) >> 56) * parts >> 8); };
+  auto partOf = [&](uint64_t key) {
+    return int(((key * 0x9E3779B97F4A7C15ull) >> 56) * parts >> 8);
+  };
   // Sized for the text (a table that grows is filled anew each time), yet
   // not so large that clearing it would cost more than growing.
   KeyTable<uint32_t> counts(std::min(text_.size() / 8, size_t(1) << (4 * lc.length)) / parts);
@@ -591,12 +594,13 @@ void PhraseChooser::MatchCandidates() {
 void PhraseChooser::FlipSteps(int id) {
   const auto bit = static_cast<uint8_t>(1 << (kClasses[cands_[id].cls].length - kMinLength));
   const uint32_t* positions = positions_.get() + positionsStart_[id];
-  ForEach(positionsStart_[id + 1] - positionsStart_[id], 8192, [&](Tally&, size_t begin, size_t end) {
+  auto flip = [&](Tally&, size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
       steps_[positions[k]] ^= bit;
       flipped_[positions[k]] = changes_;
     }
-  });
+  };
+  ForEach(positionsStart_[id + 1] - positionsStart_[id], 8192, flip);
 }
 
 void PhraseChooser::SetMember(int id, bool in) {
@@ -904,9 +908,9 @@ bool PhraseChooser::OnCheapestCoding(const Occurrence& r, int id, int length) co
 // parse (it costs the smaller of its cost now and that of the best coding
 // through that occurrence). Then the lines with the removed phrase alone,
 // which can only grow, until the balance is no longer below zero: most
-// swaps fail, and fail early here. A line holding one of the two alone is
-// costed once for every swap with that string (alone_). Once unwanted() is
-// true the answer is not needed any more.
+// swaps fail, and fail early here. A line that holds only one of the two is
+// costed once for all the swaps with that string (alone_). Once unwanted()
+// is true the answer is not needed any more.
 template <class Unwanted>
 PhraseChooser::Costed PhraseChooser::SwapSaves(int removed, int added, Tally& tally,
                                                Unwanted unwanted) const {
@@ -1060,7 +1064,7 @@ std::vector<PhraseChooser::Occurrence> PhraseChooser::LinesOf(const std::vector<
 // Makes the change (`added` into the set, `removed` out of it) for the
 // lines they occur in: notes it (lineCommit_) and sets the members.
 std::vector<PhraseChooser::Occurrence> PhraseChooser::MakeChange(const std::vector<int>& removed,
-                                                             const std::vector<int>& added) {
+                                                                 const std::vector<int>& added) {
   std::vector<int> ids = removed;
   ids.insert(ids.end(), added.begin(), added.end());
   std::vector<Occurrence> lines = LinesOf(ids);

@@ -145,7 +145,10 @@ class PhraseChooser {
     int64_t delta = 0;
     std::vector<uint32_t> lastEnd, lastStamp;  // non-overlapping occurrences in a line
     uint32_t stamp = 0;
-    std::vector<uint32_t> onlyRemoved;  // of the removed phrase's lines, by index
+    // For SwapSaves: of the removed phrase's lines (by index) those not yet
+    // costed, and those that hold the added candidate too (with its index).
+    std::vector<uint32_t> onlyRemoved;
+    std::vector<std::pair<uint32_t, uint32_t>> both;
   };
   // One phrase swapped for a candidate of the same length, the set left as
   // it is, as LineCostChanged sees it: the positions where either starts
@@ -903,23 +906,30 @@ bool PhraseChooser::OnCheapestCoding(const Occurrence& r, int id, int length) co
 }
 
 // Whether the swap makes the total cost smaller; the set stays as it is.
-// Only lines holding one of the two can change. Those with the added
-// candidate are costed first: a line where it occurs once needs no new
-// parse (it costs the smaller of its cost now and that of the best coding
-// through that occurrence). Then the lines with the removed phrase alone,
-// which can only grow, until the balance is no longer below zero: most
-// swaps fail, and fail early here. A line that holds only one of the two is
-// costed once for all the swaps with that string (alone_). Once unwanted()
-// is true the answer is not needed any more.
+// Only lines holding one of the two can change. First what adding the
+// candidate alone would save, on every line with it: a line where it
+// occurs once needs no new parse (it costs the smaller of its cost now and
+// that of the best coding through that occurrence). Taking the phrase out
+// as well can only cost more, so each line with the phrase then adds
+// something not below zero: a line without the candidate what losing the
+// phrase costs, a line with both what the swap costs beyond adding the
+// candidate alone. Once the balance is no longer below zero the swap fails:
+// most do, and early. What a string alone changes a line by is costed once
+// for all the swaps with it (alone_). Once unwanted() is true the answer is
+// not needed any more.
 template <class Unwanted>
 PhraseChooser::Costed PhraseChooser::SwapSaves(int removed, int added, Tally& tally,
                                                Unwanted unwanted) const {
   const int length = kClasses[cands_[added].cls].length;
-  const SwapChange change{match_.get() + (length - kMinLength), static_cast<uint16_t>(removed),
-                          static_cast<uint16_t>(added),
-                          static_cast<uint8_t>(1 << (length - kMinLength)), steps_.data()};
-  // A line holding the candidate and maybe the phrase, in the span where they occur.
-  auto changed = [&](const Occurrence& o) {
+  auto swapping = [&](int out, int in) {
+    return SwapChange{match_.get() + (length - kMinLength), static_cast<uint16_t>(out),
+                      static_cast<uint16_t>(in), static_cast<uint8_t>(1 << (length - kMinLength)),
+                      steps_.data()};
+  };
+  const SwapChange swap = swapping(removed, added), adding = swapping(added, added),
+                   removing = swapping(removed, removed);
+  // What a change does to a line, in the span where its strings occur.
+  auto changed = [&](const Occurrence& o, const SwapChange& change) {
     return Weight(o.line) *
            (std::min(LineCostChanged(o.line, o.first, o.last, change), literal_[o.line]) -
             LineCost(o.line));
@@ -933,44 +943,53 @@ PhraseChooser::Costed PhraseChooser::SwapSaves(int removed, int added, Tally& ta
     if (d == kUnknown) d = cost(), kept.store(d, std::memory_order_relaxed);
     return d;
   };
-  auto onlyAdded = [&](size_t k) {
+  auto addedAlone = [&](size_t k) {
     return alone(added, k, [&] {
       const Occurrence& o = addedLines[k];
-      if (o.first != o.last) return changed(o);
+      if (o.first != o.last) return changed(o, adding);
       const int32_t through = fwd_[o.first] + 1 + bwd_[o.first + length];
       return Weight(o.line) * std::min(0, through - LineCost(o.line));
     });
   };
   // Where it lies on no cheapest coding, the line can do as well without it.
-  auto onlyRemoved = [&](size_t k) {
+  auto removedAlone = [&](size_t k) {
     return alone(removed, k, [&] {
       const Occurrence& r = removedLines[k];
-      return OnCheapestCoding(r, removed, length) ? changed(r) : 0;
+      return OnCheapestCoding(r, removed, length) ? changed(r, removing) : 0;
     });
   };
   int64_t delta = 0;
-  std::vector<uint32_t>& unknown = tally.onlyRemoved;
-  unknown.clear();
-  size_t a = 0;
-  for (size_t k = 0; k < removedLines.size(); ++k) {
-    if ((k + 1) % 64 == 0 && unwanted()) return Costed::kUnwanted;
-    const Occurrence& r = removedLines[k];
-    for (; a < addedLines.size() && addedLines[a].line < r.line; ++a) delta += onlyAdded(a);
-    if (a < addedLines.size() && addedLines[a].line == r.line) {
-      const Occurrence& o = addedLines[a++];
-      delta += changed({r.line, std::min(r.first, o.first), std::max(r.last, o.last)});
-    } else if (const int64_t d = alone_[removed].delta[k].load(std::memory_order_relaxed);
-               d != kUnknown) {
-      delta += d;
-    } else {
-      unknown.push_back(static_cast<uint32_t>(k));
-    }
+  for (size_t a = 0; a < addedLines.size(); ++a) {
+    if ((a + 1) % 64 == 0 && unwanted()) return Costed::kUnwanted;
+    delta += addedAlone(a);
   }
-  for (; a < addedLines.size(); ++a) delta += onlyAdded(a);
-  for (size_t n = 0; n < unknown.size(); ++n) {
+  // The lines with the phrase, those already costed first.
+  std::vector<uint32_t>& unknown = tally.onlyRemoved;
+  std::vector<std::pair<uint32_t, uint32_t>>& both = tally.both;  // k, a
+  unknown.clear(), both.clear();
+  for (size_t k = 0, a = 0; k < removedLines.size(); ++k) {
+    const Occurrence& r = removedLines[k];
+    while (a < addedLines.size() && addedLines[a].line < r.line) ++a;
+    if (a < addedLines.size() && addedLines[a].line == r.line)
+      both.push_back({uint32_t(k), uint32_t(a)});
+    else if (const int64_t d = alone_[removed].delta[k].load(std::memory_order_relaxed);
+             d != kUnknown)
+      delta += d;
+    else
+      unknown.push_back(static_cast<uint32_t>(k));
+  }
+  size_t looked = 0;
+  for (uint32_t k : unknown) {
     if (delta >= 0) return Costed::kFails;
-    if ((n + 1) % 64 == 0 && unwanted()) return Costed::kUnwanted;
-    delta += onlyRemoved(unknown[n]);
+    if (++looked % 64 == 0 && unwanted()) return Costed::kUnwanted;
+    delta += removedAlone(k);
+  }
+  for (const auto& [k, a] : both) {
+    if (delta >= 0) return Costed::kFails;
+    if (++looked % 64 == 0 && unwanted()) return Costed::kUnwanted;
+    const Occurrence &r = removedLines[k], &o = addedLines[a];
+    delta += changed({r.line, std::min(r.first, o.first), std::max(r.last, o.last)}, swap) -
+             addedAlone(a);
   }
   return delta < 0 ? Costed::kSaves : Costed::kFails;
 }

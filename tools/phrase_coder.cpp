@@ -527,9 +527,13 @@ void PhraseChooser::MatchCandidates() {
   PairLengths lengthsByPair(cands_.size());
   for (const Candidate& c : cands_) lengthsByPair.Add(pairOf(PackKey(c.text)), c.text.size());
   // Looked up on the workers, by ranges of lines.
+  // The line of each position is noted on the way, for linesOf_.
+  std::vector<uint32_t> lineAt(text_.size());
   ForEach(LineCount(), 4 * kLineGrain, [&](Tally&, size_t first, size_t last) {
     std::fill(match_.get() + LineBegin(first) * kLengths, match_.get() + LineBegin(last) * kLengths,
               none_);
+    for (size_t line = first; line < last; ++line)
+      std::fill(&lineAt[LineBegin(line)], &lineAt[LineBegin(line + 1)], uint32_t(line));
     for (size_t p = LineBegin(first); p < LineBegin(last); ++p) {
       if (run_[p] < kMinLength) continue;
       const unsigned lengths =
@@ -569,22 +573,12 @@ void PhraseChooser::MatchCandidates() {
   ForEach(cands_.size(), 16, [&](Tally&, size_t begin, size_t end) {
     for (size_t id = begin; id < end; ++id) {
       std::vector<Occurrence>& lines = linesOf_[id];
-      size_t line = 0, lineEnd = 0;
       for (uint32_t k = positionsStart_[id]; k < positionsStart_[id + 1]; ++k) {
         const uint32_t p = positions_[k];
-        if (p < lineEnd) {
+        if (!lines.empty() && lines.back().line == lineAt[p])
           lines.back().last = p;
-          continue;
-        }
-        if (lines.empty() || p >= lineStart_[line + 2])  // not in the next line: looked up
-          line =
-              size_t(std::upper_bound(lineStart_.begin() + ptrdiff_t(line), lineStart_.end(), p) -
-                     lineStart_.begin()) -
-              1;
         else
-          ++line;
-        lineEnd = LineEnd(line);
-        lines.push_back({static_cast<uint32_t>(line), p, p});
+          lines.push_back({lineAt[p], p, p});
       }
     }
   });

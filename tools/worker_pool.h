@@ -1,5 +1,5 @@
 // A small pool of worker threads for loops whose iterations are independent
-// (the phrase chooser's work on many lines at once).
+// (the phrase chooser's work on many lines at once, and coding the lines).
 //
 // Run hands out ranges of the iterations to the workers; the caller is
 // worker 0 and works too, and waits only for ranges that others took (a

@@ -518,7 +518,6 @@ void PhraseChooser::MatchCandidates() {
   std::fill(match_.get() + lineStart_.back() * kLengths, match_.get() + text_.size() * kLengths,
             none_);
   linesOf_.assign(cands_.size(), {});
-  positionsStart_.assign(cands_.size() + 2, 0);
   candidates_.assign(text_.size() + kLanes, 0);
   // The lengths of the candidates (as step mask bits) by their first two
   // bytes: most positions start no candidate of most lengths, and are not
@@ -526,49 +525,62 @@ void PhraseChooser::MatchCandidates() {
   auto pairOf = [](uint64_t bytes) { return size_t(bytes & 0xFFFF); };
   PairLengths lengthsByPair(cands_.size());
   for (const Candidate& c : cands_) lengthsByPair.Add(pairOf(PackKey(c.text)), c.text.size());
-  // Looked up on the workers, by ranges of lines.
-  // The line of each position is noted on the way, for linesOf_.
+  // Looked up on the workers, by chunks of lines, each counting how often
+  // it finds each candidate; the line of each position is noted on the
+  // way, for linesOf_.
+  const size_t ids = cands_.size(), chunkLines = 4 * kLineGrain;
+  const size_t chunks = (LineCount() + chunkLines - 1) / chunkLines;
+  auto linesOf = [&](size_t chunk) {
+    return std::pair{chunk * chunkLines, std::min(LineCount(), (chunk + 1) * chunkLines)};
+  };
+  std::vector<uint32_t> found(chunks * ids, 0);  // by chunk, then candidate
   std::vector<uint32_t> lineAt(text_.size());
-  ForEach(LineCount(), 4 * kLineGrain, [&](Tally&, size_t first, size_t last) {
-    std::fill(match_.get() + LineBegin(first) * kLengths, match_.get() + LineBegin(last) * kLengths,
-              none_);
-    for (size_t line = first; line < last; ++line)
-      std::fill(&lineAt[LineBegin(line)], &lineAt[LineBegin(line + 1)], uint32_t(line));
-    for (size_t p = LineBegin(first); p < LineBegin(last); ++p) {
-      if (run_[p] < kMinLength) continue;
-      const unsigned lengths =
-          lengthsByPair.Of(pairOf(BytesAt(p))) & ((1u << (run_[p] - kMinLength + 1)) - 1);
-      for (unsigned left = lengths; left != 0; left &= left - 1) {
-        const int length = std::countr_zero(left) + kMinLength;
-        const int16_t* id = candIds_.Find(KeyAt(p, length));
-        if (id == nullptr) continue;
-        match_[p * kLengths + length - kMinLength] = static_cast<uint16_t>(*id);
-        candidates_[p] |= static_cast<uint8_t>(1 << (length - kMinLength));
+  ForEach(chunks, 1, [&](Tally&, size_t begin, size_t end) {
+    for (size_t chunk = begin; chunk < end; ++chunk) {
+      const auto [first, last] = linesOf(chunk);
+      const size_t from = LineBegin(first), to = LineBegin(last);
+      std::fill(match_.get() + from * kLengths, match_.get() + to * kLengths, none_);
+      for (size_t line = first; line < last; ++line)
+        std::fill(&lineAt[LineBegin(line)], &lineAt[LineBegin(line + 1)], uint32_t(line));
+      uint32_t* count = &found[chunk * ids];
+      for (size_t p = from; p < to; ++p) {
+        if (run_[p] < kMinLength) continue;
+        const unsigned lengths =
+            lengthsByPair.Of(pairOf(BytesAt(p))) & ((1u << (run_[p] - kMinLength + 1)) - 1);
+        for (unsigned left = lengths; left != 0; left &= left - 1) {
+          const int length = std::countr_zero(left) + kMinLength;
+          const int16_t* id = candIds_.Find(KeyAt(p, length));
+          if (id == nullptr) continue;
+          match_[p * kLengths + length - kMinLength] = static_cast<uint16_t>(*id);
+          candidates_[p] |= static_cast<uint8_t>(1 << (length - kMinLength));
+          ++count[*id];
+        }
       }
     }
   });
-  // The positions of each candidate, each length class on a worker of its
-  // own: counted into positionsStart_[id + 2]; summed, then filled, into [id + 1].
-  auto eachOfClass = [&](size_t cls, auto&& take) {
-    const int length = kClasses[cls].length;
-    const uint8_t bit = static_cast<uint8_t>(1 << (length - kMinLength));
-    for (size_t p = 0; p < text_.size(); ++p)
-      if (candidates_[p] & bit) take(MatchAt(p, length), p);
-  };
-  ForEach(kLengths, 1, [&](Tally&, size_t begin, size_t end) {
-    for (size_t cls = begin; cls < end; ++cls)
-      eachOfClass(cls, [&](uint16_t id, size_t) { ++positionsStart_[size_t(id) + 2]; });
+  // The positions of each candidate, chunk after chunk, so in order: each
+  // count becomes where the chunk's first position of the candidate goes.
+  positionsStart_.assign(ids + 1, 0);
+  uint32_t total = 0;
+  for (size_t id = 0; id < ids; ++id) {
+    positionsStart_[id] = total;
+    for (size_t chunk = 0; chunk < chunks; ++chunk) {
+      const uint32_t n = found[chunk * ids + id];
+      found[chunk * ids + id] = total;
+      total += n;
+    }
+  }
+  positionsStart_[ids] = total;
+  positions_ = std::make_unique_for_overwrite<uint32_t[]>(total);
+  ForEach(chunks, 1, [&](Tally&, size_t begin, size_t end) {
+    for (size_t chunk = begin; chunk < end; ++chunk) {
+      const auto [first, last] = linesOf(chunk);
+      uint32_t* next = &found[chunk * ids];
+      for (size_t p = LineBegin(first); p < LineBegin(last); ++p)
+        for (unsigned left = candidates_[p]; left != 0; left &= left - 1)
+          positions_[next[MatchAt(p, std::countr_zero(left) + kMinLength)]++] = uint32_t(p);
+    }
   });
-  for (size_t id = 2; id < positionsStart_.size(); ++id)
-    positionsStart_[id] += positionsStart_[id - 1];
-  positions_ = std::make_unique_for_overwrite<uint32_t[]>(positionsStart_.back());
-  ForEach(kLengths, 1, [&](Tally&, size_t begin, size_t end) {
-    for (size_t cls = begin; cls < end; ++cls)
-      eachOfClass(cls, [&](uint16_t id, size_t p) {
-        positions_[positionsStart_[size_t(id) + 1]++] = static_cast<uint32_t>(p);
-      });
-  });
-  positionsStart_.pop_back();
   // The lines of each candidate, from its positions.
   ForEach(cands_.size(), 16, [&](Tally&, size_t begin, size_t end) {
     for (size_t id = begin; id < end; ++id) {

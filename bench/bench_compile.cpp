@@ -21,15 +21,16 @@
 // line holding the two strings. Text that repeats is costed once a distinct
 // line; text that does not repeat has thousands of distinct lines for each
 // common string. On a large text the chooser works on up to 8 threads (the
-// CPUs the process may use): several swaps are costed at once, and the
-// lines a change touches are parsed again and estimated in parallel, so its
-// wall time is a fraction of its CPU time, which stays about what one
-// thread spends, plus the workers' waiting. What runs on one thread bounds
-// the wall time from below: reading and converting the source, counting
-// and matching the candidates, the steps of the search between two
-// parallel loops, encoding the lines and writing the image. gzip's one
-// pass chooses no table; on text that does not repeat tomebind stays
-// behind it.
+// CPUs the process may use): the candidates are counted and matched, several
+// swaps are costed at once, and the lines a change touches are parsed again
+// and estimated in parallel, and so are the lines encoded; its wall time is
+// a fraction of its CPU time, which stays about what one thread spends, plus
+// the workers' waiting. What runs on one thread bounds the wall time from
+// below: reading and converting the source, joining the lines, the steps of
+// the search between two parallel loops, and writing the image. Most of the
+// search is estimating again the lines each swap touches, though most of
+// what a line contributes comes out as it was. gzip's one pass chooses no
+// table; on text that does not repeat tomebind stays behind it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -530,14 +530,14 @@ void PhraseChooser::MatchCandidates() {
   // way, for linesOf_.
   const size_t ids = cands_.size(), chunkLines = 4 * kLineGrain;
   const size_t chunks = (LineCount() + chunkLines - 1) / chunkLines;
-  auto linesOf = [&](size_t chunk) {
+  auto linesIn = [&](size_t chunk) {
     return std::pair{chunk * chunkLines, std::min(LineCount(), (chunk + 1) * chunkLines)};
   };
   std::vector<uint32_t> found(chunks * ids, 0);  // by chunk, then candidate
   std::vector<uint32_t> lineAt(text_.size());
   ForEach(chunks, 1, [&](Tally&, size_t begin, size_t end) {
     for (size_t chunk = begin; chunk < end; ++chunk) {
-      const auto [first, last] = linesOf(chunk);
+      const auto [first, last] = linesIn(chunk);
       const size_t from = LineBegin(first), to = LineBegin(last);
       std::fill(match_.get() + from * kLengths, match_.get() + to * kLengths, none_);
       for (size_t line = first; line < last; ++line)
@@ -574,7 +574,7 @@ void PhraseChooser::MatchCandidates() {
   positions_ = std::make_unique_for_overwrite<uint32_t[]>(total);
   ForEach(chunks, 1, [&](Tally&, size_t begin, size_t end) {
     for (size_t chunk = begin; chunk < end; ++chunk) {
-      const auto [first, last] = linesOf(chunk);
+      const auto [first, last] = linesIn(chunk);
       uint32_t* next = &found[chunk * ids];
       for (size_t p = LineBegin(first); p < LineBegin(last); ++p)
         for (unsigned left = candidates_[p]; left != 0; left &= left - 1)

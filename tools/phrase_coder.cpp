@@ -178,7 +178,7 @@ class PhraseChooser {
   void MergeTallies();
   int64_t SumOfDeltas();
 
-  void JoinLines(const std::vector<std::string>& lines);
+  void JoinLines(const std::vector<std::string>& lines, size_t size);
   int64_t Weight(size_t line) const { return weight_[line]; }
   using Counts = std::vector<std::pair<uint32_t, uint64_t>>;  // count, key
   Counts CountsOf(int cls, int part, int parts) const;
@@ -316,7 +316,7 @@ PhraseChooser::PhraseChooser(const std::vector<std::string>& lines, uint8_t hidd
   for (const std::string& line : lines) size += line.size() + 1;
   if (const int workers = WorkersForText(size, threads); workers > 1)
     pool_ = std::make_unique<WorkerPool>(workers);
-  JoinLines(lines);
+  JoinLines(lines, size);
   if (WorkersForText(text_.size(), threads) == 1) pool_.reset();  // of distinct text
   tallies_.resize(pool_ != nullptr ? size_t(pool_->Workers()) : 1);
   FindCandidates();
@@ -340,16 +340,13 @@ int64_t PhraseChooser::SumOfDeltas() {
   return sum;
 }
 
-// Joins the lines into one text. Equal lines always parse alike, so each
-// is kept once, with the number of times it occurs as its weight in every
-// count and cost.
-void PhraseChooser::JoinLines(const std::vector<std::string>& lines) {
+// Joins the lines (`size` bytes, with a separator each) into one text.
+// Equal lines always parse alike, so each is kept once, with the number of
+// times it occurs as its weight in every count and cost.
+void PhraseChooser::JoinLines(const std::vector<std::string>& lines, size_t size) {
   std::unordered_map<std::string_view, uint32_t> index;
   index.reserve(lines.size());
-  size_t size = kFront;
-  for (const std::string& line : lines) size += line.size() + 1;
-  size += kBack;
-  text_.reserve(size);
+  text_.reserve(kFront + size + kBack);
   text_.assign(kFront, 0);
   for (const std::string& line : lines) {
     const auto [it, added] = index.try_emplace(line, static_cast<uint32_t>(weight_.size()));

@@ -248,10 +248,7 @@ class TextLineBuilder {
   void AddCharactersFrom(size_t at) {
     // Most lines are nothing but characters that stand for themselves.
     const std::u32string_view rest = std::u32string_view(text_).substr(at);
-    if (std::string bytes; EncodeOwnCharacters(rest, settings_.hiddenChar, bytes)) {
-      out_.bytes += bytes;
-      return;
-    }
+    if (EncodeOwnCharacters(rest, settings_.hiddenChar, out_.bytes)) return;
     for (; at < text_.size(); ++at) AddCharacter(at);
   }
 
@@ -533,12 +530,17 @@ int UnusedHiddenChar(const BookSource& book) {
 }
 
 bool EncodeOwnCharacters(std::u32string_view text, uint8_t hiddenChar, std::string& bytes) {
-  bytes.resize(text.size());
-  if (NarrowPrintableAscii(text, hiddenChar, bytes.data())) return true;
+  const size_t had = bytes.size();
+  bytes.resize(had + text.size());
+  char* out = bytes.data() + had;
+  if (NarrowPrintableAscii(text, hiddenChar, out)) return true;
   for (size_t i = 0; i < text.size(); ++i) {
     const int code = OwnCode(text[i], hiddenChar);
-    if (code < 0) return false;
-    bytes[i] = static_cast<char>(code);
+    if (code < 0) {
+      bytes.resize(had);
+      return false;
+    }
+    out[i] = static_cast<char>(code);
   }
   return true;
 }

@@ -27,10 +27,11 @@ struct TextLineBytes {
 bool ConvertTextLine(const BookLine& line, const BookSettings& settings, TextLineBytes& out,
                      Diagnostics& diag);
 
-// The CP437 bytes of `text` into `bytes`, when every character of it
-// stands for itself in a text line: one with a CP437 form that is no
-// control code, no code reserved in text lines and not `hiddenChar`. False
-// for text that needs ConvertTextLine's checks and messages.
+// The CP437 bytes of `text` appended to `bytes`, when every character of
+// it stands for itself in a text line: one with a CP437 form that is no
+// control code, no code reserved in text lines and not `hiddenChar`. False,
+// `bytes` as they were, for text that needs ConvertTextLine's checks and
+// messages.
 bool EncodeOwnCharacters(std::u32string_view text, uint8_t hiddenChar, std::string& bytes);
 
 // The number of characters ExtractLine gives for these bytes with style

@@ -10,4 +10,8 @@ namespace tome {
 // characters long; a longer number is never cut.
 std::string NumberText(uint16_t value, int width);
 
+// The same written at `at`, for a `width` wide enough for the number: a
+// field built in place, without a string.
+void PutNumber(uint16_t value, char* at, int width);
+
 }  // namespace tome

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "screen/primitives.h"
+#include "viewer/number_text.h"
 
 namespace tome {
 
@@ -83,14 +84,6 @@ int CurrentEntry(const ViewerState& v) {
 // The title bar without a section label: the title, blanks, the key part.
 void DrawTitleBar(ViewerState& v) {
   TitleBar(v, v.book.Title()).Write(v);
-}
-
-// `value` right-aligned in `width` characters (wide enough for it) at `at`.
-void PutNumber(uint16_t value, char* at, int width) {
-  for (int i = width - 1; i >= 0; --i) {
-    at[i] = i == width - 1 || value != 0 ? static_cast<char>('0' + value % 10) : ' ';
-    value = static_cast<uint16_t>(value / 10);
-  }
 }
 
 }  // namespace
